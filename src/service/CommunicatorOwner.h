@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the service client needs of the main window that owns it.
+class CommunicatorOwner {
+public:
+    virtual ~CommunicatorOwner() = default;
+
+    // A completed response; may throw (the transport turns that into a failed request).
+    virtual void HTTPDone(const QByteArray &contentType, qint64 fileSize,
+                          const QByteArray &stream) = 0;
+    virtual void HTTPProgress() = 0;
+    virtual void DoLogout() = 0;
+    virtual void FailedToConnect() = 0;
+    // The texts of the account fields at this moment (the report request carries them).
+    virtual QString accountNameText() const = 0;
+    virtual QString passwordText() const = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// What a request carries; taken by StartRequest, so later changes affect only later requests.
+struct HttpRequestSettings {
+    QString url;
+    QByteArray postData;    // POST when non-empty, GET otherwise
+    QByteArray agent;       // User-Agent
+    QByteArray acceptTypes; // Accept
+    int connectTimeoutMs = 30000;
+    int transferBufferSize = 4096;
+};
+
+// The events of one request, delivered on the GUI thread in this order:
+//   success:                       OnDone
+//   HTTP error:                    OnAnyError, then OnHTTPError
+//   no status line:                OnAnyError, then OnHostUnreachable
+//   short body (declared length):  OnAnyError
+//   abandoned by AbortRequest:     nothing
+// OnProgress follows every piece of the body read (at most transferBufferSize bytes).
+// An exception thrown by the OnDone handler is caught by the transport and reported as
+// OnAnyError; the next event of a request waits until the handler of the previous returned.
+struct HttpTransportEvents {
+    std::function<void(const QByteArray &contentType, qint64 fileSize, const QByteArray &stream)>
+        OnDone;
+    std::function<void(const QByteArray &contentType, qint64 dataSize, qint64 bytesRead)>
+        OnProgress;
+    std::function<void()> OnAnyError;
+    std::function<void(int errorCode, const QByteArray &stream)> OnHTTPError;
+    std::function<void()> OnHostUnreachable;
+};
+
+// One request at a time, run asynchronously; its outcome comes back through the events.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+
+    HttpRequestSettings settings;
+    HttpTransportEvents events;
+
+    // Begins a request with the current settings and returns at once.
+    virtual void StartRequest() = 0;
+    // Abandons the request in flight, if any: it delivers no further event. Afterwards the
+    // transport is idle, so a StartRequest right after it starts a new request.
+    virtual void AbortRequest() = 0;
+    // True from StartRequest until the last event of the request has been handled.
+    virtual bool isBusy() const = 0;
+};

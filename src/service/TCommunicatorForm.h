@@ -1,0 +1,59 @@
+#pragma once
+
+#include "service/HttpTransport.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CommunicatorOwner;
+class Dialogs;
+
+// The service client: the service's addresses, the session state, the three request bodies,
+// and the handlers of the transport's events.
+class TCommunicatorForm {
+public:
+    static constexpr const char *Agent = "Mozilla/4.0 (compatable; MSIE 6.0; Windows NT 5.1)";
+    static constexpr const char *AcceptTypes = "text/html,text/xml,text/plain, */*";
+    static constexpr const char *ViewerPath = "/desktop/viewerv0.php";
+
+    TCommunicatorForm(HttpTransport &http, Dialogs &dialogs, CommunicatorOwner &owner);
+
+    // The build's base address, or the environment variable VANTIRO_BASE_URL when set.
+    static QString builtInBaseUrl();
+    // Bytes of text in the service's code page; characters it lacks become "?".
+    static QByteArray toServiceCodePage(const QString &text);
+    static QByteArray EncodeFieldValue(const QByteArray &text);
+
+    void SetSession(const QByteArray &id);
+    void Login(const QString &accountName, const QString &password);
+    void GetReport(const QByteArray &reportName);
+    void Logout();
+
+    // Transport event handlers.
+    void HTTPDone(const QByteArray &contentType, qint64 fileSize, const QByteArray &stream);
+    void HTTPProgress();
+    void HTTPAnyError();
+    void HTTPHTTPError(int errorCode, const QByteArray &stream);
+    void HTTPHostUnreachable();
+
+    // Empty when no session is held; changes only through SetSession, with HasSession.
+    const QByteArray &SessionID() const { return m_sessionId; }
+    bool HasSession() const { return m_hasSession; }
+    // "login", "logout" or the report name of the request sent last.
+    const QByteArray &LastAction() const { return m_lastAction; }
+
+    HttpTransport &HTTP;
+    int UserAction = 0; // 1 when the next request is the user's own; sent as "slp"
+    QString BaseURL;
+    QString ViewerURL;
+
+private:
+    void FormCreate();
+
+    QByteArray m_sessionId;
+    bool m_hasSession = false;
+    QByteArray m_lastAction;
+
+    Dialogs &m_dialogs;
+    CommunicatorOwner &m_owner;
+};
