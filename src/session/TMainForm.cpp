@@ -1,0 +1,317 @@
+#include "session/TMainForm.h"
+
+#include "BuildConfig.h"
+#include "service/TCommunicatorForm.h"
+#include "settings/CredentialStore.h"
+#include "shell/Browser.h"
+#include "shell/Dialogs.h"
+#include "ui_MainForm.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QStatusBar>
+
+Q_LOGGING_CATEGORY(lcSession, "vantiro.session", QtWarningMsg)
+
+namespace {
+const QString AccountSection = QStringLiteral("Account");
+const QString LayoutSection = QStringLiteral("Layout");
+const QString SettingsSection = QStringLiteral("Settings");
+constexpr int RefreshIntervalMs = 600000;
+constexpr int LoginFollowUpMs = 750;
+} // namespace
+
+TMainForm::TMainForm(const Parts &parts, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dialogs(parts.dialogs)
+    , m_browser(parts.browser)
+    , m_credentials(parts.credentials)
+    , ui(std::make_unique<Ui::MainForm>()) {
+    ui->setupUi(this);
+    createStatusPanels();
+    m_jvTimer.setInterval(RefreshIntervalMs);
+    m_loginTimer.setInterval(LoginFollowUpMs);
+    m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
+    m_settings.setIniFile(parts.settingsPath);
+    connectControls();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createStatusPanels() {
+    const int widths[3] = {100, 350, 150};
+    for (int i = 0; i < 3; ++i) {
+        m_statusPanels[i] = new QLabel(this);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setFixedWidth(widths[i]);
+        ui->StatusBar->addWidget(m_statusPanels[i]);
+    }
+    m_statusPanels[0]->setText(QStringLiteral("Not Connected"));
+    ProgressBar = new QProgressBar(m_statusPanels[2]);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(0, 0, widths[2], 16);
+}
+
+void TMainForm::connectControls() {
+    connect(ui->TxtUsername, &QLineEdit::textChanged, this, &TMainForm::EnableLogin);
+    connect(ui->TxtPassword, &QLineEdit::textChanged, this, &TMainForm::EnableLogin);
+    ui->TxtUsername->installEventFilter(this);
+    ui->TxtPassword->installEventFilter(this);
+    connect(ui->BtnLogin, &QPushButton::clicked, this,
+            [this] { runCommand([this] { BtnLoginClick(); }); });
+    connect(ui->BtnSavePreferences, &QPushButton::clicked, this,
+            [this] { runCommand([this] { BtnSavePreferencesClick(); }); });
+    connect(ui->Exit1, &QAction::triggered, this, [this] { runCommand([this] { Exit1Click(); }); });
+    connect(ui->About1, &QAction::triggered, this,
+            [this] { runCommand([this] { About1Click(); }); });
+    connect(ui->Support1, &QAction::triggered, this,
+            [this] { runCommand([this] { Support1Click(); }); });
+    connect(ui->UserForum1, &QAction::triggered, this,
+            [this] { runCommand([this] { UserForum1Click(); }); });
+    connect(ui->Update1, &QAction::triggered, this,
+            [this] { runCommand([this] { Update1Click(); }); });
+    connect(ui->BtnVantiro, &QToolButton::clicked, this,
+            [this] { runCommand([this] { BtnVantiroClick(); }); });
+}
+
+void TMainForm::runCommand(const std::function<void()> &command) {
+    try {
+        command();
+    } catch (const std::exception &error) {
+        m_dialogs.error(QString::fromStdString(error.what()));
+    }
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == ui->TxtPassword && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            runCommand([this] { TxtPasswordKeyPress(13); });
+    }
+    if ((watched == ui->TxtUsername || watched == ui->TxtPassword) &&
+        event->type() == QEvent::MouseButtonRelease)
+        EnableLogin();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- start-up ----
+
+void TMainForm::FormCreate() {
+    ExitMarker.clear();
+    readAccount();
+    readLayout();
+    readPreferences();
+    ui->ChkAutoLogin->setChecked(AutoLogin);
+    ui->ChkAutoRefresh->setChecked(AutoRefresh);
+    ui->ChkSummaryAlert->setChecked(SummaryAlert);
+    ui->ChkAutoUpdateCheck->setChecked(AutoUpdateCheck);
+    ProgressBar->hide();
+    CreateTreeView();
+    ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), false);
+    ReportCount = 0;
+    UpdateCheckArmed = false;
+    if (AutoLogin && !ui->TxtUsername->text().isEmpty() && !ui->TxtPassword->text().isEmpty())
+        Login();
+}
+
+void TMainForm::readAccount() {
+    const QString account = m_settings.ReadString(AccountSection, QStringLiteral("Username"), {});
+    ui->TxtUsername->setText(account);
+    QString password;
+    if (account.isEmpty() ||
+        m_credentials.readPassword(account, password) != CredentialStore::Result::Found) {
+        // An older settings file may still hold the password itself.
+        password = m_settings.ReadString(AccountSection, QStringLiteral("Password"), {});
+    }
+    ui->TxtPassword->setText(password);
+}
+
+void TMainForm::readLayout() {
+    const int left = m_settings.ReadInteger(LayoutSection, QStringLiteral("mfl"), x());
+    const int top = m_settings.ReadInteger(LayoutSection, QStringLiteral("mft"), y());
+    move(left, top);
+    const int height = m_settings.ReadInteger(LayoutSection, QStringLiteral("mfh"), this->height());
+    const int width = m_settings.ReadInteger(LayoutSection, QStringLiteral("mfw"), this->width());
+    resize(width, height);
+}
+
+void TMainForm::readPreferences() {
+    AutoLogin = m_settings.ReadBool(SettingsSection, QStringLiteral("autologin"), true);
+    AutoRefresh = m_settings.ReadBool(SettingsSection, QStringLiteral("autorefresh"), true);
+    SummaryAlert = m_settings.ReadBool(SettingsSection, QStringLiteral("summaryalert"), true);
+    AutoUpdateCheck = m_settings.ReadBool(SettingsSection, QStringLiteral("autoupdatecheck"), true);
+}
+
+void TMainForm::CreateTreeView() {
+    // The report tree form is placed in the summary page by the report subsystem.
+}
+
+// ---- login and preferences ----
+
+void TMainForm::Login() {
+    m_communicator->UserAction = 1;
+    setStatusPanel(1, QStringLiteral("Logging in..."));
+    m_communicator->Login(ui->TxtUsername->text(), ui->TxtPassword->text());
+}
+
+void TMainForm::BtnLoginClick() {
+    Login();
+}
+
+void TMainForm::EnableLogin() {
+    if (!ui->TxtUsername->text().isEmpty() && !ui->TxtPassword->text().isEmpty())
+        ui->BtnLogin->setEnabled(true);
+}
+
+void TMainForm::TxtPasswordKeyPress(int key) {
+    if (key == 13)
+        BtnLoginClick();
+}
+
+void TMainForm::BtnSavePreferencesClick() {
+    AutoLogin = ui->ChkAutoLogin->isChecked();
+    AutoRefresh = ui->ChkAutoRefresh->isChecked();
+    SummaryAlert = ui->ChkSummaryAlert->isChecked();
+    AutoUpdateCheck = ui->ChkAutoUpdateCheck->isChecked();
+    SaveSettings();
+    if (AutoRefresh)
+        m_jvTimer.start();
+    else
+        m_jvTimer.stop();
+    m_dialogs.information(QStringLiteral("Preferences Saved."));
+}
+
+void TMainForm::SaveSettings() {
+    m_settings.WriteInteger(LayoutSection, QStringLiteral("mfl"), x());
+    m_settings.WriteInteger(LayoutSection, QStringLiteral("mft"), y());
+    m_settings.WriteInteger(LayoutSection, QStringLiteral("mfh"), height());
+    m_settings.WriteInteger(LayoutSection, QStringLiteral("mfw"), width());
+    m_settings.WriteBool(SettingsSection, QStringLiteral("autologin"), AutoLogin);
+    m_settings.WriteBool(SettingsSection, QStringLiteral("autorefresh"), AutoRefresh);
+    m_settings.WriteBool(SettingsSection, QStringLiteral("summaryalert"), SummaryAlert);
+    m_settings.WriteBool(SettingsSection, QStringLiteral("autoupdatecheck"), AutoUpdateCheck);
+}
+
+void TMainForm::SaveSettingsAndQuit() {
+    SaveSettings();
+    m_terminating = true;
+    Q_EMIT quitRequested();
+}
+
+void TMainForm::Exit1Click() {
+    if (!m_communicator->SessionID().isEmpty()) {
+        try {
+            MinimizeToTray();
+            ExitMarker = QStringLiteral("exit");
+            m_communicator->UserAction = 1;
+            m_communicator->Logout();
+            m_communicator->SetSession({});
+        } catch (...) {
+            SaveSettingsAndQuit();
+            throw;
+        }
+    }
+    SaveSettingsAndQuit();
+}
+
+// ---- links ----
+
+void TMainForm::Support1Click() {
+    m_browser.openAddress(QString::fromUtf8(BuildConfig::SupportUrl) + QStringLiteral("email.php"),
+                          false);
+}
+
+void TMainForm::UserForum1Click() {
+    m_browser.openAddress(QString::fromUtf8(BuildConfig::ForumUrl) + QStringLiteral("/"), true);
+}
+
+void TMainForm::BtnVantiroClick() {
+    const QString &base = m_communicator->BaseURL;
+    if (!m_communicator->SessionID().isEmpty())
+        m_browser.openAddress(base + QStringLiteral("/desktop/redirect.php?vda=1&vtSession=") +
+                                  QString::fromLatin1(m_communicator->SessionID()),
+                              true);
+    else
+        m_browser.openAddress(base + QStringLiteral("/"), true);
+}
+
+void TMainForm::About1Click() {}
+
+void TMainForm::Update1Click() {}
+
+void TMainForm::AboutDialogCustomClick() {
+    m_browser.openAddress(
+        QString::fromUtf8(BuildConfig::CompanyUrl) + QStringLiteral("/aboutus.php"), false);
+}
+
+// ---- tray ----
+
+void TMainForm::MinimizeToTray() {
+    if (m_inTray || m_terminating)
+        return;
+    hide();
+    m_inTray = true;
+}
+
+void TMainForm::RestoreFromTray() {
+    if (m_terminating)
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+    m_inTray = false;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    if (m_terminating) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    MinimizeToTray();
+}
+
+void TMainForm::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+}
+
+// ---- responses ----
+
+void TMainForm::HTTPDone(const QByteArray &, qint64, const QByteArray &) {
+    m_communicator->UserAction = 0;
+}
+
+void TMainForm::HTTPProgress() {}
+
+void TMainForm::DoLogout() {
+    if (!m_communicator->SessionID().isEmpty())
+        m_communicator->SetSession({});
+    ui->PageControl->setCurrentWidget(ui->TabConfigure);
+    setStatusPanel(0, QStringLiteral("Logged Off"));
+    setStatusPanel(1, QString());
+    ui->BtnLogin->setEnabled(true);
+    m_jvTimer.stop();
+    m_loginTimer.stop();
+    ReportCount = 0;
+}
+
+void TMainForm::FailedToConnect() {
+    DoLogout();
+    m_dialogs.warning(QStringLiteral("Connection to Vantiro failed."));
+}
+
+QString TMainForm::accountNameText() const {
+    return ui->TxtUsername->text();
+}
+
+QString TMainForm::passwordText() const {
+    return ui->TxtPassword->text();
+}
+
+void TMainForm::setStatusPanel(int panel, const QString &text) {
+    m_statusPanels[panel]->setText(text);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "service/CommunicatorOwner.h"
+#include "settings/IniSettings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class Browser;
+class CredentialStore;
+class Dialogs;
+class HttpTransport;
+class QLabel;
+class QProgressBar;
+class TCommunicatorForm;
+
+namespace Ui {
+class MainForm;
+}
+
+// The main window: start-up and shutdown, the user's commands, the two timers and the
+// progress watchdog, and the dispatch of every service response.
+class TMainForm : public QMainWindow, public CommunicatorOwner {
+    Q_OBJECT
+
+public:
+    // The real parts the window works with; all outlive the window.
+    struct Parts {
+        Dialogs &dialogs;
+        Browser &browser;
+        CredentialStore &credentials;
+        HttpTransport &http;
+        QString settingsPath; // full path of "vantiro.ini"
+    };
+
+    explicit TMainForm(const Parts &parts, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up and shutdown.
+    void Login();
+    void BtnLoginClick();
+    void EnableLogin();
+    void TxtPasswordKeyPress(int key);
+    void BtnSavePreferencesClick();
+    void SaveSettings();
+    void SaveSettingsAndQuit();
+    void Exit1Click();
+
+    // Links.
+    void Support1Click();
+    void UserForum1Click();
+    void BtnVantiroClick();
+    void About1Click();
+    void Update1Click();
+    void AboutDialogCustomClick();
+
+    // Window to the tray and back.
+    void MinimizeToTray();
+    void RestoreFromTray();
+    bool InTray() const { return m_inTray; }
+
+    // CommunicatorOwner
+    void HTTPDone(const QByteArray &contentType, qint64 fileSize,
+                  const QByteArray &stream) override;
+    void HTTPProgress() override;
+    void DoLogout() override;
+    void FailedToConnect() override;
+    QString accountNameText() const override;
+    QString passwordText() const override;
+
+    TCommunicatorForm &CommunicatorForm() { return *m_communicator; }
+    IniSettings &LMDIni() { return m_settings; }
+    QTimer &JvTimer() { return m_jvTimer; }
+    QTimer &LoginTimer() { return m_loginTimer; }
+    bool isTerminating() const { return m_terminating; }
+
+    bool AutoLogin = true;
+    bool AutoRefresh = true;
+    bool SummaryAlert = true;
+    bool AutoUpdateCheck = true;
+    int ReportCount = 0;
+    bool UpdateCheckArmed = false;
+    QString ExitMarker;
+
+Q_SIGNALS:
+    // The program is to end once control returns to the event loop.
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreateTreeView();
+    void createStatusPanels();
+    void connectControls();
+    void readAccount();
+    void readLayout();
+    void readPreferences();
+    void setStatusPanel(int panel, const QString &text);
+    // Runs a user command; an error it raises goes to the application's error report.
+    void runCommand(const std::function<void()> &command);
+
+    Dialogs &m_dialogs;
+    Browser &m_browser;
+    CredentialStore &m_credentials;
+    std::unique_ptr<Ui::MainForm> ui;
+    std::unique_ptr<TCommunicatorForm> m_communicator;
+    IniSettings m_settings;
+    QTimer m_jvTimer;
+    QTimer m_loginTimer;
+    QLabel *m_statusPanels[3] = {};
+    QProgressBar *ProgressBar = nullptr;
+    bool m_inTray = false;
+    bool m_terminating = false;
+};
