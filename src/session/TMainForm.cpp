@@ -5,6 +5,7 @@
 #include "settings/CredentialStore.h"
 #include "shell/Browser.h"
 #include "shell/Dialogs.h"
+#include "shell/TrayIcon.h"
 #include "ui_MainForm.h"
 
 #include <QCloseEvent>
@@ -31,12 +32,16 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_credentials(parts.credentials)
     , ui(std::make_unique<Ui::MainForm>()) {
     ui->setupUi(this);
+    setWindowIcon(parts.icon);
     createStatusPanels();
+    createTrayIcon(parts.icon);
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
+    if (parts.startHidden)
+        MinimizeToTray();
     FormCreate();
 }
 
@@ -76,6 +81,26 @@ void TMainForm::connectControls() {
             [this] { runCommand([this] { Update1Click(); }); });
     connect(ui->BtnVantiro, &QToolButton::clicked, this,
             [this] { runCommand([this] { BtnVantiroClick(); }); });
+}
+
+void TMainForm::createTrayIcon(const QIcon &icon) {
+    m_trayIcon = std::make_unique<TrayIcon>(icon);
+    TrayIcon &tray = *m_trayIcon;
+    tray.windowShown = [this] { return !m_inTray; };
+    auto bind = [this](QAction *action, void (TMainForm::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    };
+    bind(tray.OnlineSupport1, &TMainForm::Support1Click);
+    bind(tray.UserForum2, &TMainForm::UserForum1Click);
+    bind(tray.UpdateSoftware1, &TMainForm::Update1Click);
+    bind(tray.Maximize1, &TMainForm::Maximize1Click);
+    bind(tray.Minimize1, &TMainForm::Minimize1Click);
+    bind(tray.Exit2, &TMainForm::Exit1Click);
+    connect(&tray, &TrayIcon::restoreRequested, this, &TMainForm::RestoreFromTray);
+    connect(&tray, &TrayIcon::hideRequested, this, &TMainForm::MinimizeToTray);
+    tray.updateWindowItems(true);
+    tray.show();
 }
 
 void TMainForm::runCommand(const std::function<void()> &command) {

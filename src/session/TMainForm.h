@@ -3,6 +3,7 @@
 #include "service/CommunicatorOwner.h"
 #include "settings/IniSettings.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,7 @@ class HttpTransport;
 class QLabel;
 class QProgressBar;
 class TCommunicatorForm;
+class TrayIcon;
 
 namespace Ui {
 class MainForm;
@@ -34,6 +36,8 @@ public:
         CredentialStore &credentials;
         HttpTransport &http;
         QString settingsPath; // full path of "vantiro.ini"
+        QIcon icon;           // the program's picture
+        bool startHidden = false;
     };
 
     explicit TMainForm(const Parts &parts, QWidget *parent = nullptr);
@@ -61,6 +65,9 @@ public:
     void MinimizeToTray();
     void RestoreFromTray();
     bool InTray() const { return m_inTray; }
+    void Maximize1Click();
+    void Minimize1Click();
+    TrayIcon &trayIcon() { return *m_trayIcon; }
 
     // CommunicatorOwner
     void HTTPDone(const QByteArray &contentType, qint64 fileSize,
@@ -99,6 +106,7 @@ private:
     void CreateTreeView();
     void createStatusPanels();
     void connectControls();
+    void createTrayIcon(const QIcon &icon);
     void readAccount();
     void readLayout();
     void readPreferences();
@@ -111,6 +119,7 @@ private:
     CredentialStore &m_credentials;
     std::unique_ptr<Ui::MainForm> ui;
     std::unique_ptr<TCommunicatorForm> m_communicator;
+    std::unique_ptr<TrayIcon> m_trayIcon;
     IniSettings m_settings;
     QTimer m_jvTimer;
     QTimer m_loginTimer;
