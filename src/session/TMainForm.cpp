@@ -8,6 +8,7 @@
 #include "shell/TrayIcon.h"
 #include "ui_MainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,9 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     createTrayIcon(parts.icon);
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
+    connect(&m_jvTimer, &QTimer::timeout, this, [this] { runCommand([this] { JvTimerTimer(); }); });
+    connect(&m_loginTimer, &QTimer::timeout, this,
+            [this] { runCommand([this] { LoginTimerTimer(); }); });
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
@@ -81,6 +85,12 @@ void TMainForm::connectControls() {
             [this] { runCommand([this] { Update1Click(); }); });
     connect(ui->BtnVantiro, &QToolButton::clicked, this,
             [this] { runCommand([this] { BtnVantiroClick(); }); });
+    connect(ui->BtnRefresh, &QToolButton::clicked, this,
+            [this] { runCommand([this] { BtnRefreshClick(); }); });
+    connect(ui->BtnLogout, &QToolButton::clicked, this,
+            [this] { runCommand([this] { BtnLogoutClick(); }); });
+    connect(ui->PageControl, &QTabWidget::currentChanged, this,
+            [this] { runCommand([this] { PageControlChange(); }); });
 }
 
 void TMainForm::createTrayIcon(const QIcon &icon) {
@@ -243,6 +253,64 @@ void TMainForm::Exit1Click() {
     SaveSettingsAndQuit();
 }
 
+// ---- report requests, logout and timers ----
+
+void TMainForm::GetSummaryReport() {
+    setBusyCursor(true);
+    if (!InTray())
+        showProgress(QStringLiteral("Downloading General Summary report..."));
+    setStatusPanel(1, QStringLiteral("Downloading General Summary..."));
+    m_communicator->GetReport("summary");
+}
+
+void TMainForm::BtnRefreshClick() {
+    m_communicator->UserAction = 1;
+    GetSummaryReport();
+}
+
+void TMainForm::PageControlChange() {
+    if (ui->PageControl->currentWidget() == ui->TabTreeView &&
+        !m_communicator->SessionID().isEmpty() && ReportCount == 0)
+        GetSummaryReport();
+}
+
+void TMainForm::JvTimerTimer() {
+    m_jvTimer.stop();
+    if (!m_communicator->SessionID().isEmpty())
+        GetSummaryReport();
+}
+
+void TMainForm::LoginTimerTimer() {
+    m_loginTimer.stop();
+    if (!m_communicator->SessionID().isEmpty())
+        GetSummaryReport();
+}
+
+void TMainForm::Logout() {
+    if (m_communicator->SessionID().isEmpty())
+        return;
+    showProgress(QStringLiteral("Logging out..."));
+    setStatusPanel(1, QStringLiteral("Logging out..."));
+    ui->BtnVantiro->setEnabled(true);
+    ui->BtnRefresh->setEnabled(false);
+    ui->BtnLogout->setEnabled(false);
+    emptyTree();
+    m_communicator->Logout();
+    ReportCount = 0;
+}
+
+void TMainForm::BtnLogoutClick() {
+    m_communicator->UserAction = 1;
+    Logout();
+}
+
+void TMainForm::ProgressDialogProgress() {
+    if (progressPosition() >= 90)
+        FailedToConnect();
+    else
+        setProgressPosition(progressPosition() + 2);
+}
+
 // ---- links ----
 
 void TMainForm::Support1Click() {
@@ -340,3 +408,29 @@ QString TMainForm::passwordText() const {
 void TMainForm::setStatusPanel(int panel, const QString &text) {
     m_statusPanels[panel]->setText(text);
 }
+
+void TMainForm::setBusyCursor(bool busy) {
+    if (busy == m_busyCursor)
+        return;
+    m_busyCursor = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::showProgress(const QString &) {}
+
+void TMainForm::hideProgress() {}
+
+int TMainForm::progressPosition() const {
+    return 0;
+}
+
+void TMainForm::setProgressPosition(int) {}
+
+void TMainForm::emptyTree() {}
+
+void TMainForm::hideTreeView() {}
+
+void TMainForm::releaseXmlDoc() {}

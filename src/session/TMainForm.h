@@ -53,6 +53,16 @@ public:
     void SaveSettingsAndQuit();
     void Exit1Click();
 
+    // Report requests, logout and timers.
+    void GetSummaryReport();
+    void BtnRefreshClick();
+    void PageControlChange();
+    void JvTimerTimer();
+    void LoginTimerTimer();
+    void Logout();
+    void BtnLogoutClick();
+    void ProgressDialogProgress();
+
     // Links.
     void Support1Click();
     void UserForum1Click();
@@ -111,6 +121,14 @@ private:
     void readLayout();
     void readPreferences();
     void setStatusPanel(int panel, const QString &text);
+    void showProgress(const QString &text);
+    void hideProgress();
+    void setBusyCursor(bool busy);
+    int progressPosition() const;
+    void setProgressPosition(int position);
+    void emptyTree();
+    void hideTreeView();
+    void releaseXmlDoc();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
 
@@ -126,5 +144,6 @@ private:
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
     bool m_inTray = false;
+    bool m_busyCursor = false;
     bool m_terminating = false;
 };
