@@ -1,0 +1,261 @@
+#include "settings/IniFile.h"
+
+#include "settings/IniFileError.h"
+#include "settings/SettingsLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// One line of the file as byte offsets: [begin, end) is the text without its line break,
+// next is where the following line starts (end of data for the last line).
+struct Line {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+QList<Line> splitLines(const QByteArray &data) {
+    QList<Line> lines;
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        const qsizetype nl = data.indexOf('\n', pos);
+        Line line;
+        line.begin = pos;
+        line.next = nl < 0 ? data.size() : nl + 1;
+        line.end = nl < 0 ? data.size() : nl;
+        if (line.end > line.begin && data[line.end - 1] == '\r')
+            --line.end;
+        lines.append(line);
+        pos = line.next;
+    }
+    return lines;
+}
+
+bool isBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+
+// Narrows [begin, end) of data to exclude surrounding blanks.
+void trimBlanks(const QByteArray &data, qsizetype &begin, qsizetype &end) {
+    while (begin < end && isBlank(data[begin]))
+        ++begin;
+    while (end > begin && isBlank(data[end - 1]))
+        --end;
+}
+
+QString textOf(const QByteArray &data, qsizetype begin, qsizetype end) {
+    trimBlanks(data, begin, end);
+    return QString::fromUtf8(data.constData() + begin, end - begin);
+}
+
+// What a line of the file is: a section header "[name]", a key line "key=value", or anything
+// else (comments starting with ";", blank lines, text without "=") that is kept but not used.
+struct ParsedLine {
+    enum Kind { Other, Section, Key } kind = Other;
+    QString name;
+    qsizetype equals = -1; // offset of "=" in a key line
+};
+
+ParsedLine parseLine(const QByteArray &data, const Line &line) {
+    ParsedLine parsed;
+    qsizetype begin = line.begin;
+    qsizetype end = line.end;
+    // A byte order mark at the very start of the file is not part of the first line's text.
+    if (begin == 0 && data.startsWith("\xEF\xBB\xBF"))
+        begin += 3;
+    trimBlanks(data, begin, end);
+    if (begin == end || data[begin] == ';')
+        return parsed;
+    if (data[begin] == '[') {
+        const qsizetype close = data.lastIndexOf(']', end - 1);
+        if (close > begin) {
+            parsed.kind = ParsedLine::Section;
+            parsed.name = textOf(data, begin + 1, close);
+        }
+        return parsed;
+    }
+    const qsizetype equals = data.indexOf('=', begin);
+    if (equals < 0 || equals >= end)
+        return parsed;
+    parsed.kind = ParsedLine::Key;
+    parsed.name = textOf(data, begin, equals);
+    parsed.equals = equals;
+    return parsed;
+}
+
+bool sameName(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where a key stands in the file. Several sections of the same name count as one section, in
+// file order: the first key line of that name in any of them is the key.
+struct KeyLocation {
+    bool sectionFound = false;
+    qsizetype insertAt = -1;     // after the last key line of the first such section
+    std::optional<Line> keyLine; // the key's line, when present
+    qsizetype equals = -1;       // offset of its "="
+};
+
+KeyLocation locate(const QByteArray &data, const QString &section, const QString &key) {
+    KeyLocation found;
+    bool inSection = false;
+    bool inFirstSection = false;
+    for (const Line &line : splitLines(data)) {
+        const ParsedLine parsed = parseLine(data, line);
+        if (parsed.kind == ParsedLine::Section) {
+            inSection = sameName(parsed.name, section);
+            inFirstSection = inSection && !found.sectionFound;
+            if (inFirstSection) {
+                found.sectionFound = true;
+                found.insertAt = line.next;
+            }
+        } else if (parsed.kind == ParsedLine::Key && inSection) {
+            if (inFirstSection)
+                found.insertAt = line.next;
+            if (!found.keyLine && sameName(parsed.name, key)) {
+                found.keyLine = line;
+                found.equals = parsed.equals;
+            }
+        }
+    }
+    return found;
+}
+
+// Writes data to a new temporary file beside target, with the given mode, and renames it over
+// target. Returns 0, or the errno of the step that failed (the temporary file is then removed).
+int replaceFile(const QByteArray &target, const QByteArray &data, mode_t mode) {
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (::fchmod(fd, mode) != 0)
+        error = errno;
+    for (qsizetype done = 0; !error && done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            error = ENOSPC;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+QByteArray lineBreakOf(const QByteArray &data) {
+    const qsizetype nl = data.indexOf('\n');
+    return nl > 0 && data[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+}
+
+} // namespace
+
+IniFile::IniFile(QString path)
+    : m_path(std::move(path)) {}
+
+QString IniFile::readValue(const QString &section, const QString &key,
+                           const QString &fallback) const {
+    QFile file(m_path);
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return fallback;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fallback;
+    file.close();
+
+    const KeyLocation where = locate(data, section, key);
+    if (!where.keyLine)
+        return fallback;
+
+    qsizetype begin = where.equals + 1;
+    qsizetype end = where.keyLine->end;
+    trimBlanks(data, begin, end);
+    if (end - begin >= 2 && (data[begin] == '"' || data[begin] == '\'') &&
+        data[end - 1] == data[begin]) {
+        ++begin;
+        --end;
+    }
+    QString value = QString::fromUtf8(data.constData() + begin, end - begin);
+    if (value.size() > MaxValueLength) {
+        qsizetype cut = MaxValueLength;
+        if (value.at(cut - 1).isHighSurrogate())
+            --cut;
+        value.truncate(cut);
+    }
+    return value;
+}
+
+void IniFile::writeValue(const QString &section, const QString &key, const QString &value) const {
+    const QString fullPath = QFileInfo(m_path).absoluteFilePath();
+    const auto refuse = [&fullPath](const char *why, int error) {
+        qCDebug(lcSettings) << "write refused:" << fullPath << why
+                            << (error ? std::strerror(error) : "");
+        throw IniFileError(QStringLiteral("Unable to write to ") + fullPath);
+    };
+    if (m_path.isEmpty())
+        refuse("no path", 0);
+
+    // Read what is there now; a file that exists but cannot be read is never replaced, since
+    // its content could not be kept.
+    QByteArray data;
+    struct stat st {};
+    const QByteArray nativePath = QFile::encodeName(m_path);
+    const bool exists = ::stat(nativePath.constData(), &st) == 0;
+    if (exists) {
+        if (::access(nativePath.constData(), W_OK) != 0)
+            refuse("file not writable", errno);
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            refuse("file not readable", 0);
+        data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            refuse("file not readable", 0);
+    }
+
+    const QByteArray eol = lineBreakOf(data);
+    const QByteArray valueBytes = value.toUtf8();
+    const KeyLocation where = locate(data, section, key);
+    QByteArray updated;
+    if (where.keyLine) {
+        updated = data.left(where.equals + 1) + valueBytes + data.mid(where.keyLine->end);
+    } else {
+        QByteArray added;
+        qsizetype at = data.size();
+        if (!where.sectionFound)
+            added = '[' + section.toUtf8() + ']' + eol;
+        else
+            at = where.insertAt;
+        added += key.toUtf8() + '=' + valueBytes + eol;
+        if (at > 0 && data[at - 1] != '\n')
+            added.prepend(eol);
+        updated = data.left(at) + added + data.mid(at);
+    }
+
+    // Write beside the file and rename into place: the file is either the old one or the new
+    // one, never a half-written mixture. (QSaveFile is not used: Qt 6.4's commit() reports
+    // success after a buffered write has failed with ENOSPC and then renames an empty file
+    // over the old one.)
+    const QString target = exists ? QFileInfo(m_path).canonicalFilePath() : fullPath;
+    const mode_t mode = exists ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
+    if (const int error = replaceFile(QFile::encodeName(target), updated, mode))
+        refuse("cannot replace file", error);
+}

@@ -1,0 +1,87 @@
+#include "settings/IniSettings.h"
+
+#include <limits>
+
+IniSettings::IniSettings(StringCipher cipher)
+    : m_cipher(cipher) {}
+
+QString IniSettings::ReadString(const QString &section, const QString &key,
+                                const QString &def) const {
+    const QString encodedDefault = QString::fromLatin1(m_cipher.EncodeString(def.toUtf8()));
+    const QString stored = m_file.readValue(section, key, encodedDefault);
+    // Bytes that are not UTF-8 (a damaged value) come back with replacement characters.
+    return QString::fromUtf8(m_cipher.DecodeString(stored.toUtf8()));
+}
+
+qint32 IniSettings::ReadInteger(const QString &section, const QString &key, qint32 def) const {
+    qint32 value = 0;
+    return parseInteger(m_file.readValue(section, key, QString()), value) ? value : def;
+}
+
+bool IniSettings::ReadBool(const QString &section, const QString &key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniSettings::WriteString(const QString &section, const QString &key,
+                              const QString &value) const {
+    m_file.writeValue(section, key, QString::fromLatin1(m_cipher.EncodeString(value.toUtf8())));
+}
+
+void IniSettings::WriteInteger(const QString &section, const QString &key, qint32 value) const {
+    m_file.writeValue(section, key, QString::number(value));
+}
+
+void IniSettings::WriteBool(const QString &section, const QString &key, bool value) const {
+    m_file.writeValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniSettings::parseInteger(const QString &text, qint32 &value) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+
+    bool hex = false;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        hex = true;
+        i += 1;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+
+    if (i >= n)
+        return false;
+
+    quint64 magnitude = 0;
+    const quint64 limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    for (; i < n; ++i) {
+        const char16_t ch = text[i].unicode();
+        int digit = -1;
+        if (ch >= u'0' && ch <= u'9')
+            digit = ch - u'0';
+        else if (hex && ch >= u'a' && ch <= u'f')
+            digit = ch - u'a' + 10;
+        else if (hex && ch >= u'A' && ch <= u'F')
+            digit = ch - u'A' + 10;
+        if (digit < 0)
+            return false;
+        magnitude = magnitude * (hex ? 16 : 10) + quint64(digit);
+        if (magnitude > limit)
+            return false;
+    }
+
+    // Hexadecimal digits are the 32-bit pattern (eight digits may give a negative number); the
+    // sign then applies to that number, wrapping like 32-bit arithmetic.
+    quint32 bits = quint32(magnitude);
+    if (negative)
+        bits = 0u - bits;
+    value = qint32(bits);
+    return true;
+}
