@@ -1,10 +1,18 @@
 #include "session/TMainForm.h"
 
 #include "BuildConfig.h"
+#include "report/ReportLoader.h"
+#include "report/TTreeViewForm.h"
+#include "report/XmlDocumentError.h"
+#include "report/XmlFields.h"
 #include "service/TCommunicatorForm.h"
 #include "settings/CredentialStore.h"
 #include "shell/Browser.h"
+#include "shell/DesktopAlert.h"
+#include "shell/DesktopAlertWindow.h"
 #include "shell/Dialogs.h"
+#include "shell/ProgressWindow.h"
+#include "shell/ProgressWindowFrame.h"
 #include "shell/TrayIcon.h"
 #include "ui_MainForm.h"
 
@@ -24,6 +32,7 @@ const QString LayoutSection = QStringLiteral("Layout");
 const QString SettingsSection = QStringLiteral("Settings");
 constexpr int RefreshIntervalMs = 600000;
 constexpr int LoginFollowUpMs = 750;
+constexpr QPoint DesignedPosition(301, 261);
 } // namespace
 
 TMainForm::TMainForm(const Parts &parts, QWidget *parent)
@@ -33,6 +42,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_credentials(parts.credentials)
     , ui(std::make_unique<Ui::MainForm>()) {
     ui->setupUi(this);
+    move(DesignedPosition); // the layout file only carries the size of a top-level window
     setWindowIcon(parts.icon);
     createStatusPanels();
     createTrayIcon(parts.icon);
@@ -41,6 +51,14 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     connect(&m_jvTimer, &QTimer::timeout, this, [this] { runCommand([this] { JvTimerTimer(); }); });
     connect(&m_loginTimer, &QTimer::timeout, this,
             [this] { runCommand([this] { LoginTimerTimer(); }); });
+    m_progressDialog = std::make_unique<ProgressWindow>(this);
+    m_progressDialog->setOnShow([this] { m_progressDialog->setPosition(0); });
+    m_progressDialog->setOnProgress(
+        [this](bool &) { runCommand([this] { ProgressDialogProgress(); }); });
+    m_desktopAlert = std::make_unique<DesktopAlert>();
+    m_desktopAlert->setPicture(parts.icon.pixmap(32, 32));
+    connect(m_desktopAlert.get(), &DesktopAlert::messageClicked, this,
+            &TMainForm::DesktopAlertMessageClick);
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
@@ -182,7 +200,14 @@ void TMainForm::readPreferences() {
 }
 
 void TMainForm::CreateTreeView() {
-    // The report tree form is placed in the summary page by the report subsystem.
+    if (ui->TabTreeView->layout()->count() > 0)
+        return;
+    m_treeViewForm = new TTreeViewForm(
+        m_settings, [this](const QString &message) { m_dialogs.error(message); }, ui->TabTreeView);
+    m_treeViewForm->hide();
+    ui->TabTreeView->layout()->addWidget(m_treeViewForm);
+    m_treeViewForm->show();
+    m_treeViewForm->clear();
 }
 
 // ---- login and preferences ----
@@ -243,7 +268,7 @@ void TMainForm::Exit1Click() {
             MinimizeToTray();
             ExitMarker = QStringLiteral("exit");
             m_communicator->UserAction = 1;
-            m_communicator->Logout();
+            Logout();
             m_communicator->SetSession({});
         } catch (...) {
             SaveSettingsAndQuit();
@@ -344,10 +369,19 @@ void TMainForm::AboutDialogCustomClick() {
 // ---- tray ----
 
 void TMainForm::MinimizeToTray() {
-    if (m_inTray || m_terminating)
+    if (m_inTray)
         return;
+    m_trayIcon->show();
+    if (m_terminating)
+        return;
+    if (!TrayIcon::isAvailable()) {
+        // Without a tray host a hidden window could not be brought back: minimise instead.
+        showMinimized();
+        return;
+    }
     hide();
     m_inTray = true;
+    m_trayIcon->updateWindowItems(false);
 }
 
 void TMainForm::RestoreFromTray() {
@@ -357,6 +391,15 @@ void TMainForm::RestoreFromTray() {
     raise();
     activateWindow();
     m_inTray = false;
+    m_trayIcon->updateWindowItems(true);
+}
+
+void TMainForm::Maximize1Click() {
+    RestoreFromTray();
+}
+
+void TMainForm::Minimize1Click() {
+    MinimizeToTray();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
@@ -370,26 +413,188 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 
 void TMainForm::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !TrayIcon::isAvailable())
+        return;
+    // Minimising sends the window to the tray instead of the taskbar; done once the state
+    // change has been handled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            MinimizeToTray();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- responses ----
 
-void TMainForm::HTTPDone(const QByteArray &, qint64, const QByteArray &) {
+void TMainForm::HTTPDone(const QByteArray &contentType, qint64, const QByteArray &stream) {
     m_communicator->UserAction = 0;
+    auto always = [this] {
+        releaseXmlDoc();
+        ProgressBar->hide();
+        hideProgress();
+        setBusyCursor(false);
+    };
+    try {
+        if (contentType == "text/xml") {
+            if (!m_xmlDoc.isActive())
+                m_xmlDoc.setActive(true);
+            if (m_xmlDoc.hasNodes())
+                m_xmlDoc.clear();
+            m_xmlDoc.load(stream);
+            LoadXMLHeader();
+        }
+    } catch (...) {
+        always();
+        throw;
+    }
+    always();
+}
+
+void TMainForm::LoadXMLHeader() {
+    setBusyCursor(true);
+    QByteArray action;
+    auto always = [this, &action] {
+        if (action == "login" && !m_communicator->SessionID().isEmpty()) {
+            m_communicator->UserAction = 1;
+            m_loginTimer.start();
+        } else if (action == "logout" && ExitMarker == QLatin1String("exit")) {
+            SaveSettingsAndQuit();
+        } else {
+            setBusyCursor(false);
+        }
+    };
+    try {
+        if (!m_xmlDoc.hasNodes()) {
+            setBusyCursor(false);
+            throw XmlDocumentError(QStringLiteral("The response holds no document."));
+        }
+        const pugi::xml_node header = XmlFields::header(m_xmlDoc);
+        using P = XmlFields::Presence;
+        action = TCommunicatorForm::toServiceCodePage(
+            XmlFields::fieldText(header, "action", P::Required));
+        if (XmlFields::fieldText(header, "eid", P::Required) != QLatin1String("0")) {
+            m_communicator->SetSession({});
+            const QString message = XmlFields::fieldText(header, "msg", P::Required).left(255);
+            hideProgress();
+            m_dialogs.warning(message);
+            activatePage(ui->TabConfigure);
+            ui->TxtUsername->setFocus();
+        } else if (action != "logout") {
+            m_communicator->SetSession(TCommunicatorForm::toServiceCodePage(
+                XmlFields::fieldText(header, "sessionid", P::Required)));
+            if (m_communicator->LastAction() == "login" && !m_communicator->SessionID().isEmpty())
+                loginSucceeded();
+            else if (m_communicator->LastAction() == "summary")
+                summaryReceived(header);
+        } else {
+            DoLogout();
+        }
+    } catch (...) {
+        always();
+        throw;
+    }
+    always();
+}
+
+void TMainForm::loginSucceeded() {
+    storeAccount();
+    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout})
+        button->setEnabled(true);
+    ui->CoolBar->setVisible(true);
+    ui->CoolBar->setEnabled(true);
+    setStatusPanel(1, QString());
+    setStatusPanel(0, QStringLiteral("Logged In"));
+    ui->BtnLogin->setEnabled(false);
+    if (AutoUpdateCheck && !UpdateCheckArmed) {
+        UpdateCheckArmed = true;
+        switchOnUpdateChecking();
+    }
+}
+
+void TMainForm::storeAccount() {
+    const QString account = ui->TxtUsername->text();
+    m_settings.WriteString(AccountSection, QStringLiteral("Username"), account);
+    // The password itself lives in the keyring; the file only ever holds the empty string.
+    bool keyringAnswered = true;
+    if (ui->ChkSavePassword->isChecked())
+        keyringAnswered = m_credentials.writePassword(account, ui->TxtPassword->text());
+    else
+        m_credentials.forgetPassword(account);
+    m_settings.WriteString(AccountSection, QStringLiteral("Password"), QString());
+    if (!keyringAnswered && !m_keyringWarningShown) {
+        m_keyringWarningShown = true;
+        m_dialogs.information(
+            QStringLiteral("Your password could not be saved because no keyring is available "
+                           "on this desktop. You will need to enter it at the next start."));
+    }
+}
+
+void TMainForm::summaryReceived(const pugi::xml_node &header) {
+    if (XmlFields::fieldText(header, "sites", XmlFields::Presence::Required) != QLatin1String("0"))
+        LoadXMLData();
+    ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), true);
+    m_treeViewForm->show();
+    activatePage(ui->TabTreeView);
+    if (AutoRefresh)
+        m_jvTimer.start();
+    else
+        m_jvTimer.stop();
+}
+
+void TMainForm::LoadXMLData() {
+    setBusyCursor(true);
+    auto always = [this] {
+        setBusyCursor(false);
+        hideProgress();
+        ProgressBar->setEnabled(false);
+    };
+    try {
+        ReportLoader loader(*m_treeViewForm, m_settings);
+        const ReportLoader::Outcome outcome = loader.load(m_xmlDoc, ReportCount, SummaryAlert);
+        setStatusPanel(1, outcome.statusText);
+        if (outcome.alertText) {
+            m_desktopAlert->setMessageText(*outcome.alertText);
+            m_desktopAlert->show();
+        }
+    } catch (...) {
+        always();
+        throw;
+    }
+    always();
+}
+
+void TMainForm::switchOnUpdateChecking() {
+    // Stub: the update checker's automatic checks are switched on here once they exist.
+}
+
+void TMainForm::DesktopAlertMessageClick() {
+    if (InTray())
+        RestoreFromTray();
+    if (QApplication::activeModalWidget())
+        return;
+    activateWindow();
+    setFocus();
 }
 
 void TMainForm::HTTPProgress() {}
 
 void TMainForm::DoLogout() {
-    if (!m_communicator->SessionID().isEmpty())
+    hideProgress();
+    if (!m_communicator->SessionID().isEmpty()) {
         m_communicator->SetSession({});
-    ui->PageControl->setCurrentWidget(ui->TabConfigure);
+        releaseXmlDoc();
+    }
+    hideTreeView();
+    activatePage(ui->TabConfigure);
     setStatusPanel(0, QStringLiteral("Logged Off"));
     setStatusPanel(1, QString());
     ui->BtnLogin->setEnabled(true);
     m_jvTimer.stop();
     m_loginTimer.stop();
     ReportCount = 0;
+    setBusyCursor(false);
 }
 
 void TMainForm::FailedToConnect() {
@@ -419,18 +624,41 @@ void TMainForm::setBusyCursor(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void TMainForm::showProgress(const QString &) {}
-
-void TMainForm::hideProgress() {}
-
-int TMainForm::progressPosition() const {
-    return 0;
+void TMainForm::showProgress(const QString &text) {
+    m_progressDialog->setPosition(0);
+    m_progressDialog->setText(text);
+    m_progressDialog->show();
 }
 
-void TMainForm::setProgressPosition(int) {}
+void TMainForm::hideProgress() {
+    m_progressDialog->hide();
+}
 
-void TMainForm::emptyTree() {}
+int TMainForm::progressPosition() const {
+    return m_progressDialog->position();
+}
 
-void TMainForm::hideTreeView() {}
+void TMainForm::setProgressPosition(int position) {
+    m_progressDialog->setPosition(position);
+}
 
-void TMainForm::releaseXmlDoc() {}
+void TMainForm::emptyTree() {
+    m_treeViewForm->clear();
+}
+
+void TMainForm::hideTreeView() {
+    m_treeViewForm->hide();
+}
+
+void TMainForm::releaseXmlDoc() {
+    if (m_xmlDoc.isActive()) {
+        m_xmlDoc.clear();
+        m_xmlDoc.setActive(false);
+    }
+}
+
+void TMainForm::activatePage(QWidget *page) {
+    // A page chosen by the program is not a page change of the user's.
+    const QSignalBlocker blocker(ui->PageControl);
+    ui->PageControl->setCurrentWidget(page);
+}

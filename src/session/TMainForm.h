@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/XmlDocument.h"
 #include "service/CommunicatorOwner.h"
 #include "settings/IniSettings.h"
 
@@ -16,7 +17,10 @@ class Dialogs;
 class HttpTransport;
 class QLabel;
 class QProgressBar;
+class DesktopAlert;
+class ProgressWindow;
 class TCommunicatorForm;
+class TTreeViewForm;
 class TrayIcon;
 
 namespace Ui {
@@ -63,6 +67,11 @@ public:
     void BtnLogoutClick();
     void ProgressDialogProgress();
 
+    // Response dispatch.
+    void LoadXMLHeader();
+    void LoadXMLData();
+    void DesktopAlertMessageClick();
+
     // Links.
     void Support1Click();
     void UserForum1Click();
@@ -89,6 +98,10 @@ public:
     QString passwordText() const override;
 
     TCommunicatorForm &CommunicatorForm() { return *m_communicator; }
+    TTreeViewForm &TreeViewForm() { return *m_treeViewForm; }
+    ProgressWindow &ProgressDialog() { return *m_progressDialog; }
+    DesktopAlert &desktopAlert() { return *m_desktopAlert; }
+    XmlDocument &XMLDoc() { return m_xmlDoc; }
     IniSettings &LMDIni() { return m_settings; }
     QTimer &JvTimer() { return m_jvTimer; }
     QTimer &LoginTimer() { return m_loginTimer; }
@@ -129,6 +142,11 @@ private:
     void emptyTree();
     void hideTreeView();
     void releaseXmlDoc();
+    void activatePage(QWidget *page);
+    void loginSucceeded();
+    void storeAccount();
+    void summaryReceived(const pugi::xml_node &header);
+    void switchOnUpdateChecking();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
 
@@ -138,6 +156,11 @@ private:
     std::unique_ptr<Ui::MainForm> ui;
     std::unique_ptr<TCommunicatorForm> m_communicator;
     std::unique_ptr<TrayIcon> m_trayIcon;
+    std::unique_ptr<ProgressWindow> m_progressDialog;
+    std::unique_ptr<DesktopAlert> m_desktopAlert;
+    TTreeViewForm *m_treeViewForm = nullptr;
+    XmlDocument m_xmlDoc;
+    bool m_keyringWarningShown = false;
     IniSettings m_settings;
     QTimer m_jvTimer;
     QTimer m_loginTimer;

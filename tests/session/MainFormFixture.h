@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BrowserRecorder.h"
+#include "DialogsRecorder.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingTransport.h"
+#include "session/TMainForm.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A main window over recording parts and a settings file in a fresh temporary folder.
+class MainFormFixture {
+public:
+    MainFormFixture();
+
+    QString iniPath() const { return folder.filePath(QStringLiteral("vantiro.ini")); }
+    // The settings file's text, empty when it does not exist.
+    QByteArray iniText() const;
+    // Writes through the settings component, as the program itself would.
+    IniSettings settings() const;
+
+    TMainForm &create(bool startHidden = false);
+    TMainForm &form() { return *window; }
+
+    template <typename T> T *control(const char *name) const {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString statusPanel(int panel) const;
+    // The body of the request started last, or an empty array.
+    QByteArray lastBody() const;
+
+    QTemporaryDir folder;
+    DialogsRecorder dialogs;
+    BrowserRecorder browser;
+    MemoryCredentialStore credentials;
+    RecordingTransport http;
+    std::unique_ptr<TMainForm> window;
+};

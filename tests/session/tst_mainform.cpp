@@ -1,0 +1,283 @@
+#include "MainFormFixture.h"
+#include "ReadOnlyMount.h"
+
+#include "BuildConfig.h"
+#include "service/TCommunicatorForm.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartWithoutSettingsFile();
+    void autoLogin_data();
+    void autoLogin();
+    void passwordFromOlderSettingsFile();
+    void loginButtonFollowsTheAccountFields();
+    void enterInPasswordFieldLogsInEvenWhenButtonDisabled();
+    void preferencesTakeEffectOnlyWhenSaved();
+    void saveWritesLayoutAndPreferences();
+    void saveFailingWriteReportsAndStops();
+    void exitWhileLoggedOff();
+    void exitWhileLoggedIn();
+    void exitWithFailingWriteKeepsRunning();
+    void links_data();
+    void links();
+};
+
+void TestMainForm::firstStartWithoutSettingsFile() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+
+    QCOMPARE(f.control<QLineEdit>("TxtUsername")->text(), QString());
+    QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QString());
+    for (const char *box : {"ChkAutoLogin", "ChkAutoRefresh", "ChkSummaryAlert",
+                            "ChkAutoUpdateCheck", "ChkSavePassword"})
+        QVERIFY2(f.control<QCheckBox>(box)->isChecked(), box);
+    QVERIFY(f.http.requests.isEmpty());
+    QVERIFY(!QFile::exists(f.iniPath()));
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Not Connected"));
+    QCOMPARE(w.size(), QSize(600, 400));
+    QCOMPARE(w.pos(), QPoint(301, 261));
+    auto *pages = f.control<QTabWidget>("PageControl");
+    QVERIFY(!pages->isTabVisible(pages->indexOf(f.control<QWidget>("TabTreeView"))));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabConfigure"));
+    QVERIFY(!f.control<QToolButton>("BtnRefresh")->isEnabled());
+    QVERIFY(!f.control<QToolButton>("BtnLogout")->isEnabled());
+}
+
+void TestMainForm::autoLogin_data() {
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("keyringPassword");
+    QTest::addColumn<QByteArray>("expectedBody");
+
+    QTest::newRow("stored account logs in")
+        << true << "demo"
+        << "s3cret" << QByteArray("&vda=1&ac=demo&pw=s3cret&view=xml&action=login&slp=1");
+    QTest::newRow("account name with blank and ampersand")
+        << true << "a b&c"
+        << "p+w" << QByteArray("&vda=1&ac=a%20b%26c&pw=p%2Bw&view=xml&action=login&slp=1");
+    QTest::newRow("empty stored password: no login") << true << "demo"
+                                                     << "" << QByteArray();
+    QTest::newRow("no stored account: no login") << true << ""
+                                                 << "" << QByteArray();
+    QTest::newRow("auto login off") << false << "demo"
+                                    << "s3cret" << QByteArray();
+}
+
+void TestMainForm::autoLogin() {
+    QFETCH(bool, autoLogin);
+    QFETCH(QString, user);
+    QFETCH(QString, keyringPassword);
+    QFETCH(QByteArray, expectedBody);
+
+    MainFormFixture f;
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"), user);
+    f.settings().WriteBool(QStringLiteral("Settings"), QStringLiteral("autologin"), autoLogin);
+    if (!keyringPassword.isEmpty())
+        f.credentials.passwords.insert(user, keyringPassword);
+    f.create();
+
+    QCOMPARE(f.control<QLineEdit>("TxtUsername")->text(), user);
+    QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), keyringPassword);
+    QCOMPARE(f.lastBody(), expectedBody);
+    if (!expectedBody.isEmpty()) {
+        QCOMPARE(f.http.requests.size(), 1);
+        QCOMPARE(f.statusPanel(1), QStringLiteral("Logging in..."));
+    }
+}
+
+void TestMainForm::passwordFromOlderSettingsFile() {
+    MainFormFixture f;
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                             QStringLiteral("demo"));
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Password"),
+                             QStringLiteral("old"));
+    f.credentials.available = false;
+    f.create();
+
+    QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QStringLiteral("old"));
+    QCOMPARE(f.lastBody(), QByteArray("&vda=1&ac=demo&pw=old&view=xml&action=login&slp=1"));
+}
+
+void TestMainForm::loginButtonFollowsTheAccountFields() {
+    MainFormFixture f;
+    f.create();
+    auto *user = f.control<QLineEdit>("TxtUsername");
+    auto *password = f.control<QLineEdit>("TxtPassword");
+    auto *login = f.control<QPushButton>("BtnLogin");
+
+    QTest::keyClicks(user, QStringLiteral("demo"));
+    QVERIFY(!login->isEnabled());
+    QTest::keyClicks(password, QStringLiteral("x"));
+    QVERIFY(login->isEnabled());
+    user->clear();
+    QVERIFY2(login->isEnabled(), "clearing a field never disables the button");
+}
+
+void TestMainForm::enterInPasswordFieldLogsInEvenWhenButtonDisabled() {
+    MainFormFixture f;
+    f.create();
+    auto *password = f.control<QLineEdit>("TxtPassword");
+    QTest::keyClicks(password, QStringLiteral("pw"));
+    QVERIFY(!f.control<QPushButton>("BtnLogin")->isEnabled());
+
+    QTest::keyClick(password, Qt::Key_Return);
+
+    QCOMPARE(f.http.requests.size(), 1);
+    QCOMPARE(f.lastBody(), QByteArray("&vda=1&ac=&pw=pw&view=xml&action=login&slp=1"));
+}
+
+void TestMainForm::preferencesTakeEffectOnlyWhenSaved() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    f.control<QCheckBox>("ChkAutoRefresh")->setChecked(false);
+    QVERIFY(w.AutoRefresh);
+    f.window.reset();
+
+    f.create();
+    QVERIFY(f.control<QCheckBox>("ChkAutoRefresh")->isChecked());
+    QVERIFY(!QFile::exists(f.iniPath()));
+}
+
+void TestMainForm::saveWritesLayoutAndPreferences() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    w.move(-40, 120);
+    w.resize(600, 480);
+    f.control<QCheckBox>("ChkAutoRefresh")->setChecked(false);
+    f.control<QCheckBox>("ChkSummaryAlert")->setChecked(false);
+    w.JvTimer().start();
+
+    QTest::mouseClick(f.control<QPushButton>("BtnSavePreferences"), Qt::LeftButton);
+
+    QCOMPARE(f.dialogs.boxes, (QList<DialogsRecorder::Box>{
+                                  {"information", "Vantiro Viewer", "Preferences Saved."}}));
+    QVERIFY(!w.JvTimer().isActive());
+    const IniSettings s = f.settings();
+    QCOMPARE(s.ReadInteger("Layout", "mfl", 0), -40);
+    QCOMPARE(s.ReadInteger("Layout", "mft", 0), 120);
+    QCOMPARE(s.ReadInteger("Layout", "mfh", 0), 480);
+    QCOMPARE(s.ReadInteger("Layout", "mfw", 0), 600);
+    QCOMPARE(
+        f.iniText(),
+        QByteArray("[Layout]\nmfl=-40\nmft=120\nmfh=480\nmfw=600\n"
+                   "[Settings]\nautologin=1\nautorefresh=0\nsummaryalert=0\nautoupdatecheck=1\n"));
+    QVERIFY(!f.iniText().contains("Account"));
+
+    f.window.reset();
+    TMainForm &again = f.create();
+    QCOMPARE(again.pos(), QPoint(-40, 120));
+    QCOMPARE(again.height(), 480);
+    QVERIFY(!f.control<QCheckBox>("ChkAutoRefresh")->isChecked());
+    QVERIFY(!again.AutoRefresh);
+}
+
+void TestMainForm::saveFailingWriteReportsAndStops() {
+    MainFormFixture f;
+    f.settings().WriteBool("Settings", "autorefresh", false);
+    const QByteArray before = f.iniText();
+    TMainForm &w = f.create();
+    f.control<QCheckBox>("ChkAutoRefresh")->setChecked(true);
+    ReadOnlyMount readOnly(f.folder.path());
+    if (!readOnly.isMounted())
+        QSKIP(qPrintable(readOnly.error()));
+
+    QTest::mouseClick(f.control<QPushButton>("BtnSavePreferences"), Qt::LeftButton);
+
+    QCOMPARE(f.dialogs.boxes, (QList<DialogsRecorder::Box>{{"error", "Vantiro Viewer",
+                                                            "Unable to write to " + f.iniPath()}}));
+    QVERIFY2(!w.JvTimer().isActive(), "the refresh timer is left as it was");
+    QCOMPARE(f.iniText(), before);
+}
+
+void TestMainForm::exitWhileLoggedOff() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    QSignalSpy quit(&w, &TMainForm::quitRequested);
+
+    f.control<QAction>("Exit1")->trigger();
+
+    QCOMPARE(quit.size(), 1);
+    QVERIFY(f.http.requests.isEmpty());
+    QVERIFY(f.iniText().contains("[Settings]\nautologin=1"));
+    QVERIFY(f.dialogs.boxes.isEmpty());
+}
+
+void TestMainForm::exitWhileLoggedIn() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    w.show();
+    w.CommunicatorForm().SetSession("S-1%2");
+    QSignalSpy quit(&w, &TMainForm::quitRequested);
+
+    f.control<QAction>("Exit1")->trigger();
+
+    QCOMPARE(f.lastBody(), QByteArray("&vda=1&action=logout&vtSession=S-1%2&slp=1"));
+    QCOMPARE(w.ExitMarker, QStringLiteral("exit"));
+    QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
+    QCOMPARE(f.statusPanel(1), QStringLiteral("Logging out..."));
+    QCOMPARE(quit.size(), 1);
+    QVERIFY(f.iniText().contains("[Layout]"));
+}
+
+void TestMainForm::exitWithFailingWriteKeepsRunning() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    QSignalSpy quit(&w, &TMainForm::quitRequested);
+    ReadOnlyMount readOnly(f.folder.path());
+    if (!readOnly.isMounted())
+        QSKIP(qPrintable(readOnly.error()));
+
+    f.control<QAction>("Exit1")->trigger();
+
+    QCOMPARE(quit.size(), 0);
+    QVERIFY(!w.isTerminating());
+    QCOMPARE(f.dialogs.texts(), QStringList{"Unable to write to " + f.iniPath()});
+    QVERIFY(!QFile::exists(f.iniPath()));
+}
+
+void TestMainForm::links_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("newWindow");
+
+    const QString base = TCommunicatorForm::builtInBaseUrl();
+    QTest::newRow("Vantiro logged off") << "BtnVantiro" << QByteArray() << base + "/" << true;
+    QTest::newRow("Vantiro logged in")
+        << "BtnVantiro" << QByteArray("a&b") << base + "/desktop/redirect.php?vda=1&vtSession=a&b"
+        << true;
+    QTest::newRow("support") << "Support1" << QByteArray()
+                             << QString::fromUtf8(BuildConfig::SupportUrl) + "email.php" << false;
+    QTest::newRow("forum") << "UserForum1" << QByteArray()
+                           << QString::fromUtf8(BuildConfig::ForumUrl) + "/" << true;
+}
+
+void TestMainForm::links() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, session);
+    QFETCH(QString, address);
+    QFETCH(bool, newWindow);
+
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    w.CommunicatorForm().SetSession(session);
+    if (auto *button = f.control<QToolButton>(command.toLatin1().constData()))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        f.control<QAction>(command.toLatin1().constData())->trigger();
+
+    QCOMPARE(f.browser.pages, (QList<BrowserRecorder::Page>{{address, newWindow}}));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
