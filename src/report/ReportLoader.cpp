@@ -1,0 +1,143 @@
+#include "report/ReportLoader.h"
+
+#include "BuildConfig.h"
+#include "report/ReportLogging.h"
+#include "report/TTreeViewForm.h"
+#include "report/UrlDecode.h"
+#include "report/XmlDocument.h"
+#include "report/XmlDocumentError.h"
+#include "report/XmlFields.h"
+#include "settings/IniSettings.h"
+
+namespace {
+
+using Presence = XmlFields::Presence;
+
+QString field(pugi::xml_node parent, const char *name) {
+    return XmlFields::fieldText(parent, name, Presence::Optional);
+}
+
+// Comments and processing instructions among the sites or the rows are not entries.
+pugi::xml_node nextEntry(pugi::xml_node node) {
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+// The locale's long time format without its time zone, which the stamp does not show.
+QString timeFormatWithoutZone(const QString &format) {
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't') {
+            while (result.endsWith(u' '))
+                result.chop(1);
+            continue;
+        }
+        result.append(c);
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+ReportLoader::ReportLoader(TTreeViewForm &tree, IniSettings &settings, Clock clock, QLocale locale)
+    : m_tree(tree)
+    , m_settings(settings)
+    , m_clock(std::move(clock))
+    , m_locale(std::move(locale)) {}
+
+QString ReportLoader::stampText(const QDateTime &time, const QLocale &locale) {
+    QString stamp = locale.toString(time.date(), QLocale::ShortFormat);
+    const QTime clock = time.time();
+    if (clock.hour() != 0 || clock.minute() != 0 || clock.second() != 0)
+        stamp += u' ' + locale.toString(
+                            clock, timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return stamp;
+}
+
+QString ReportLoader::alertText(const QString &stamp) {
+    return QStringLiteral("\n\r") + QStringLiteral("General Summary Report update complete.") +
+           QStringLiteral("\n\r\n\r") + stamp;
+}
+
+ReportLoader::Outcome ReportLoader::load(const XmlDocument &document, int &reportCount,
+                                         bool summaryAlert) {
+    return load(document.documentElement(), reportCount, summaryAlert);
+}
+
+ReportLoader::Outcome ReportLoader::load(pugi::xml_node documentElement, int &reportCount,
+                                         bool summaryAlert) {
+    const bool firstLoad = reportCount == 0;
+    int siteCounter = 0;
+    bool lastFlag = false;
+    QModelIndex lastSiteNode;
+
+    if (firstLoad)
+        m_tree.clear();
+
+    const pugi::xml_node body = XmlFields::childElement(documentElement, "body");
+    if (!body)
+        throw XmlDocumentError(QStringLiteral("The report has no body"));
+    const pugi::xml_node firstSite = XmlFields::childElement(body, "site");
+    if (!firstSite)
+        throw XmlDocumentError(QStringLiteral("The report has no site"));
+
+    // On a first load the tree is empty, so every node is appended; a refresh walks the
+    // existing nodes and appends only where the report runs past them.
+    QModelIndex siteNode = m_tree.firstSite();
+    for (pugi::xml_node site = firstSite; (site = nextEntry(site)); site = site.next_sibling()) {
+        ++siteCounter;
+        const TNodeData siteRecord{
+            UrlDecodeText(field(site, "name"), BuildConfig::ServiceCodePage), {}, {}, {}, {}, 0};
+        if (!siteNode.isValid())
+            siteNode = m_tree.addSite();
+        m_tree.SetNodeData(siteNode, siteRecord);
+
+        const pugi::xml_node firstRow = XmlFields::childElement(site, "row");
+        if (!firstRow)
+            throw XmlDocumentError(QStringLiteral("A site of the report has no row"));
+        QModelIndex rowNode = m_tree.firstChild(siteNode);
+        for (pugi::xml_node row = firstRow; (row = nextEntry(row)); row = row.next_sibling()) {
+            // The record is read before a node is made for it, so that a row that cannot be
+            // read leaves no placeholder node behind.
+            const TNodeData rowRecord{field(row, "val0"), field(row, "val1"), field(row, "val2"),
+                                      field(row, "val3"), field(row, "val4"), 1};
+            if (!rowNode.isValid())
+                rowNode = m_tree.addRow(siteNode);
+            m_tree.SetNodeData(rowNode, rowRecord);
+            rowNode = m_tree.nextSibling(rowNode);
+        }
+        if (rowNode.isValid())
+            m_tree.removeNodesFrom(rowNode);
+
+        if (firstLoad) {
+            lastFlag = m_settings.ReadBool(TTreeViewForm::expansionSection(siteRecord),
+                                           QStringLiteral("expanded"), false);
+            if (lastFlag)
+                m_tree.setExpanded(siteNode, true);
+        }
+        lastSiteNode = siteNode;
+        siteNode = m_tree.nextSibling(siteNode);
+    }
+    if (siteNode.isValid())
+        m_tree.removeNodesFrom(siteNode);
+
+    if (firstLoad && siteCounter == 1 && !lastFlag)
+        m_tree.setExpanded(lastSiteNode, true);
+
+    m_tree.repaintTree();
+
+    Outcome outcome;
+    outcome.stamp = stampText(m_clock(), m_locale);
+    outcome.statusText = QStringLiteral("Generated: ") + outcome.stamp;
+    if (summaryAlert)
+        outcome.alertText = alertText(outcome.stamp);
+    ++reportCount;
+    qCDebug(lcReport) << (firstLoad ? "report built:" : "report refreshed:") << siteCounter
+                      << "sites";
+    return outcome;
+}

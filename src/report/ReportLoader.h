@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <pugixml.hpp>
+
+class IniSettings;
+class TTreeViewForm;
+class XmlDocument;
+
+// Reads the body of a General Summary response into the report tree.
+//
+// The first report (reportCount 0) empties the tree, builds one site node per site and one
+// row node per row, and restores each site's expansion from the settings file; a report with
+// a single site always shows it expanded. Every later report writes its records into the
+// existing nodes by position, reads and writes no settings, and leaves every node's expansion
+// as it is. When a later report has another shape, the tree is made to match it at the end
+// where it differs: missing rows and sites are appended (collapsed), surplus ones removed.
+//
+// A load that succeeds stamps the report (see Outcome), raises reportCount and, when asked
+// to, gives the alert text. A load that fails throws (XmlDocumentError for a body that cannot
+// be read, IniFileError for a refused write of an expansion flag) and changes neither the
+// count nor anything else beyond the nodes it has already written.
+class ReportLoader {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    struct Outcome {
+        // The time of the report: the locale's short date, then, unless the time is exactly
+        // midnight, a blank and the locale's long time (hours, minutes, seconds).
+        QString stamp;
+        // The status bar's report panel: "Generated: " followed by the stamp.
+        QString statusText;
+        // The desktop alert's message, present when the alert was asked for.
+        std::optional<QString> alertText;
+    };
+
+    ReportLoader(TTreeViewForm &tree, IniSettings &settings,
+                 Clock clock = &QDateTime::currentDateTime, QLocale locale = QLocale());
+
+    Outcome load(const XmlDocument &document, int &reportCount, bool summaryAlert);
+    Outcome load(pugi::xml_node documentElement, int &reportCount, bool summaryAlert);
+
+    // The stamp of a report made at time under locale.
+    static QString stampText(const QDateTime &time, const QLocale &locale);
+    // The alert message for a report stamped stamp.
+    static QString alertText(const QString &stamp);
+
+private:
+    TTreeViewForm &m_tree;
+    IniSettings &m_settings;
+    Clock m_clock;
+    QLocale m_locale;
+};

@@ -1,0 +1,3 @@
+#include "report/ReportLogging.h"
+
+Q_LOGGING_CATEGORY(lcReport, "vantiro.report", QtWarningMsg)

@@ -1,0 +1,225 @@
+#include "report/ReportTreeModel.h"
+
+#include "report/ReportLogging.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace {
+
+const QColor labelColumnBackground(0xF8, 0xF8, 0xF8);
+const QColor counterColumnBackground(Qt::white);
+const QColor rowLabelColour(0, 0, 128);
+
+QFont fontWithBold(bool bold) {
+    QFont font;
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+ReportTreeModel::ReportTreeModel(QObject *parent)
+    : QAbstractItemModel(parent) {}
+
+ReportTreeModel::~ReportTreeModel() = default;
+
+// Site indexes carry no pointer; row indexes carry the Site they belong to, which stays at the
+// same address for the site's whole life.
+ReportTreeModel::Site *ReportTreeModel::siteOf(const QModelIndex &rowIndex) const {
+    return static_cast<Site *>(rowIndex.internalPointer());
+}
+
+TNodeData *ReportTreeModel::record(const QModelIndex &node) const {
+    if (!node.isValid() || node.model() != this)
+        return nullptr;
+    if (Site *site = siteOf(node))
+        return &site->rows[size_t(node.row())];
+    return &m_sites[size_t(node.row())]->data;
+}
+
+QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex &parent) const {
+    if (row < 0 || column < 0 || column >= ColumnCount)
+        return {};
+    if (!parent.isValid()) {
+        if (size_t(row) >= m_sites.size())
+            return {};
+        return createIndex(row, column, nullptr);
+    }
+    if (parent.model() != this || siteOf(parent) || parent.column() != 0)
+        return {};
+    Site *site = m_sites[size_t(parent.row())].get();
+    if (size_t(row) >= site->rows.size())
+        return {};
+    return createIndex(row, column, site);
+}
+
+QModelIndex ReportTreeModel::parent(const QModelIndex &child) const {
+    if (!child.isValid())
+        return {};
+    const Site *site = siteOf(child);
+    if (!site)
+        return {};
+    return createIndex(site->position, 0, nullptr);
+}
+
+int ReportTreeModel::rowCount(const QModelIndex &parent) const {
+    if (!parent.isValid())
+        return int(m_sites.size());
+    if (parent.column() != 0 || siteOf(parent))
+        return 0;
+    return int(m_sites[size_t(parent.row())]->rows.size());
+}
+
+int ReportTreeModel::columnCount(const QModelIndex &) const {
+    return ColumnCount;
+}
+
+bool ReportTreeModel::hasChildren(const QModelIndex &parent) const {
+    return rowCount(parent) > 0;
+}
+
+QString ReportTreeModel::cellText(const TNodeData &data, int column) {
+    switch (column) {
+    case 0:
+        return data.Name;
+    case 1:
+        return data.Level > 0 ? data.PageViews : QString();
+    case 2:
+        return data.Level > 0 ? data.UniqueVisitors : QString();
+    case 3:
+        return data.Level > 0 ? data.ReturnVisitors : QString();
+    case 4:
+        return data.Level > 0 ? data.TotalVisitors : QString();
+    default:
+        return {};
+    }
+}
+
+QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
+    const TNodeData *node = record(index);
+    if (!node)
+        return {};
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(*node, column);
+    case Qt::TextAlignmentRole:
+        return column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                           : int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return column == 0 ? labelColumnBackground : counterColumnBackground;
+    case Qt::FontRole:
+        // Column 0 is bold for sites only; column 1 is never bold; the others keep the
+        // tree's font.
+        if (column == 0)
+            return fontWithBold(node->Level == 0);
+        if (column == 1)
+            return fontWithBold(false);
+        return {};
+    case Qt::ForegroundRole:
+        // The form's delegate leaves this colour out in the focused row.
+        if (column == 0 && node->Level > 0)
+            return rowLabelColour;
+        return {};
+    case LevelRole:
+        return node->Level;
+    default:
+        return {};
+    }
+}
+
+QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0:
+        return QString();
+    case 1:
+        return QStringLiteral("Page Views");
+    case 2:
+        return QStringLiteral("Unique Visitors");
+    case 3:
+        return QStringLiteral("Return Visitors");
+    case 4:
+        return QStringLiteral("Total Visitors");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ReportTreeModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (siteOf(index))
+        result |= Qt::ItemNeverHasChildren;
+    return result;
+}
+
+QModelIndex ReportTreeModel::appendSite() {
+    const int row = int(m_sites.size());
+    beginInsertRows(QModelIndex(), row, row);
+    auto site = std::make_unique<Site>();
+    site->data.Name = QStringLiteral("Site Name");
+    site->data.Level = 0;
+    site->position = row;
+    m_sites.push_back(std::move(site));
+    endInsertRows();
+    return createIndex(row, 0, nullptr);
+}
+
+QModelIndex ReportTreeModel::appendRow(const QModelIndex &siteIndex) {
+    if (!siteIndex.isValid() || siteIndex.model() != this || siteOf(siteIndex)) {
+        qCWarning(lcReport) << "appendRow: not a site node";
+        return {};
+    }
+    const QModelIndex parentIndex = siteIndex.siblingAtColumn(0);
+    Site *site = m_sites[size_t(parentIndex.row())].get();
+    const int row = int(site->rows.size());
+    beginInsertRows(parentIndex, row, row);
+    const QString value = QStringLiteral("Value");
+    site->rows.push_back(TNodeData{QStringLiteral("Data"), value, value, value, value, 1});
+    endInsertRows();
+    return createIndex(row, 0, site);
+}
+
+void ReportTreeModel::setNodeData(const QModelIndex &node, const TNodeData &data) {
+    TNodeData *target = record(node);
+    if (!target) {
+        qCWarning(lcReport) << "setNodeData: not a node of the tree";
+        return;
+    }
+    *target = data;
+    const QModelIndex parentIndex = node.parent();
+    Q_EMIT dataChanged(index(node.row(), 0, parentIndex),
+                       index(node.row(), ColumnCount - 1, parentIndex));
+}
+
+const TNodeData &ReportTreeModel::nodeData(const QModelIndex &node) const {
+    const TNodeData *found = record(node);
+    Q_ASSERT(found);
+    return *found;
+}
+
+void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
+    if (!node.isValid() || node.model() != this)
+        return;
+    const QModelIndex parentIndex = node.parent();
+    const int first = node.row();
+    const int last = rowCount(parentIndex) - 1;
+    if (first > last)
+        return;
+    beginRemoveRows(parentIndex, first, last);
+    if (Site *site = siteOf(node))
+        site->rows.erase(site->rows.begin() + first, site->rows.end());
+    else
+        m_sites.erase(m_sites.begin() + first, m_sites.end());
+    endRemoveRows();
+}
+
+void ReportTreeModel::clear() {
+    beginResetModel();
+    m_sites.clear();
+    endResetModel();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "report/TNodeData.h"
+
+#include <QAbstractItemModel>
+#include <memory>
+#include <vector>
+
+// The nodes of the report tree: sites at the top level, their rows below them, one TNodeData
+// record per node. Five columns; the display, alignment, colour and font roles carry the
+// tree's cell rules.
+class ReportTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    static constexpr int ColumnCount = 5;
+    // The node's Level, as an int.
+    static constexpr int LevelRole = Qt::UserRole + 1;
+
+    explicit ReportTreeModel(QObject *parent = nullptr);
+    ~ReportTreeModel() override;
+
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Appends a site at the end of the top level, with the placeholder record ("Site Name",
+    // empty counters, Level 0), and returns its column-0 index. It has no rows yet.
+    QModelIndex appendSite();
+    // Appends a row as the last child of site, with the placeholder record ("Data", "Value" in
+    // each counter, Level 1), and returns its column-0 index.
+    QModelIndex appendRow(const QModelIndex &site);
+    // Replaces the whole record of node, Level included.
+    void setNodeData(const QModelIndex &node, const TNodeData &data);
+    // The record of node; node must be an index of this model.
+    const TNodeData &nodeData(const QModelIndex &node) const;
+    // Removes node and every sibling after it.
+    void removeNodesFrom(const QModelIndex &node);
+    // Removes every node.
+    void clear();
+
+    // The text of a cell: Name in column 0; the counters in columns 1 to 4 of nodes whose
+    // Level is above 0; the empty text everywhere else.
+    static QString cellText(const TNodeData &data, int column);
+
+private:
+    struct Site {
+        TNodeData data;
+        std::vector<TNodeData> rows;
+        int position = 0;
+    };
+
+    Site *siteOf(const QModelIndex &rowIndex) const;
+    TNodeData *record(const QModelIndex &node) const;
+
+    std::vector<std::unique_ptr<Site>> m_sites;
+};

@@ -1,0 +1,172 @@
+#include "report/TTreeViewForm.h"
+
+#include "report/ReportItemDelegate.h"
+#include "report/ReportLogging.h"
+#include "report/ReportTreeModel.h"
+#include "settings/IniSettings.h"
+#include "ui_TTreeViewForm.h"
+
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <exception>
+
+namespace {
+
+constexpr int columnWidths[ReportTreeModel::ColumnCount] = {150, 100, 100, 100, 100};
+
+} // namespace
+
+TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TTreeViewForm>())
+    , m_settings(settings)
+    , m_reportError(std::move(reportError))
+    , m_model(new ReportTreeModel(this)) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::FramelessWindowHint);
+    QPalette formPalette = palette();
+    formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
+    setPalette(formPalette);
+
+    QTreeView *tree = ui->VST;
+    tree->setModel(m_model);
+    tree->setItemDelegate(new ReportItemDelegate(tree));
+
+    QHeaderView *header = tree->header();
+    header->setSectionsMovable(false);
+    header->setFirstSectionMovable(false);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    for (int column = 0; column < ReportTreeModel::ColumnCount; ++column)
+        header->resizeSection(column, columnWidths[column]);
+
+    connect(tree, &QTreeView::expanded, this, &TTreeViewForm::VSTExpanded);
+    connect(tree, &QTreeView::collapsed, this, &TTreeViewForm::VSTCollapsed);
+}
+
+TTreeViewForm::~TTreeViewForm() = default;
+
+QTreeView *TTreeViewForm::VST() const {
+    return ui->VST;
+}
+
+QModelIndex TTreeViewForm::addSite() {
+    const QModelIndex site = m_model->appendSite();
+    // A site's name may be wider than column 0: its row is one cell across all columns, and
+    // its counter cells are empty by the text rules anyway.
+    ui->VST->setFirstColumnSpanned(site.row(), QModelIndex(), true);
+    return site;
+}
+
+QModelIndex TTreeViewForm::addRow(const QModelIndex &site) {
+    return m_model->appendRow(site);
+}
+
+QModelIndex TTreeViewForm::firstSite() const {
+    return m_model->index(0, 0);
+}
+
+QModelIndex TTreeViewForm::firstChild(const QModelIndex &node) const {
+    return m_model->index(0, 0, node.siblingAtColumn(0));
+}
+
+QModelIndex TTreeViewForm::nextSibling(const QModelIndex &node) const {
+    return node.sibling(node.row() + 1, 0);
+}
+
+void TTreeViewForm::removeNodesFrom(const QModelIndex &node) {
+    m_model->removeNodesFrom(node.siblingAtColumn(0));
+}
+
+void TTreeViewForm::SetNodeData(const QModelIndex &node, const TNodeData &data) {
+    m_model->setNodeData(node, data);
+}
+
+const TNodeData &TTreeViewForm::nodeData(const QModelIndex &node) const {
+    return m_model->nodeData(node);
+}
+
+bool TTreeViewForm::isExpanded(const QModelIndex &node) const {
+    return ui->VST->isExpanded(node.siblingAtColumn(0));
+}
+
+void TTreeViewForm::setExpanded(const QModelIndex &node, bool expanded) {
+    const QModelIndex target = node.siblingAtColumn(0);
+    if (!target.isValid() || isExpanded(target) == expanded)
+        return;
+    if (expanded && !m_model->hasChildren(target))
+        return;
+    {
+        const QScopedValueRollback<bool> inCode(m_expandingInCode, true);
+        ui->VST->setExpanded(target, expanded);
+    }
+    if (isExpanded(target) == expanded)
+        storeExpansion(target, expanded);
+}
+
+void TTreeViewForm::toggle(const QModelIndex &node) {
+    setExpanded(node, !isExpanded(node));
+}
+
+void TTreeViewForm::clear() {
+    // A model reset ends every expansion without notifications, and drops the current and
+    // the selected node.
+    m_model->clear();
+    ui->VST->scrollToTop();
+    ui->VST->horizontalScrollBar()->setValue(0);
+}
+
+void TTreeViewForm::repaintTree() {
+    ui->VST->viewport()->repaint();
+}
+
+QString TTreeViewForm::expansionSection(const TNodeData &site) {
+    return QStringLiteral("Site.") + site.Name;
+}
+
+void TTreeViewForm::VSTExpanded(const QModelIndex &index) {
+    if (m_expandingInCode)
+        return;
+    storeUserExpansion(index, true);
+    scrollChildrenIntoView(index);
+}
+
+void TTreeViewForm::VSTCollapsed(const QModelIndex &index) {
+    if (m_expandingInCode)
+        return;
+    storeUserExpansion(index, false);
+}
+
+void TTreeViewForm::storeExpansion(const QModelIndex &index, bool expanded) {
+    const TNodeData &data = m_model->nodeData(index);
+    m_settings.WriteBool(expansionSection(data), QStringLiteral("expanded"), expanded);
+}
+
+// Runs inside the view's notification: nothing may be thrown from here.
+void TTreeViewForm::storeUserExpansion(const QModelIndex &index, bool expanded) {
+    QString failure;
+    try {
+        storeExpansion(index, expanded);
+        return;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    qCWarning(lcReport) << "expansion flag not stored:" << failure;
+    if (m_reportError)
+        m_reportError(failure);
+}
+
+// Brings as many of the node's children into view as fit, keeping the node itself visible.
+void TTreeViewForm::scrollChildrenIntoView(const QModelIndex &index) {
+    const int children = m_model->rowCount(index);
+    if (children == 0)
+        return;
+    ui->VST->scrollTo(m_model->index(children - 1, 0, index), QAbstractItemView::EnsureVisible);
+    ui->VST->scrollTo(index, QAbstractItemView::EnsureVisible);
+}

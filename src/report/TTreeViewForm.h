@@ -1,0 +1,86 @@
+#pragma once
+
+#include "report/TNodeData.h"
+
+#include <QModelIndex>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class IniSettings;
+class QTreeView;
+class ReportTreeModel;
+
+namespace Ui {
+class TTreeViewForm;
+}
+
+// The form that shows the report tree `VST`: sites at the top level, their rows below.
+// Nodes are handed out as column-0 model indexes.
+//
+// Every change of a site node's expansion is stored in the settings file as
+// [Site.<name>] expanded=<flag>, whoever causes it. Writes can fail (IniFileError); such an
+// error never passes through the view's signals:
+// - expansions made through setExpanded()/toggle() (the report loader) are written by that
+//   call itself, so a failed write reaches its caller as the exception;
+// - expansions the user makes in the view (button, double click, keyboard) are written from
+//   the view's notifications, and a failed write is handed to the error report given to the
+//   constructor, with the error's own message ("Unable to write to <path>").
+// Emptying the tree and removing nodes write nothing.
+class TTreeViewForm : public QWidget {
+    Q_OBJECT
+
+public:
+    using ErrorReport = std::function<void(const QString &message)>;
+
+    TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWidget *parent = nullptr);
+    ~TTreeViewForm() override;
+
+    QTreeView *VST() const;
+    ReportTreeModel *model() const { return m_model; }
+
+    // Appends a site at the end of the top level. It starts collapsed and without an expand
+    // button; its first row gives it the button.
+    QModelIndex addSite();
+    // Appends a row as the last child of site.
+    QModelIndex addRow(const QModelIndex &site);
+    QModelIndex firstSite() const;
+    QModelIndex firstChild(const QModelIndex &node) const;
+    QModelIndex nextSibling(const QModelIndex &node) const;
+    // Removes node and every sibling after it, writing nothing to the settings file.
+    void removeNodesFrom(const QModelIndex &node);
+
+    // Replaces the record of node (Level included); node must be a node of the tree.
+    void SetNodeData(const QModelIndex &node, const TNodeData &data);
+    const TNodeData &nodeData(const QModelIndex &node) const;
+
+    bool isExpanded(const QModelIndex &node) const;
+    // Expands or collapses node and, when its state changed, stores the site's flag.
+    // Throws IniFileError when the settings file refuses the write; the node keeps its new
+    // state. A node without children does not expand.
+    void setExpanded(const QModelIndex &node, bool expanded);
+    void toggle(const QModelIndex &node);
+
+    // Removes every node, drops the current and the selected node and scrolls back to the
+    // top-left corner. Writes nothing to the settings file.
+    void clear();
+    // Repaints the tree at once.
+    void repaintTree();
+
+    // The settings section of a site's expansion flag.
+    static QString expansionSection(const TNodeData &site);
+
+private:
+    void VSTExpanded(const QModelIndex &index);
+    void VSTCollapsed(const QModelIndex &index);
+    void storeExpansion(const QModelIndex &index, bool expanded);
+    void storeUserExpansion(const QModelIndex &index, bool expanded);
+    void scrollChildrenIntoView(const QModelIndex &index);
+
+    std::unique_ptr<Ui::TTreeViewForm> ui;
+    IniSettings &m_settings;
+    ErrorReport m_reportError;
+    ReportTreeModel *m_model;
+    // Set while setExpanded() changes a node, which then writes the flag itself.
+    bool m_expandingInCode = false;
+};

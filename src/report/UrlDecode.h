@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Decodes a site name as the service sends it, on 8-bit text: every "+" becomes a blank
+// first; then a "%" takes the next two characters (or as many as remain) and stands for the
+// byte they spell in hexadecimal when all of them are hex digits and the value is 1 to 255.
+// Anything it cannot decode is dropped together with its "%".
+QByteArray UrlDecode(const QByteArray &text);
+
+// UrlDecode on text converted to the given 8-bit code page, and the result converted back
+// with the same code page.
+QString UrlDecodeText(const QString &text, const char *codePage);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+// The main window's response document (`XMLDoc`): a DOM over pugixml that holds one response
+// at a time. Comments and processing instructions are kept as nodes; text nodes made only of
+// white space are dropped, so that walks over sibling elements see elements only.
+class XmlDocument {
+public:
+    XmlDocument() = default;
+    XmlDocument(const XmlDocument &) = delete;
+    XmlDocument &operator=(const XmlDocument &) = delete;
+
+    bool isActive() const { return m_active; }
+    // Deactivating drops whatever the document holds.
+    void setActive(bool active);
+
+    // Parses body, detecting its encoding from a byte order mark or the XML declaration
+    // (UTF-8 when neither names one). Any other encoding is converted to UTF-8 first.
+    // Activates the document. Throws XmlDocumentError when the encoding is unknown or the
+    // body is not well-formed XML; the document is then empty.
+    void load(const QByteArray &body);
+
+    // Removes every node.
+    void clear();
+    bool hasNodes() const;
+
+    const pugi::xml_document &document() const { return m_doc; }
+    // The document element, or a null node when the document is empty.
+    pugi::xml_node documentElement() const { return m_doc.document_element(); }
+
+    // The name of the encoding load() detects for body ("UTF-8" when nothing names one).
+    // Throws XmlDocumentError for an encoding this system cannot convert.
+    static QByteArray detectEncoding(const QByteArray &body, qsizetype *byteOrderMarkLength);
+
+private:
+    pugi::xml_document m_doc;
+    bool m_active = false;
+};
