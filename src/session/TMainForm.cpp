@@ -214,6 +214,8 @@ void TMainForm::CreateTreeView() {
 
 void TMainForm::Login() {
     m_communicator->UserAction = 1;
+    setBusyCursor(true);
+    showProgress(QStringLiteral("Logging into Vantiro..."));
     setStatusPanel(1, QStringLiteral("Logging in..."));
     m_communicator->Login(ui->TxtUsername->text(), ui->TxtPassword->text());
 }

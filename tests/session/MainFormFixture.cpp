@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 
 MainFormFixture::MainFormFixture() = default;
 
@@ -29,4 +30,36 @@ QString MainFormFixture::statusPanel(int panel) const {
 
 QByteArray MainFormFixture::lastBody() const {
     return http.requests.isEmpty() ? QByteArray() : http.requests.last().postData;
+}
+
+void MainFormFixture::respond(const QByteArray &body, const QByteArray &contentType) {
+    try {
+        http.events.OnDone(contentType, body.size(), body);
+    } catch (const std::exception &) {
+        http.events.OnAnyError();
+    }
+}
+
+QByteArray MainFormFixture::response(const QByteArray &action, const QByteArray &eid,
+                                     const QByteArray &sessionId, const QByteArray &sites,
+                                     const QByteArray &msg, const QByteArray &body) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<response>\n <header>\n";
+    auto field = [&xml](const char *name, const QByteArray &value) {
+        if (!value.isNull())
+            xml += "  <" + QByteArray(name) + ">" + value + "</" + QByteArray(name) + ">\n";
+    };
+    field("action", action);
+    field("eid", eid);
+    field("msg", msg);
+    field("sessionid", sessionId);
+    field("sites", sites);
+    xml += " </header>\n" + body + "</response>\n";
+    return xml;
+}
+
+void MainFormFixture::logIn(const QByteArray &sessionId) {
+    control<QLineEdit>("TxtUsername")->setText(QStringLiteral("demo"));
+    control<QLineEdit>("TxtPassword")->setText(QStringLiteral("pw"));
+    window->Login();
+    respond(response("login", "0", sessionId));
 }

@@ -30,6 +30,16 @@ public:
     // The body of the request started last, or an empty array.
     QByteArray lastBody() const;
 
+    // Hands a completed response to the program as the transport does: an error raised while
+    // it is handled becomes a failed request.
+    void respond(const QByteArray &body, const QByteArray &contentType = "text/xml");
+    // A response document with the given header fields (a null array leaves a field out).
+    static QByteArray response(const QByteArray &action, const QByteArray &eid,
+                               const QByteArray &sessionId, const QByteArray &sites = "0",
+                               const QByteArray &msg = {}, const QByteArray &body = {});
+    // Logs in: the login request and its successful response.
+    void logIn(const QByteArray &sessionId = "S1");
+
     QTemporaryDir folder;
     DialogsRecorder dialogs;
     BrowserRecorder browser;

@@ -279,5 +279,9 @@ void TestMainForm::links() {
     QCOMPARE(f.browser.pages, (QList<BrowserRecorder::Page>{{address, newWindow}}));
 }
 
-QTEST_MAIN(TestMainForm)
+int runMainFormTests(int argc, char *argv[]) {
+    TestMainForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_mainform.moc"
