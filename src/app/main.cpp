@@ -1,13 +1,102 @@
-#include "service/TCommunicatorForm.h"
+#include "service/NetworkHttpTransport.h"
 #include "session/TMainForm.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
+#include "shell/MessageBoxDialogs.h"
+#include "shell/ProgramIcon.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartSwitches.h"
+#include "shell/SystemBrowser.h"
+#include "shell/TrayIcon.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <cstdio>
 
-int main(int argc, char *argv[])
-{
+namespace {
+
+// A tray host may come up a few seconds after the program at the start of a login session.
+constexpr int TrayHostWaitMs = 30000;
+constexpr int TrayHostPollMs = 500;
+
+// Starts the window hidden in the tray once a tray host is there; without one after the
+// wait, the window is shown minimised so that it can always be reached.
+void startHiddenWhenTrayAppears(TMainForm &window) {
+    auto *poll = new QTimer(&window);
+    const QDeadlineTimer deadline(TrayHostWaitMs);
+    QObject::connect(poll, &QTimer::timeout, &window, [poll, deadline, &window] {
+        if (TrayIcon::isAvailable()) {
+            poll->deleteLater();
+            window.MinimizeToTray();
+        } else if (deadline.hasExpired()) {
+            poll->deleteLater();
+            window.showMinimized();
+        }
+    });
+    poll->start(TrayHostPollMs);
+}
+
+// A second copy asked this one to come forward.
+void comeForward(TMainForm &window) {
+    if (window.InTray()) {
+        if (!TrayIcon::isAvailable())
+            window.RestoreFromTray();
+        return;
+    }
+    if (window.isMinimized())
+        window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantiro Viewer"));
-    return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("Vantiro Viewer"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon::icon());
+
+    const StartSwitches switches(QCoreApplication::arguments());
+    switch (switches.action()) {
+    case StartSwitches::Action::ShowHelp:
+        std::fputs(qPrintable(StartSwitches::usageText()), stdout);
+        return 0;
+    case StartSwitches::Action::ShowVersion:
+        std::printf("%s\n", qPrintable(StartSwitches::versionText()));
+        return 0;
+    case StartSwitches::Action::Run:
+        break;
+    }
+
+    SingleInstance instance;
+    if (!instance.tryToRun())
+        return 0;
+
+    MessageBoxDialogs dialogs(nullptr);
+    SystemBrowser browser;
+    KeychainCredentialStore credentials;
+    NetworkHttpTransport http;
+    const bool trayNow = TrayIcon::isAvailable();
+    const TMainForm::Parts parts{dialogs,
+                                 browser,
+                                 credentials,
+                                 http,
+                                 SettingsLocation::resolve(QCoreApplication::applicationDirPath()),
+                                 ProgramIcon::icon(),
+                                 switches.startHidden() && trayNow};
+    TMainForm window(parts);
+    QObject::connect(&window, &TMainForm::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     [&window] { comeForward(window); });
+
+    if (!switches.startHidden())
+        window.show();
+    else if (!trayNow)
+        startHiddenWhenTrayAppears(window);
+    return app.exec();
 }

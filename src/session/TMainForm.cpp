@@ -23,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 
 Q_LOGGING_CATEGORY(lcSession, "vantiro.session", QtWarningMsg)
 
@@ -44,6 +45,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     ui->setupUi(this);
     move(DesignedPosition); // the layout file only carries the size of a top-level window
     setWindowIcon(parts.icon);
+    styleToolButtons(parts.icon);
     createStatusPanels();
     createTrayIcon(parts.icon);
     m_jvTimer.setInterval(RefreshIntervalMs);
@@ -81,6 +83,18 @@ void TMainForm::createStatusPanels() {
     ProgressBar = new QProgressBar(m_statusPanels[2]);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setGeometry(0, 0, widths[2], 16);
+}
+
+void TMainForm::styleToolButtons(const QIcon &icon) {
+    ui->BtnVantiro->setIcon(icon);
+    ui->BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui->BtnLogout->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout}) {
+        button->setIconSize(QSize(24, 24));
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, QColor(0xF2, 0xF4, 0xF3)); // light grey face
+        button->setPalette(palette);
+    }
 }
 
 void TMainForm::connectControls() {

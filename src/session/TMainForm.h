@@ -129,6 +129,7 @@ private:
     void CreateTreeView();
     void createStatusPanels();
     void connectControls();
+    void styleToolButtons(const QIcon &icon);
     void createTrayIcon(const QIcon &icon);
     void readAccount();
     void readLayout();
