@@ -40,7 +40,7 @@ void startHiddenWhenTrayAppears(TMainForm &window) {
 // A second copy asked this one to come forward.
 void comeForward(TMainForm &window) {
     if (window.InTray()) {
-        if (!TrayIcon::isAvailable())
+        if (!window.trayAvailable())
             window.RestoreFromTray();
         return;
     }

@@ -41,7 +41,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_dialogs(parts.dialogs)
     , m_browser(parts.browser)
     , m_credentials(parts.credentials)
-    , ui(std::make_unique<Ui::MainForm>()) {
+    , ui(std::make_unique<Ui::MainForm>())
+    , m_trayAvailable(parts.trayAvailable) {
     ui->setupUi(this);
     move(DesignedPosition); // the layout file only carries the size of a top-level window
     setWindowIcon(parts.icon);
@@ -390,7 +391,7 @@ void TMainForm::MinimizeToTray() {
     m_trayIcon->show();
     if (m_terminating)
         return;
-    if (!TrayIcon::isAvailable()) {
+    if (!trayAvailable()) {
         // Without a tray host a hidden window could not be brought back: minimise instead.
         showMinimized();
         return;
@@ -429,7 +430,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 
 void TMainForm::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !TrayIcon::isAvailable())
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !trayAvailable())
         return;
     // Minimising sends the window to the tray instead of the taskbar; done once the state
     // change has been handled.

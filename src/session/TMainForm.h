@@ -3,6 +3,7 @@
 #include "report/XmlDocument.h"
 #include "service/CommunicatorOwner.h"
 #include "settings/IniSettings.h"
+#include "shell/TrayIcon.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -21,7 +22,6 @@ class DesktopAlert;
 class ProgressWindow;
 class TCommunicatorForm;
 class TTreeViewForm;
-class TrayIcon;
 
 namespace Ui {
 class MainForm;
@@ -42,6 +42,8 @@ public:
         QString settingsPath; // full path of "vantiro.ini"
         QIcon icon;           // the program's picture
         bool startHidden = false;
+        // Whether a tray host runs right now; the real one asks the desktop.
+        std::function<bool()> trayAvailable = &TrayIcon::isAvailable;
     };
 
     explicit TMainForm(const Parts &parts, QWidget *parent = nullptr);
@@ -84,6 +86,7 @@ public:
     void MinimizeToTray();
     void RestoreFromTray();
     bool InTray() const { return m_inTray; }
+    bool trayAvailable() const { return m_trayAvailable(); }
     void Maximize1Click();
     void Minimize1Click();
     TrayIcon &trayIcon() { return *m_trayIcon; }
@@ -167,6 +170,7 @@ private:
     QTimer m_loginTimer;
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
+    std::function<bool()> m_trayAvailable;
     bool m_inTray = false;
     bool m_busyCursor = false;
     bool m_terminating = false;

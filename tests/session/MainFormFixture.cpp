@@ -18,7 +18,8 @@ IniSettings MainFormFixture::settings() const {
 }
 
 TMainForm &MainFormFixture::create(bool startHidden) {
-    TMainForm::Parts parts{dialogs, browser, credentials, http, iniPath(), QIcon(), startHidden};
+    TMainForm::Parts parts{dialogs,   browser, credentials, http,
+                           iniPath(), QIcon(), startHidden, [this] { return trayHost; }};
     window = std::make_unique<TMainForm>(parts);
     return *window;
 }

@@ -41,6 +41,8 @@ public:
     void logIn(const QByteArray &sessionId = "S1");
 
     QTemporaryDir folder;
+    // Whether the window sees a tray host (the offscreen platform has none).
+    bool trayHost = false;
     DialogsRecorder dialogs;
     BrowserRecorder browser;
     MemoryCredentialStore credentials;
