@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The About box: program name, version, description, maker, the program's icon and a block of
+// system information, with "Company Info" and "OK". It is modal (exec()) and centred on the
+// screen; "Company Info" leaves it open.
+class AboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AboutBox(QWidget *parent = nullptr);
+
+    // "Version 0.1 (Build 1.301)" for 0.1.1.301.
+    static QString versionLine(int major, int minor, int release, int build);
+    static QString descriptionText();
+    static QString noticeText();
+    // "Available memory: <n> MB" from the text of /proc/meminfo; empty when it holds no figure.
+    static QString memoryLine(const QByteArray &meminfo);
+    // "Processors: <count> x <model>" from the text of /proc/cpuinfo; the fallbacks stand in
+    // for what the text does not tell.
+    static QString processorLine(const QByteArray &cpuinfo, int fallbackCount,
+                                 const QString &fallbackModel);
+    // The system information block of this machine.
+    static QString systemInformation();
+
+Q_SIGNALS:
+    void companyInfoClicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void centreOnScreen();
+};

@@ -1,0 +1,127 @@
+#include "shell/DesktopAlert.h"
+
+#include "shell/DesktopAlertWindow.h"
+#include "shell/ProgramIcon.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+constexpr int FadeSteps = 10;
+constexpr int FadeInStepMs = 25;
+constexpr int FadeOutStepMs = 50;
+constexpr int PointerCheckMs = 200;
+} // namespace
+
+DesktopAlert::DesktopAlert(PointerSource pointerPosition, QObject *parent)
+    : QObject(parent)
+    , m_pointerPosition(pointerPosition ? std::move(pointerPosition)
+                                        : [] { return QCursor::pos(); })
+    , m_picture(ProgramIcon::pixmap(32)) {
+    m_displayTimer.setSingleShot(true);
+    m_pointerTimer.setInterval(PointerCheckMs);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &DesktopAlert::fadeStep);
+    connect(&m_displayTimer, &QTimer::timeout, this, &DesktopAlert::displayElapsed);
+    connect(&m_pointerTimer, &QTimer::timeout, this, &DesktopAlert::checkPointer);
+}
+
+DesktopAlert::~DesktopAlert() {
+    delete m_window.data();
+}
+
+void DesktopAlert::setMessageText(const QString &text) {
+    m_messageText = text;
+    if (m_window)
+        m_window->setMessageText(text);
+}
+
+void DesktopAlert::show() {
+    close();
+
+    auto *window = new DesktopAlertWindow(headerText(), m_messageText, m_picture);
+    m_window = window;
+    connect(window, &DesktopAlertWindow::messageClicked, this, &DesktopAlert::messageClicked);
+    connect(window, &DesktopAlertWindow::closeClicked, this, &DesktopAlert::close);
+
+    QRect area(0, 0, 800, 600);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    QRect bounds(QPoint(0, 0), window->size());
+    bounds.moveBottomRight(area.bottomRight());
+    window->move(bounds.topLeft());
+
+    setOpacity(0.0);
+    window->show();
+    m_phase = Phase::FadingIn;
+    m_step = 0;
+    m_fadeTimer.start(FadeInStepMs);
+    m_pointerTimer.start();
+}
+
+void DesktopAlert::close() {
+    m_fadeTimer.stop();
+    m_displayTimer.stop();
+    m_pointerTimer.stop();
+    m_phase = Phase::Closed;
+    if (DesktopAlertWindow *window = m_window) {
+        m_window = nullptr;
+        window->disconnect(this);
+        window->hide();
+        window->deleteLater(); // the close button's click may still be on the stack
+    }
+}
+
+void DesktopAlert::fadeStep() {
+    ++m_step;
+    if (m_phase == Phase::FadingIn) {
+        setOpacity(qreal(m_step) / FadeSteps);
+        if (m_step >= FadeSteps) {
+            m_fadeTimer.stop();
+            m_phase = Phase::Shown;
+            m_displayTimer.start(m_displayDuration);
+        }
+    } else if (m_phase == Phase::FadingOut) {
+        setOpacity(qreal(FadeSteps - m_step) / FadeSteps);
+        if (m_step >= FadeSteps)
+            close();
+    } else {
+        m_fadeTimer.stop();
+    }
+}
+
+void DesktopAlert::displayElapsed() {
+    if (pointerOver())
+        hold();
+    else
+        startFadeOut();
+}
+
+void DesktopAlert::checkPointer() {
+    const bool over = pointerOver();
+    if (m_phase == Phase::Held && !over)
+        startFadeOut();
+    else if (m_phase == Phase::FadingOut && over)
+        hold();
+}
+
+void DesktopAlert::startFadeOut() {
+    m_phase = Phase::FadingOut;
+    m_step = 0;
+    m_fadeTimer.start(FadeOutStepMs);
+}
+
+void DesktopAlert::hold() {
+    m_fadeTimer.stop();
+    m_phase = Phase::Held;
+    setOpacity(1.0);
+}
+
+bool DesktopAlert::pointerOver() const {
+    return m_window && m_window->frameGeometry().contains(m_pointerPosition());
+}
+
+void DesktopAlert::setOpacity(qreal opacity) {
+    if (m_window)
+        m_window->setWindowOpacity(opacity);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class DesktopAlertWindow;
+
+// The desktop alert announcing a fresh report: a small window in the bottom-right corner of the
+// primary screen's work area that fades in (10 steps, 25 ms apart), stays fully opaque for the
+// display duration (3500 ms), fades out (10 steps, 50 ms apart) and closes. While the pointer
+// rests on it (checked every 200 ms) the fade-out is held back. Only one alert is ever on
+// screen: a new show closes the current one first. Showing it never takes the focus.
+class DesktopAlert : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Phase { Closed, FadingIn, Shown, Held, FadingOut };
+    Q_ENUM(Phase)
+
+    // Returns the pointer's position in global coordinates.
+    using PointerSource = std::function<QPoint()>;
+
+    // pointerPosition defaults to QCursor::pos().
+    explicit DesktopAlert(PointerSource pointerPosition = {}, QObject *parent = nullptr);
+    ~DesktopAlert() override;
+
+    static QString headerText() { return QStringLiteral(" Vantiro Viewer"); }
+
+    QString messageText() const { return m_messageText; }
+    void setMessageText(const QString &text);
+    // The picture at the top left; the program's picture unless set.
+    void setPicture(const QPixmap &picture) { m_picture = picture; }
+    int displayDuration() const { return m_displayDuration; }
+    void setDisplayDuration(int milliseconds) { m_displayDuration = qMax(0, milliseconds); }
+
+    // Closes an alert still on screen, then shows a new one.
+    void show();
+    // Closes the alert at once (as its close button does).
+    void close();
+
+    Phase phase() const { return m_phase; }
+    bool isShown() const { return m_window != nullptr; }
+    // The alert on screen, or null.
+    DesktopAlertWindow *window() const { return m_window; }
+
+Q_SIGNALS:
+    // The user clicked the message text.
+    void messageClicked();
+
+private:
+    void fadeStep();
+    void displayElapsed();
+    void checkPointer();
+    void startFadeOut();
+    void hold();
+    bool pointerOver() const;
+    void setOpacity(qreal opacity);
+
+    PointerSource m_pointerPosition;
+    QPointer<DesktopAlertWindow> m_window;
+    QString m_messageText;
+    QPixmap m_picture;
+    int m_displayDuration = 3500;
+    Phase m_phase = Phase::Closed;
+    int m_step = 0;
+    QTimer m_fadeTimer;
+    QTimer m_displayTimer;
+    QTimer m_pointerTimer;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The on-screen part of the desktop alert: a 250 x 100 frameless window that stays on top and
+// never takes the focus. Picture at the top left, bold header beside it, the message below as a
+// link, and a close button at the top right; a pale blue body under a dark blue strip.
+class DesktopAlertWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    DesktopAlertWindow(const QString &header, const QString &message, const QPixmap &picture);
+
+    QString headerText() const;
+    QString messageText() const;
+    void setMessageText(const QString &text);
+
+    QLabel *headerLabel() const { return m_header; }
+    QLabel *pictureLabel() const { return m_picture; }
+    QLabel *messageLabel() const { return m_message; }
+    QToolButton *closeButton() const { return m_close; }
+
+Q_SIGNALS:
+    void messageClicked();
+    void closeClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_picture;
+    QLabel *m_header;
+    QLabel *m_message;
+    QToolButton *m_close;
+};

@@ -1,0 +1,37 @@
+#include "shell/MessageBoxDialogs.h"
+
+#include <QMessageBox>
+
+namespace {
+const QString ProgramCaption = QStringLiteral("Vantiro Viewer");
+
+int runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+           QMessageBox::StandardButtons buttons, QWidget *owner = nullptr) {
+    // With an owner the box is centred over it as it shows (its position counts also while it
+    // is hidden); without one, over the screen. Either way the box is application-modal.
+    QMessageBox box(icon, caption, text, buttons, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec();
+}
+} // namespace
+
+MessageBoxDialogs::MessageBoxDialogs(QWidget *mainWindow)
+    : m_mainWindow(mainWindow) {}
+
+void MessageBoxDialogs::warning(const QString &text) {
+    runBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
+void MessageBoxDialogs::information(const QString &text) {
+    runBox(QMessageBox::Information, ProgramCaption, text, QMessageBox::Ok, m_mainWindow);
+}
+
+bool MessageBoxDialogs::question(const QString &caption, const QString &text) {
+    return runBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void MessageBoxDialogs::error(const QString &text) {
+    runBox(QMessageBox::Critical, ProgramCaption, text, QMessageBox::Ok);
+}

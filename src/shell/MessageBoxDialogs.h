@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The program's message boxes as QMessageBox, all application-modal.
+class MessageBoxDialogs : public Dialogs {
+public:
+    // mainWindow places the information box over it; it may be null.
+    explicit MessageBoxDialogs(QWidget *mainWindow);
+
+    void warning(const QString &text) override;
+    void information(const QString &text) override;
+    bool question(const QString &caption, const QString &text) override;
+    void error(const QString &text) override;
+
+private:
+    QPointer<QWidget> m_mainWindow;
+};

@@ -1,0 +1,46 @@
+#include "shell/ProgressWindowFrame.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+ProgressWindowFrame::ProgressWindowFrame(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_text(new QLabel(this))
+    , m_bar(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("ProgressDialog"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(316, 65);
+
+    m_text->setObjectName(QStringLiteral("Text"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setGeometry(16, 12, 284, 16);
+
+    m_bar->setObjectName(QStringLiteral("Bar"));
+    m_bar->setRange(0, 100);
+    m_bar->setTextVisible(false);
+    m_bar->setGeometry(16, 33, 284, 16);
+}
+
+void ProgressWindowFrame::setText(const QString &text) {
+    m_text->setText(text);
+}
+
+QString ProgressWindowFrame::text() const {
+    return m_text->text();
+}
+
+void ProgressWindowFrame::setPosition(int position) {
+    m_bar->setValue(qBound(0, position, 100));
+}
+
+int ProgressWindowFrame::position() const {
+    return m_bar->value();
+}
+
+void ProgressWindowFrame::closeEvent(QCloseEvent *event) {
+    // Alt+F4, the window manager's close and QWidget::close() are all refused; the owner hides
+    // and destroys the window instead.
+    event->ignore();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps a second copy of the program from running. The first copy holds a lock file in the
+// user's runtime folder and listens on a local socket beside it (user access only); a later copy
+// finds the lock taken, asks the first to come forward and ends. Both names are formed from the
+// base name (the application title) and the user's name. A lock left by a copy that is gone is
+// stale and taken over.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SingleInstance(const QString &baseName = QStringLiteral("Vantiro Viewer"),
+                            QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True for the first copy (which now holds the lock and listens); false for a later copy,
+    // after it has asked the first copy to come forward.
+    bool tryToRun();
+
+    QString lockFilePath() const { return m_lockPath; }
+    QString serverName() const { return m_serverName; }
+
+    // Base name and user name reduced to letters, digits, '-' and '_'.
+    static QString instanceName(const QString &baseName, const QString &userName);
+
+Q_SIGNALS:
+    // A later copy asked this one to come forward.
+    void activationRequested();
+
+private:
+    bool takeLock();
+    bool signalRunningCopy();
+    void startServer();
+    void readRequest(QLocalSocket *socket);
+
+    QString m_lockPath;
+    QString m_serverName;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

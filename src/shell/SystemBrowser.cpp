@@ -1,0 +1,226 @@
+#include "shell/SystemBrowser.h"
+
+#include "shell/ShellLog.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+// The Exec value of the [Desktop Entry] group, with the value escapes (\s, \n, \t, \r, \\)
+// undone; "" when there is none.
+QString desktopEntryExec(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inDesktopEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inDesktopEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inDesktopEntry)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).trimmed() != QLatin1String("Exec"))
+            continue;
+        const QString raw = line.mid(equals + 1).trimmed();
+        QString value;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != QLatin1Char('\\') || i + 1 == raw.size()) {
+                value += raw[i];
+                continue;
+            }
+            const QChar next = raw[++i];
+            switch (next.unicode()) {
+            case 's':
+                value += QLatin1Char(' ');
+                break;
+            case 'n':
+                value += QLatin1Char('\n');
+                break;
+            case 't':
+                value += QLatin1Char('\t');
+                break;
+            case 'r':
+                value += QLatin1Char('\r');
+                break;
+            case '\\':
+                value += QLatin1Char('\\');
+                break;
+            default:
+                value += QLatin1Char('\\');
+                value += next;
+                break;
+            }
+        }
+        return value;
+    }
+    return {};
+}
+
+bool isAddressFieldCode(const QString &word) {
+    return word == QLatin1String("%u") || word == QLatin1String("%U") ||
+           word == QLatin1String("%f") || word == QLatin1String("%F");
+}
+} // namespace
+
+SystemBrowser::SystemBrowser()
+    : SystemBrowser(Environment{}) {}
+
+SystemBrowser::SystemBrowser(Environment environment)
+    : m_environment(std::move(environment)) {
+    if (!m_environment.defaultHtmlHandler)
+        m_environment.defaultHtmlHandler = &SystemBrowser::queryDefaultHtmlHandler;
+    if (!m_environment.dataDirs)
+        m_environment.dataDirs = [] {
+            return QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        };
+    if (!m_environment.startProgram)
+        m_environment.startProgram = [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+    if (!m_environment.openUrl)
+        m_environment.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+void SystemBrowser::openAddress(const QString &address, bool newWindow) {
+    // The address may carry a session identifier: it is never logged.
+    const QString target = withScheme(address);
+    if (newWindow) {
+        const QString handler = m_environment.defaultHtmlHandler();
+        if (!handler.isEmpty()) {
+            if (const auto command = handlerCommand(m_environment.dataDirs(), handler, target)) {
+                if (!m_environment.startProgram(command->program, command->arguments))
+                    qCWarning(lcShell) << "Could not start the html handler" << command->program;
+                return;
+            }
+        }
+    }
+    if (!m_environment.openUrl(QUrl(target)))
+        qCWarning(lcShell) << "The desktop could not open a page";
+}
+
+QString SystemBrowser::withScheme(const QString &address) {
+    if (address.contains(QLatin1String("://")))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
+QString SystemBrowser::findDesktopFile(const QStringList &dataDirs,
+                                       const QString &desktopFileName) {
+    if (desktopFileName.isEmpty() || desktopFileName.contains(QLatin1Char('/')))
+        return {};
+    for (const QString &dataDir : dataDirs) {
+        const QString applications = dataDir + QStringLiteral("/applications");
+        const QString direct = applications + QLatin1Char('/') + desktopFileName;
+        if (QFileInfo(direct).isFile())
+            return direct;
+        // A desktop file in a sub-folder is named with '-' for each '/' ("kde-foo.desktop"
+        // for kde/foo.desktop).
+        const QDir root(applications);
+        QDirIterator it(applications, {QStringLiteral("*.desktop")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString id = root.relativeFilePath(path);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (id == desktopFileName)
+                return path;
+        }
+    }
+    return {};
+}
+
+std::optional<SystemBrowser::Command> SystemBrowser::handlerCommand(const QStringList &dataDirs,
+                                                                    const QString &desktopFileName,
+                                                                    const QString &address) {
+    const QString path = findDesktopFile(dataDirs, desktopFileName);
+    if (path.isEmpty())
+        return std::nullopt;
+    const std::optional<QStringList> words = execWords(desktopEntryExec(path));
+    if (!words || words->isEmpty() || words->first().isEmpty())
+        return std::nullopt;
+
+    Command command{words->first(), {}};
+    bool addressPlaced = false;
+    for (qsizetype i = 1; i < words->size(); ++i) {
+        const QString &word = words->at(i);
+        if (isAddressFieldCode(word)) {
+            if (!addressPlaced)
+                command.arguments << address;
+            addressPlaced = true;
+            continue;
+        }
+        // Other field codes (%i, %c, %k and the deprecated ones) are dropped; "%%" is a '%'.
+        QString expanded;
+        for (qsizetype c = 0; c < word.size(); ++c) {
+            if (word[c] == QLatin1Char('%') && c + 1 < word.size()) {
+                if (word[++c] == QLatin1Char('%'))
+                    expanded += QLatin1Char('%');
+                continue;
+            }
+            expanded += word[c];
+        }
+        if (!expanded.isEmpty())
+            command.arguments << expanded;
+    }
+    if (!addressPlaced)
+        command.arguments << address;
+    return command;
+}
+
+std::optional<QStringList> SystemBrowser::execWords(const QString &exec) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                word += exec[++i];
+            } else {
+                word += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            inWord = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (inWord)
+                words << std::exchange(word, {});
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inWord)
+        words << word;
+    if (words.isEmpty())
+        return std::nullopt;
+    return words;
+}
+
+QString SystemBrowser::queryDefaultHtmlHandler() {
+    QProcess xdgMime;
+    xdgMime.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                               QStringLiteral("text/html")});
+    if (!xdgMime.waitForFinished(5000) || xdgMime.exitStatus() != QProcess::NormalExit ||
+        xdgMime.exitCode() != 0) {
+        xdgMime.kill();
+        return {};
+    }
+    return QString::fromUtf8(xdgMime.readAllStandardOutput())
+        .section(QLatin1Char('\n'), 0, 0)
+        .trimmed();
+}
