@@ -629,6 +629,7 @@ QString TMainForm::passwordText() const {
 
 void TMainForm::setStatusPanel(int panel, const QString &text) {
     m_statusPanels[panel]->setText(text);
+    qCDebug(lcSession).noquote() << "status panel" << panel << ":" << text;
 }
 
 void TMainForm::setBusyCursor(bool busy) {
