@@ -7,6 +7,7 @@
 #include "report/XmlFields.h"
 #include "service/TCommunicatorForm.h"
 #include "settings/CredentialStore.h"
+#include "shell/AboutBox.h"
 #include "shell/Browser.h"
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopAlertWindow.h"
@@ -374,7 +375,12 @@ void TMainForm::BtnVantiroClick() {
         m_browser.openAddress(base + QStringLiteral("/"), true);
 }
 
-void TMainForm::About1Click() {}
+void TMainForm::About1Click() {
+    AboutBox box(this);
+    connect(&box, &AboutBox::companyInfoClicked, this,
+            [this] { runCommand([this] { AboutDialogCustomClick(); }); });
+    box.exec();
+}
 
 void TMainForm::Update1Click() {}
 

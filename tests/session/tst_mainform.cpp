@@ -4,12 +4,14 @@
 #include "BuildConfig.h"
 #include "service/TCommunicatorForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestMainForm : public QObject {
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void exitWhileLoggedOff();
     void exitWhileLoggedIn();
     void exitWithFailingWriteKeepsRunning();
+    void aboutBoxOpensCompanyPage();
     void links_data();
     void links();
 };
@@ -243,6 +246,30 @@ void TestMainForm::exitWithFailingWriteKeepsRunning() {
     QVERIFY(!w.isTerminating());
     QCOMPARE(f.dialogs.texts(), QStringList{"Unable to write to " + f.iniPath()});
     QVERIFY(!QFile::exists(f.iniPath()));
+}
+
+void TestMainForm::aboutBoxOpensCompanyPage() {
+    MainFormFixture f;
+    f.create();
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        title = box->windowTitle();
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Company Info"))
+                button->click();
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text().remove('&') == QStringLiteral("OK"))
+                button->click();
+    });
+
+    f.control<QAction>("About1")->trigger();
+
+    QCOMPARE(title, QStringLiteral("About Vantiro Viewer"));
+    QCOMPARE(f.browser.pages,
+             (QList<BrowserRecorder::Page>{
+                 {QString::fromUtf8(BuildConfig::CompanyUrl) + "/aboutus.php", false}}));
 }
 
 void TestMainForm::links_data() {
