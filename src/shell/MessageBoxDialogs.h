@@ -11,6 +11,9 @@ public:
     // mainWindow places the information box over it; it may be null.
     explicit MessageBoxDialogs(QWidget *mainWindow);
 
+    // For wiring where the main window is built after its Dialogs.
+    void setMainWindow(QWidget *mainWindow) { m_mainWindow = mainWindow; }
+
     void warning(const QString &text) override;
     void information(const QString &text) override;
     bool question(const QString &caption, const QString &text) override;

@@ -554,7 +554,8 @@ void TestShell::messageBoxes() {
 void TestShell::informationBoxCentredOverMainWindow() {
     QWidget mainWindow;
     mainWindow.setGeometry(40, 30, 600, 400);
-    MessageBoxDialogs dialogs(&mainWindow);
+    MessageBoxDialogs dialogs(nullptr); // built before the main window, as the program does
+    dialogs.setMainWindow(&mainWindow);
     BoxSeen seen;
     answerNextBox(seen, QMessageBox::Ok);
     dialogs.information(QStringLiteral("Preferences Saved."));
