@@ -1,4 +1,5 @@
 #include "TestCommunicatorForm.h"
+#include "TestNetworkHttpTransport.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -9,6 +10,10 @@ int main(int argc, char *argv[]) {
     int failed = 0;
     {
         TestCommunicatorForm test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    {
+        TestNetworkHttpTransport test;
         failed += QTest::qExec(&test, argc, argv);
     }
     return failed;

@@ -1,0 +1,264 @@
+#include "service/NetworkHttpTransport.h"
+
+#include "service/ServiceLog.h"
+
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// The desktop's proxy configuration, for this manager only.
+class SystemProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override {
+        return systemProxyForQuery(query);
+    }
+};
+
+// The Content-Length header's value; 0 when it is missing or not a number.
+qint64 declaredLength(const QNetworkReply *reply) {
+    bool ok = false;
+    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length > 0 ? length : 0;
+}
+
+} // namespace
+
+NetworkHttpTransport::NetworkHttpTransport(QObject *parent)
+    : QObject(parent) {
+    m_manager.setProxyFactory(new SystemProxyFactory);
+    m_connectTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, &NetworkHttpTransport::onConnectTimeout);
+}
+
+NetworkHttpTransport::~NetworkHttpTransport() {
+    // A request in flight stops here and reports nothing.
+    abandonReply();
+}
+
+void NetworkHttpTransport::StartRequest() {
+    abandonReply();
+    ++m_request;
+    m_inHandler = false;
+    m_finishPending = false;
+    m_body.clear();
+    m_pieceSize = settings.transferBufferSize > 0 ? settings.transferBufferSize : 4096;
+
+    QNetworkRequest request(QUrl(settings.url));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!settings.acceptTypes.isEmpty())
+        request.setRawHeader("Accept", settings.acceptTypes);
+    if (!settings.agent.isEmpty())
+        request.setRawHeader("User-Agent", settings.agent);
+
+    qCDebug(lcService) << "request to" << request.url().toDisplayString()
+                       << (settings.postData.isEmpty() ? "GET" : "POST");
+    if (settings.postData.isEmpty()) {
+        m_reply = m_manager.get(request);
+    } else {
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+        m_reply = m_manager.post(request, settings.postData);
+    }
+    m_busy = true;
+
+    connect(m_reply, &QNetworkReply::metaDataChanged, this,
+            &NetworkHttpTransport::onMetaDataChanged);
+    connect(m_reply, &QNetworkReply::redirected, this, &NetworkHttpTransport::onRedirected);
+    connect(m_reply, &QNetworkReply::readyRead, this, &NetworkHttpTransport::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &NetworkHttpTransport::onFinished);
+    if (settings.connectTimeoutMs > 0)
+        m_connectTimer.start(settings.connectTimeoutMs);
+}
+
+void NetworkHttpTransport::AbortRequest() {
+    ++m_request;
+    abandonReply();
+    m_busy = false;
+    m_inHandler = false;
+    m_finishPending = false;
+    m_body.clear();
+}
+
+void NetworkHttpTransport::abandonReply() {
+    m_connectTimer.stop();
+    if (auto *r = std::exchange(m_reply, nullptr)) {
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+}
+
+void NetworkHttpTransport::onMetaDataChanged() {
+    // A status line and headers have arrived: the connection stands.
+    m_connectTimer.stop();
+}
+
+void NetworkHttpTransport::onRedirected() {
+    // The next address needs a connection of its own.
+    if (settings.connectTimeoutMs > 0)
+        m_connectTimer.start(settings.connectTimeoutMs);
+}
+
+void NetworkHttpTransport::onReadyRead() {
+    m_connectTimer.stop();
+    if (m_inHandler)
+        return; // read once the running handler has returned
+    if (!readPieces())
+        return;
+    if (m_finishPending)
+        finishRequest();
+}
+
+void NetworkHttpTransport::onFinished() {
+    m_connectTimer.stop();
+    if (m_inHandler) {
+        m_finishPending = true;
+        return;
+    }
+    finishRequest();
+}
+
+void NetworkHttpTransport::onConnectTimeout() {
+    if (!m_reply || m_inHandler)
+        return;
+    qCDebug(lcService) << "no response within" << settings.connectTimeoutMs << "ms";
+    // The reply is dropped unheard; the request ends as one that never got a status line.
+    if (auto *r = std::exchange(m_reply, nullptr)) {
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+    m_body.clear();
+    deliver(Outcome::NoStatus, -1, {}, 0, {});
+}
+
+template <typename Handler>
+NetworkHttpTransport::Handled NetworkHttpTransport::invoke(const Handler &handler) {
+    const quint64 request = m_request;
+    const QPointer<NetworkHttpTransport> alive(this);
+    bool threw = false;
+    m_inHandler = true;
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        threw = true;
+        qCWarning(lcService) << "handling of a response failed:" << e.what();
+    } catch (...) {
+        threw = true;
+        qCWarning(lcService) << "handling of a response failed";
+    }
+    if (!alive || m_request != request)
+        return Handled::Gone;
+    m_inHandler = false;
+    return threw ? Handled::Threw : Handled::Continue;
+}
+
+bool NetworkHttpTransport::readPieces() {
+    while (m_reply && m_reply->bytesAvailable() > 0) {
+        const QByteArray piece = m_reply->read(m_pieceSize);
+        if (piece.isEmpty())
+            break;
+        m_body += piece;
+
+        const auto onProgress = events.OnProgress;
+        if (!onProgress)
+            continue;
+        const QByteArray contentType = m_reply->rawHeader("Content-Type");
+        const qint64 declared = declaredLength(m_reply);
+        const qint64 received = m_body.size();
+        switch (invoke([&] { onProgress(contentType, declared, received); })) {
+        case Handled::Continue:
+            break;
+        case Handled::Gone:
+            return false;
+        case Handled::Threw:
+            // The progress handler failed: the request ends as a failed one.
+            abandonReply();
+            m_body.clear();
+            deliver(Outcome::Failed, -1, {}, 0, {});
+            return false;
+        }
+    }
+    return m_reply != nullptr;
+}
+
+void NetworkHttpTransport::finishRequest() {
+    m_finishPending = false;
+    if (!readPieces())
+        return;
+
+    QNetworkReply *reply = std::exchange(m_reply, nullptr);
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : -1;
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    const qint64 declared = declaredLength(reply);
+    const QByteArray body = std::exchange(m_body, {});
+
+    Outcome outcome = Outcome::HttpError;
+    if (status == -1)
+        outcome = Outcome::NoStatus;
+    else if (status == 200 || status == 206)
+        outcome = declared != 0 && body.size() != declared ? Outcome::Failed : Outcome::Success;
+    qCDebug(lcService) << "request ended: status" << status << "declared" << declared << "received"
+                       << body.size() << "network error" << reply->error();
+    deliver(outcome, status, contentType, body.size(), body);
+}
+
+void NetworkHttpTransport::deliver(Outcome outcome, int status, const QByteArray &contentType,
+                                   qint64 length, const QByteArray &body) {
+    // Handlers are copied before they run: a handler may rebind the events.
+    const HttpTransportEvents handlers = events;
+    auto anyError = [&] {
+        return invoke([&] {
+            if (handlers.OnAnyError)
+                handlers.OnAnyError();
+        });
+    };
+
+    Handled last = Handled::Continue;
+    switch (outcome) {
+    case Outcome::Success:
+        last = invoke([&] {
+            if (handlers.OnDone)
+                handlers.OnDone(contentType, length, body);
+        });
+        if (last == Handled::Threw)
+            last = anyError();
+        break;
+    case Outcome::HttpError:
+        last = anyError();
+        if (last == Handled::Continue)
+            last = invoke([&] {
+                if (handlers.OnHTTPError)
+                    handlers.OnHTTPError(status, body);
+            });
+        break;
+    case Outcome::NoStatus:
+        last = anyError();
+        if (last == Handled::Continue)
+            last = invoke([&] {
+                if (handlers.OnHostUnreachable)
+                    handlers.OnHostUnreachable();
+            });
+        break;
+    case Outcome::Failed:
+        last = anyError();
+        break;
+    }
+    if (last == Handled::Gone)
+        return; // abandoned, replaced or destroyed while a handler ran
+    m_busy = false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "service/HttpTransport.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTimer>
+
+class QNetworkReply;
+
+// HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
+// proxy configuration, redirects followed unless they lead to a less safe scheme, nothing
+// answered from a cache. The events of one request are delivered one after the other from
+// one place; a handler that runs a modal loop holds the next event of its request until it
+// returns, and a handler may abandon or replace the request at any point.
+class NetworkHttpTransport : public QObject, public HttpTransport {
+    Q_OBJECT
+
+public:
+    explicit NetworkHttpTransport(QObject *parent = nullptr);
+    ~NetworkHttpTransport() override;
+
+    void StartRequest() override;
+    void AbortRequest() override;
+    bool isBusy() const override { return m_busy; }
+
+private:
+    // Failed: OnAnyError alone (a body shorter than its declared length, a progress handler
+    // that threw).
+    enum class Outcome { Success, HttpError, NoStatus, Failed };
+    enum class Handled { Continue, Threw, Gone };
+
+    void onMetaDataChanged();
+    void onRedirected();
+    void onReadyRead();
+    void onFinished();
+    void onConnectTimeout();
+
+    // Reads what has arrived in pieces of at most the buffer size, each followed by
+    // OnProgress. False when a handler abandoned or replaced the request meanwhile.
+    bool readPieces();
+    void finishRequest();
+    void deliver(Outcome outcome, int status, const QByteArray &contentType, qint64 length,
+                 const QByteArray &body);
+    // Runs one handler. Continue when it returned and the request is still the current one;
+    // Threw when it threw (its text is logged, never shown); Gone when the request was
+    // abandoned or replaced, or the transport destroyed, while it ran.
+    template <typename Handler> Handled invoke(const Handler &handler);
+    void abandonReply();
+
+    QNetworkAccessManager m_manager;
+    QTimer m_connectTimer;
+    QNetworkReply *m_reply = nullptr;
+    quint64 m_request = 0; // changes with every StartRequest and AbortRequest
+    bool m_busy = false;
+    bool m_inHandler = false;     // a handler of the current request is running
+    bool m_finishPending = false; // the reply finished while a handler ran
+    qint64 m_pieceSize = 4096;
+
+    QByteArray m_body; // what has arrived of the current response
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// An HTTP server on a loopback port of its own that answers each path with a scripted
+// exchange, on purpose also a broken one, and records every request exactly as it arrived.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    // What the server does once a request to a path has arrived in full.
+    struct Script {
+        // Written one after the other, each in its own turn of the event loop.
+        QList<QByteArray> writes;
+        // After the last write: close the connection (false: keep it open and say nothing
+        // more, until the client closes it).
+        bool close = true;
+    };
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // Every path not scripted gets a 404.
+    void script(const QByteArray &path, const Script &script);
+    // A complete response: status line, the given header lines, Content-Length unless a
+    // header line gives one or `withLength` is false, the body, then the connection closes.
+    static Script response(const QByteArray &statusLine, const QList<QByteArray> &headerLines,
+                           const QByteArray &body, bool withLength = true);
+
+    QUrl url(const QByteArray &path) const;
+    quint16 port() const { return m_server.serverPort(); }
+
+    // Every request received in full, oldest first, byte for byte.
+    QList<QByteArray> requests;
+    // Connections that have ended, whichever side closed them.
+    int closedConnections = 0;
+
+    // A loopback port where nothing listens (connections to it are refused).
+    static quint16 closedPort();
+
+Q_SIGNALS:
+    void requestReceived();
+    void connectionClosed();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void writeNext(QTcpSocket *socket, Script script, qsizetype index);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Script> m_scripts;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
