@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+// The real vantiro-devserver, started on a free loopback port for one test and stopped again
+// when this object goes away.
+class DevServerProcess {
+public:
+    explicit DevServerProcess(const QStringList &arguments = {});
+    ~DevServerProcess();
+
+    DevServerProcess(const DevServerProcess &) = delete;
+    DevServerProcess &operator=(const DevServerProcess &) = delete;
+
+    static QString binary();
+
+    // Starts the server with "--port 0" added and waits for its "listening on" line.
+    // Returns false (and keeps what the server said in errorText()) when it does not come.
+    bool start();
+    quint16 port() const { return m_port; }
+    QProcess &process() { return m_process; }
+    // What the server wrote on standard error so far (its request log among it).
+    QByteArray standardError();
+    QString errorText() const { return m_errorText; }
+
+private:
+    QStringList m_arguments;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QByteArray m_standardError;
+    QString m_errorText;
+};
