@@ -89,6 +89,7 @@ int main(int argc, char *argv[]) {
                                  ProgramIcon::icon(),
                                  switches.startHidden() && trayNow};
     TMainForm window(parts);
+    dialogs.setMainWindow(&window);
     QObject::connect(&window, &TMainForm::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
