@@ -23,27 +23,53 @@ void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
-    const bool spannedSite = index.column() == 0 &&
-                             index.data(ReportTreeModel::LevelRole).toInt() == 0 &&
-                             m_view->isFirstColumnSpanned(index.row(), index.parent());
-    if (!spannedSite) {
+    if (index.data(ReportTreeModel::LevelRole).toInt() == 0)
+        paintSiteCell(painter, option, index);
+    else
         QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const int split = m_view->header()->sectionViewportPosition(1);
-    QRect labelPart = opt.rect;
-    labelPart.setRight(qMin(opt.rect.right(), split - 1));
-    QRect counterPart = opt.rect;
-    counterPart.setLeft(qMax(opt.rect.left(), split));
-    painter->fillRect(labelPart, index.siblingAtColumn(0).data(Qt::BackgroundRole).value<QColor>());
-    if (counterPart.isValid()) {
-        const QModelIndex counter = index.siblingAtColumn(1);
-        painter->fillRect(counterPart, counter.data(Qt::BackgroundRole).value<QColor>());
-    }
-    opt.backgroundBrush = Qt::NoBrush;
+}
+
+void ReportItemDelegate::paintSiteCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const {
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    // The cell itself: background, selection and focus, without text.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    // The name, laid out from column 0 to the end of the last column, drawn inside this cell.
+    const QModelIndex nameIndex = index.siblingAtColumn(0);
+    QStyleOptionViewItem name = option;
+    initStyleOption(&name, nameIndex);
+    if (name.text.isEmpty())
+        return;
+    QRect line = index.column() == 0 ? option.rect : m_view->visualRect(nameIndex);
+    const QHeaderView *header = m_view->header();
+    const int lastColumn = ReportTreeModel::ColumnCount - 1;
+    line.setRight(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) -
+                  1);
+    name.rect = line;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &name, widget)
+                               .adjusted(margin, 0, -margin, 0);
+    const QString text =
+        QFontMetrics(name.font).elidedText(name.text, Qt::ElideRight, textRect.width());
+
+    QPalette::ColorGroup group = QPalette::Normal;
+    if (!(option.state & QStyle::State_Enabled))
+        group = QPalette::Disabled;
+    else if (!(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QPalette::ColorRole role =
+        option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+
+    painter->save();
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    painter->setFont(name.font);
+    painter->setPen(name.palette.color(group, role));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
 }

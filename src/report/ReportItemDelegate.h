@@ -4,9 +4,11 @@
 
 class QTreeView;
 
-// Draws the report tree's cells: a row's label loses its navy colour in the tree's current
-// (focused) row, and a site's name, which spans the whole row, is drawn over the light grey
-// of column 0 and the white of the counter columns, as if it ran on over the empty cells.
+// Draws the report tree's cells.
+// - A row's label loses its navy colour in the tree's current (focused) row.
+// - A site's name runs on from column 0 over the site's counter cells, which are always
+//   empty: every cell of a site's line draws its own background, then the part of the name
+//   that falls inside it. The name is cut with an ellipsis only at the end of the last column.
 class ReportItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -20,5 +22,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    void paintSiteCell(QPainter *painter, const QStyleOptionViewItem &option,
+                       const QModelIndex &index) const;
+
     QTreeView *m_view;
 };

@@ -42,6 +42,21 @@ QString timeFormatWithoutZone(const QString &format) {
     return result.trimmed();
 }
 
+// Announces the written records to the view once, also when the load stops with an error.
+class UpdateScope {
+public:
+    explicit UpdateScope(TTreeViewForm &tree)
+        : m_tree(tree) {
+        m_tree.beginUpdate();
+    }
+    ~UpdateScope() { m_tree.endUpdate(); }
+    UpdateScope(const UpdateScope &) = delete;
+    UpdateScope &operator=(const UpdateScope &) = delete;
+
+private:
+    TTreeViewForm &m_tree;
+};
+
 } // namespace
 
 ReportLoader::ReportLoader(TTreeViewForm &tree, IniSettings &settings, Clock clock, QLocale locale)
@@ -69,15 +84,16 @@ ReportLoader::Outcome ReportLoader::load(const XmlDocument &document, int &repor
     return load(document.documentElement(), reportCount, summaryAlert);
 }
 
-ReportLoader::Outcome ReportLoader::load(pugi::xml_node documentElement, int &reportCount,
-                                         bool summaryAlert) {
-    const bool firstLoad = reportCount == 0;
+// Steps through the sites and their rows, writing each record into the node at the same
+// position and appending nodes where the tree has none; returns the number of sites.
+int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
     int siteCounter = 0;
     bool lastFlag = false;
     QModelIndex lastSiteNode;
 
     if (firstLoad)
         m_tree.clear();
+    const UpdateScope update(m_tree);
 
     const pugi::xml_node body = XmlFields::childElement(documentElement, "body");
     if (!body)
@@ -128,7 +144,13 @@ ReportLoader::Outcome ReportLoader::load(pugi::xml_node documentElement, int &re
 
     if (firstLoad && siteCounter == 1 && !lastFlag)
         m_tree.setExpanded(lastSiteNode, true);
+    return siteCounter;
+}
 
+ReportLoader::Outcome ReportLoader::load(pugi::xml_node documentElement, int &reportCount,
+                                         bool summaryAlert) {
+    const bool firstLoad = reportCount == 0;
+    const int siteCounter = loadSites(documentElement, firstLoad);
     m_tree.repaintTree();
 
     Outcome outcome;

@@ -50,6 +50,8 @@ public:
     static QString alertText(const QString &stamp);
 
 private:
+    int loadSites(pugi::xml_node documentElement, bool firstLoad);
+
     TTreeViewForm &m_tree;
     IniSettings &m_settings;
     Clock m_clock;

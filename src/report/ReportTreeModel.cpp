@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <utility>
 
 namespace {
 
@@ -191,9 +192,24 @@ void ReportTreeModel::setNodeData(const QModelIndex &node, const TNodeData &data
         return;
     }
     *target = data;
+    if (m_batchDepth > 0) {
+        m_batchChanged = true;
+        return;
+    }
     const QModelIndex parentIndex = node.parent();
     Q_EMIT dataChanged(index(node.row(), 0, parentIndex),
                        index(node.row(), ColumnCount - 1, parentIndex));
+}
+
+void ReportTreeModel::beginBatch() {
+    ++m_batchDepth;
+}
+
+void ReportTreeModel::endBatch() {
+    if (m_batchDepth == 0 || --m_batchDepth > 0 || !std::exchange(m_batchChanged, false))
+        return;
+    Q_EMIT layoutAboutToBeChanged();
+    Q_EMIT layoutChanged();
 }
 
 const TNodeData &ReportTreeModel::nodeData(const QModelIndex &node) const {
@@ -211,10 +227,11 @@ void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
     if (first > last)
         return;
     beginRemoveRows(parentIndex, first, last);
-    if (Site *site = siteOf(node))
+    if (Site *site = siteOf(node)) {
         site->rows.erase(site->rows.begin() + first, site->rows.end());
-    else
+    } else {
         m_sites.erase(m_sites.begin() + first, m_sites.end());
+    }
     endRemoveRows();
 }
 

@@ -46,6 +46,13 @@ public:
     // Removes every node.
     void clear();
 
+    // While a batch is open, setNodeData() sends no change notification of its own; closing
+    // the outermost batch after any such write announces a new layout once, with every node
+    // where it was, so that views read all records afresh. (Announcing each change makes a
+    // tree view look up every node, which is slow for many rows of collapsed sites.)
+    void beginBatch();
+    void endBatch();
+
     // The text of a cell: Name in column 0; the counters in columns 1 to 4 of nodes whose
     // Level is above 0; the empty text everywhere else.
     static QString cellText(const TNodeData &data, int column);
@@ -61,4 +68,6 @@ private:
     TNodeData *record(const QModelIndex &node) const;
 
     std::vector<std::unique_ptr<Site>> m_sites;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
 };

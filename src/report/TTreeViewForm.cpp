@@ -55,11 +55,7 @@ QTreeView *TTreeViewForm::VST() const {
 }
 
 QModelIndex TTreeViewForm::addSite() {
-    const QModelIndex site = m_model->appendSite();
-    // A site's name may be wider than column 0: its row is one cell across all columns, and
-    // its counter cells are empty by the text rules anyway.
-    ui->VST->setFirstColumnSpanned(site.row(), QModelIndex(), true);
-    return site;
+    return m_model->appendSite();
 }
 
 QModelIndex TTreeViewForm::addRow(const QModelIndex &site) {
@@ -110,6 +106,14 @@ void TTreeViewForm::setExpanded(const QModelIndex &node, bool expanded) {
 
 void TTreeViewForm::toggle(const QModelIndex &node) {
     setExpanded(node, !isExpanded(node));
+}
+
+void TTreeViewForm::beginUpdate() {
+    m_model->beginBatch();
+}
+
+void TTreeViewForm::endUpdate() {
+    m_model->endBatch();
 }
 
 void TTreeViewForm::clear() {

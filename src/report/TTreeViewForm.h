@@ -61,6 +61,11 @@ public:
     void setExpanded(const QModelIndex &node, bool expanded);
     void toggle(const QModelIndex &node);
 
+    // Between beginUpdate() and endUpdate() (nested as needed), changed records are announced
+    // to the view once, when the outermost endUpdate() is reached.
+    void beginUpdate();
+    void endUpdate();
+
     // Removes every node, drops the current and the selected node and scrolls back to the
     // top-left corner. Writes nothing to the settings file.
     void clear();
