@@ -129,7 +129,18 @@ void TTreeViewForm::repaintTree() {
 }
 
 QString TTreeViewForm::expansionSection(const TNodeData &site) {
-    return QStringLiteral("Site.") + site.Name;
+    // A decoded name may hold line breaks and other control characters, which would end the
+    // section's line in the settings file and let the name write lines of its own. They are
+    // written as "%" and two hex digits instead; any other name is used as it is.
+    QString section = QStringLiteral("Site.");
+    section.reserve(section.size() + site.Name.size());
+    for (const QChar c : site.Name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            section += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            section += c;
+    }
+    return section;
 }
 
 void TTreeViewForm::VSTExpanded(const QModelIndex &index) {

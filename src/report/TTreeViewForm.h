@@ -72,7 +72,8 @@ public:
     // Repaints the tree at once.
     void repaintTree();
 
-    // The settings section of a site's expansion flag.
+    // The settings section of a site's expansion flag: "Site." followed by the name, with
+    // control characters (line breaks ...) written as "%" and two upper-case hex digits.
     static QString expansionSection(const TNodeData &site);
 
 private:

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void firstLoadRestoresExpansion();
     void singleSiteIsExpanded_data();
     void singleSiteIsExpanded();
+    void nameCannotWriteLinesOfItsOwn();
     void refreshWritesInPlace();
     void refreshWithReorderedSites();
     void refreshKeepsWhatTheUserSees();
@@ -210,6 +211,26 @@ void TestReportLoader::singleSiteIsExpanded() {
     QCOMPARE(dump(), QStringList({"My Site!||||", "  Today|1||3|4"}));
     QCOMPARE(expandedSites(), QList<int>({0}));
     QCOMPARE(storedFlag("Site.My Site!"), QByteArray("1"));
+}
+
+void TestReportLoader::nameCannotWriteLinesOfItsOwn() {
+    const QByteArray report = "<r><body><site><name>Evil%0D%0A%5BAccount%5D%0AUsername%3Dx</name>"
+                              "<row><val0>a</val0></row></site><site><name>Plain</name>"
+                              "<row><val0>b</val0></row></site></body></r>";
+    load(report);
+    QCOMPARE(m_form->nodeData(siteAt(0)).Name, QStringLiteral("Evil\r\n[Account]\nUsername=x"));
+    m_form->VST()->expand(siteAt(0));
+
+    const QByteArray written = fileBytes(m_iniPath);
+    QCOMPARE(written.count('\n'), 2);
+    QVERIFY(written.startsWith("[Site.Evil%0D%0A[Account]%0AUsername=x]"));
+    QCOMPARE(IniFile(m_iniPath).readValue("Account", "Username", "absent"),
+             QStringLiteral("absent"));
+
+    // The flag is found again by the next first load.
+    m_reportCount = 0;
+    load(report);
+    QCOMPARE(expandedSites(), QList<int>({0}));
 }
 
 void TestReportLoader::refreshWritesInPlace() {
