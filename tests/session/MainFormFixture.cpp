@@ -18,7 +18,7 @@ IniSettings MainFormFixture::settings() const {
 }
 
 TMainForm &MainFormFixture::create(bool startHidden) {
-    TMainForm::Parts parts{dialogs,   browser, credentials, http,
+    TMainForm::Parts parts{dialogs,   browser, credentials, *transport,
                            iniPath(), QIcon(), startHidden, [this] { return trayHost; }};
     window = std::make_unique<TMainForm>(parts);
     return *window;

@@ -47,5 +47,7 @@ public:
     BrowserRecorder browser;
     MemoryCredentialStore credentials;
     RecordingTransport http;
+    // The transport the window is built with; the recording one unless a test sets another.
+    HttpTransport *transport = &http;
     std::unique_ptr<TMainForm> window;
 };

@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "WireFixture.h"
 
 #include "BuildConfig.h"
 #include "report/ReportTreeModel.h"
@@ -22,14 +22,24 @@ namespace {
 const QByteArray OneSiteReport = "<body><site><name>My+Site%21</name>"
                                  "<row><val0>Today</val0><val1>1</val1><val2>2</val2>"
                                  "<val3>3</val3><val4>4</val4></row></site></body>";
+const QByteArray LoginBody = "&vda=1&ac=demo&pw=pw&view=xml&action=login&slp=1";
+const QByteArray FollowUpSummaryBody = "&vda=1&ac=demo&pw=pw&vtSession=S1&slp=1&action=summary";
+
+QByteArray summary(const QByteArray &sites, const QByteArray &body = OneSiteReport) {
+    return MainFormFixture::response("summary", "0", "S1", sites, {}, body);
 }
 
+QString currentPage(MainFormFixture &f) {
+    return f.control<QTabWidget>("PageControl")->currentWidget()->objectName();
+}
+} // namespace
+
+// The main window against a scripted service over the real HTTP transport.
 class TestDispatch : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void loginSuccess();
-    void loginSuccessFollowedBySummaryRequest();
+    void loginSuccessAndFollowUpReport();
     void loginWithoutSavePasswordForgetsIt();
     void loginWithoutKeyringTellsOncePerRun();
     void serviceError_data();
@@ -40,10 +50,11 @@ private Q_SLOTS:
     void undispatchableResponses();
     void summaryWithoutSites();
     void summaryLoadsTheTree();
+    void failedReportLoad();
     void emptySessionIdInSummaryEndsTheSession();
-    void logoutResponse();
-    void logoutResponseWhileExiting();
-    void watchdogGivesUpOnThe46thTick();
+    void logout();
+    void exitWhileLoggedIn();
+    void watchdogGivesUpAndALateResponseStillCounts();
     void refreshWithoutSessionSendsNothing();
     void summaryPageRequestsFirstReportOnly();
     void refreshTimerFindsNoSession();
@@ -51,14 +62,13 @@ private Q_SLOTS:
     void transportFailures();
 };
 
-void TestDispatch::loginSuccess() {
-    MainFormFixture f;
+void TestDispatch::loginSuccessAndFollowUpReport() {
+    WireFixture f;
     TMainForm &w = f.create();
-    QCOMPARE(f.dialogs.boxes.size(), 0);
-    f.logIn("S1");
+    QVERIFY(f.logInOverWire("S1"));
 
+    QCOMPARE(f.bodies(), QList<QByteArray>{LoginBody});
     QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray("S1"));
-    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
     QCOMPARE(f.statusPanel(1), QString());
     for (const char *button : {"BtnVantiro", "BtnRefresh", "BtnLogout"})
         QVERIFY2(f.control<QToolButton>(button)->isEnabled(), button);
@@ -72,46 +82,40 @@ void TestDispatch::loginSuccess() {
     QVERIFY(w.LoginTimer().isActive());
     QCOMPARE(w.LoginTimer().interval(), 750);
     QVERIFY(f.dialogs.boxes.isEmpty());
-}
 
-void TestDispatch::loginSuccessFollowedBySummaryRequest() {
-    MainFormFixture f;
-    TMainForm &w = f.create();
-    f.logIn("S1");
-    QCOMPARE(f.http.requests.size(), 1);
-
-    QSignalSpy fired(&w.LoginTimer(), &QTimer::timeout);
-    QVERIFY(fired.wait(2000));
-
-    QCOMPARE(f.http.requests.size(), 2);
-    QCOMPARE(f.lastBody(), QByteArray("&vda=1&ac=demo&pw=pw&vtSession=S1&slp=1&action=summary"));
+    f.answer(summary("0"));
+    QVERIFY(f.waitForRequests(2));
+    QCOMPARE(f.bodies().last(), FollowUpSummaryBody);
     QVERIFY(!w.LoginTimer().isActive());
-    QCOMPARE(f.statusPanel(1), QStringLiteral("Downloading General Summary..."));
     QVERIFY(w.ProgressDialog().isShown());
     QCOMPARE(w.ProgressDialog().text(), QStringLiteral("Downloading General Summary report..."));
+    QCOMPARE(f.statusPanel(1), QStringLiteral("Downloading General Summary..."));
+    QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));
 }
 
 void TestDispatch::loginWithoutSavePasswordForgetsIt() {
-    MainFormFixture f;
+    WireFixture f;
     f.credentials.passwords.insert("demo", "old");
     f.create();
     f.control<QCheckBox>("ChkSavePassword")->setChecked(false);
-    f.logIn();
+    QVERIFY(f.logInOverWire());
 
     QVERIFY(!f.credentials.passwords.contains("demo"));
     QCOMPARE(f.settings().ReadString("Account", "Password", "?"), QString());
     f.window.reset();
     f.create();
+    QCOMPARE(f.control<QLineEdit>("TxtUsername")->text(), QStringLiteral("demo"));
     QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QString());
-    QCOMPARE(f.http.requests.size(), 1);
+    QCOMPARE(f.server.requests.size(), 1);
 }
 
 void TestDispatch::loginWithoutKeyringTellsOncePerRun() {
-    MainFormFixture f;
+    WireFixture f;
     f.credentials.available = false;
     f.create();
-    f.logIn("S1");
-    f.logIn("S2");
+    QVERIFY(f.logInOverWire("S1"));
+    f.window->LoginTimer().stop();
+    QVERIFY(f.logInOverWire("S2"));
 
     QCOMPARE(f.dialogs.boxes.size(), 1);
     QCOMPARE(f.dialogs.boxes.first().kind, QStringLiteral("information"));
@@ -132,18 +136,18 @@ void TestDispatch::serviceError_data() {
 void TestDispatch::serviceError() {
     QFETCH(QByteArray, msg);
     QFETCH(QString, shown);
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
     f.control<QLineEdit>("TxtPassword")->setText("pw");
     w.CommunicatorForm().SetSession("OLD");
+    f.answer(MainFormFixture::response("login", "7", "S1", "0", msg));
+
     w.Login();
 
-    f.respond(MainFormFixture::response("login", "7", "S1", "0", msg));
-
+    QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
     QCOMPARE(f.dialogs.boxes, (QList<DialogsRecorder::Box>{{"warning", "Warning", shown}}));
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
-    QCOMPARE(f.control<QTabWidget>("PageControl")->currentWidget()->objectName(),
-             QStringLiteral("TabConfigure"));
+    QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
     QCOMPARE(w.focusWidget(), f.control<QLineEdit>("TxtUsername"));
     QVERIFY(!w.LoginTimer().isActive());
     QVERIFY(!w.ProgressDialog().isShown());
@@ -159,19 +163,20 @@ void TestDispatch::ignoredContentTypes_data() {
 
 void TestDispatch::ignoredContentTypes() {
     QFETCH(QByteArray, contentType);
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
     f.control<QLineEdit>("TxtPassword")->setText("pw");
+    f.answer(MainFormFixture::response("login", "0", "S1"), contentType);
     w.Login();
     QVERIFY(w.ProgressDialog().isShown());
 
-    f.respond(MainFormFixture::response("login", "0", "S1"), contentType);
+    QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));
 
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
     QCOMPARE(f.statusPanel(0), QStringLiteral("Not Connected"));
     QCOMPARE(f.statusPanel(1), QStringLiteral("Logging in..."));
-    QVERIFY(!w.ProgressDialog().isShown());
     QVERIFY(f.dialogs.boxes.isEmpty());
+    QVERIFY(!w.LoginTimer().isActive());
 }
 
 void TestDispatch::undispatchableResponses_data() {
@@ -187,12 +192,13 @@ void TestDispatch::undispatchableResponses_data() {
 
 void TestDispatch::undispatchableResponses() {
     QFETCH(QByteArray, body);
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
     f.control<QLineEdit>("TxtPassword")->setText("pw");
+    f.answer(body);
     w.Login();
 
-    f.respond(body);
+    QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
 
     QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
@@ -200,31 +206,36 @@ void TestDispatch::undispatchableResponses() {
     QVERIFY(!w.ProgressDialog().isShown());
     QVERIFY(!w.XMLDoc().isActive());
     QVERIFY(f.control<QPushButton>("BtnLogin")->isEnabled());
+
+    // The next request goes out and is answered normally.
+    QVERIFY(f.logInOverWire("S2"));
+    QCOMPARE(f.dialogs.boxes.size(), 1);
 }
 
 void TestDispatch::summaryWithoutSites() {
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
-    w.LoginTimerTimer();
-    f.respond(MainFormFixture::response("summary", "0", "S1", "0", {}, OneSiteReport));
+    QVERIFY(f.logInOverWire());
+    f.answer(summary("0"));
+
+    QVERIFY(f.waitForRequests(2));
+    QVERIFY(f.waitFor([&f] { return currentPage(f) == QStringLiteral("TabTreeView"); }));
 
     auto *pages = f.control<QTabWidget>("PageControl");
     QVERIFY(pages->isTabVisible(pages->indexOf(f.control<QWidget>("TabTreeView"))));
-    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabTreeView"));
     QCOMPARE(w.TreeViewForm().model()->rowCount(), 0);
     QCOMPARE(w.ReportCount, 0);
     QVERIFY(w.JvTimer().isActive());
     QCOMPARE(w.JvTimer().interval(), 600000);
-    QCOMPARE(f.http.requests.size(), 2);
+    QCOMPARE(f.server.requests.size(), 2);
 }
 
 void TestDispatch::summaryLoadsTheTree() {
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
-    w.LoginTimerTimer();
-    f.respond(MainFormFixture::response("summary", "0", "S1", "1", {}, OneSiteReport));
+    QVERIFY(f.logInOverWire());
+    f.answer(summary("1"));
+    QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));
 
     QTreeView *tree = w.TreeViewForm().VST();
     QCOMPARE(tree->model()->rowCount(), 1);
@@ -232,61 +243,96 @@ void TestDispatch::summaryLoadsTheTree() {
     QCOMPARE(site.data().toString(), QStringLiteral("My Site!"));
     QCOMPARE(tree->model()->index(0, 4, site).data().toString(), QStringLiteral("4"));
     QVERIFY(tree->isExpanded(site));
-    QCOMPARE(w.ReportCount, 1);
     QVERIFY(f.statusPanel(1).startsWith("Generated: "));
+    const QString stamp = f.statusPanel(1).mid(QStringLiteral("Generated: ").size());
     QVERIFY(w.desktopAlert().isShown());
+    QCOMPARE(w.desktopAlert().messageText(),
+             "\n\rGeneral Summary Report update complete.\n\r\n\r" + stamp);
     QVERIFY(!w.ProgressDialog().isShown());
     QVERIFY(f.settings().ReadBool("Site.My Site!", "expanded", false));
+    QCOMPARE(currentPage(f), QStringLiteral("TabTreeView"));
+}
+
+void TestDispatch::failedReportLoad() {
+    WireFixture f;
+    TMainForm &w = f.create();
+    QVERIFY(f.logInOverWire());
+    f.answer(summary("1", "<body><site><name>A</name><row><val0>x</val0>"
+                          "<val1><b>1</b></val1></row></site></body>"));
+
+    QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
+
+    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
+    QCOMPARE(w.ReportCount, 0);
+    QVERIFY(!w.desktopAlert().isShown());
+    QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
 }
 
 void TestDispatch::emptySessionIdInSummaryEndsTheSession() {
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
-    w.LoginTimerTimer();
-    f.respond(MainFormFixture::response("summary", "0", "", "0"));
+    QVERIFY(f.logInOverWire());
+    f.answer(MainFormFixture::response("summary", "0", "", "0"));
+    QVERIFY(f.waitForRequests(2));
+    QVERIFY(f.waitFor([&w] { return w.CommunicatorForm().SessionID().isEmpty(); }));
 
-    QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
     w.JvTimerTimer();
-    QCOMPARE(f.http.requests.size(), 2);
+
+    QCOMPARE(f.server.requests.size(), 2);
 }
 
-void TestDispatch::logoutResponse() {
-    MainFormFixture f;
+void TestDispatch::logout() {
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
     QSignalSpy quit(&w, &TMainForm::quitRequested);
+    f.answer(MainFormFixture::response("logout", "0", {}));
+
     f.control<QToolButton>("BtnLogout")->click();
-    QCOMPARE(f.lastBody(), QByteArray("&vda=1&action=logout&vtSession=S1&slp=1"));
     QCOMPARE(w.ProgressDialog().text(), QStringLiteral("Logging out..."));
+    QCOMPARE(f.statusPanel(1), QStringLiteral("Logging out..."));
+    QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged Off"); }));
 
-    f.respond(MainFormFixture::response("logout", "0", {}));
-
-    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
+    QCOMPARE(f.bodies().last(), QByteArray("&vda=1&action=logout&vtSession=S1&slp=1"));
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
     QVERIFY(f.control<QPushButton>("BtnLogin")->isEnabled());
     QVERIFY(!f.control<QToolButton>("BtnRefresh")->isEnabled());
+    QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(quit.size(), 0);
+    QVERIFY(f.dialogs.boxes.isEmpty());
 }
 
-void TestDispatch::logoutResponseWhileExiting() {
-    MainFormFixture f;
+void TestDispatch::exitWhileLoggedIn() {
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
+    w.show();
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
+    w.move(50, 60);
     QSignalSpy quit(&w, &TMainForm::quitRequested);
+    f.answer(MainFormFixture::response("logout", "0", {}));
+
     f.control<QAction>("Exit1")->trigger();
+
     QCOMPARE(quit.size(), 1);
-
-    f.respond(MainFormFixture::response("logout", "0", {}));
-
-    QCOMPARE(quit.size(), 2);
+    QCOMPARE(f.settings().ReadInteger("Layout", "mfl", 0), 50);
+    QCOMPARE(f.settings().ReadInteger("Layout", "mft", 0), 60);
+    QVERIFY(f.waitForRequests(2));
+    QCOMPARE(f.bodies().last(), QByteArray("&vda=1&action=logout&vtSession=S1&slp=1"));
+    // A logout response that still arrives saves once more and asks to quit again.
+    QVERIFY(f.waitFor([&quit] { return quit.size() == 2; }));
 }
 
-void TestDispatch::watchdogGivesUpOnThe46thTick() {
-    MainFormFixture f;
+void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
+    WireFixture f;
     TMainForm &w = f.create();
+    f.control<QLineEdit>("TxtUsername")->setText("demo");
     f.control<QLineEdit>("TxtPassword")->setText("pw");
+    f.answer(LoopbackHttpServer::Script{{}, false}); // the service says nothing for now
     w.Login();
+    QVERIFY(f.waitForRequests(1));
     for (int tick = 1; tick <= 45; ++tick)
         w.ProgressDialogProgress();
     QCOMPARE(w.ProgressDialog().position(), 90);
@@ -297,38 +343,49 @@ void TestDispatch::watchdogGivesUpOnThe46thTick() {
     QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
     QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
+
+    const QByteArray late = MainFormFixture::response("login", "0", "LATE");
+    QCOMPARE(f.server.answerHeld("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                 QByteArray::number(late.size()) + "\r\n\r\n" + late),
+             1);
+    QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
+    QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray("LATE"));
 }
 
 void TestDispatch::refreshWithoutSessionSendsNothing() {
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
-    f.http.events.OnAnyError();
-    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
+    w.FailedToConnect();
     QVERIFY(f.control<QToolButton>("BtnRefresh")->isEnabled());
 
     f.control<QToolButton>("BtnRefresh")->click();
 
-    QCOMPARE(f.http.requests.size(), 1);
     QVERIFY(w.ProgressDialog().isShown());
     QCOMPARE(w.ProgressDialog().text(), QStringLiteral("Downloading General Summary report..."));
+    for (int tick = 1; tick <= 46; ++tick)
+        w.ProgressDialogProgress();
+    QCOMPARE(f.dialogs.texts(),
+             (QStringList{"Connection to Vantiro failed.", "Connection to Vantiro failed."}));
+    QCOMPARE(f.server.requests.size(), 1);
 }
 
 void TestDispatch::summaryPageRequestsFirstReportOnly() {
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
     auto *pages = f.control<QTabWidget>("PageControl");
     pages->setTabVisible(pages->indexOf(f.control<QWidget>("TabTreeView")), true);
+    f.answer(summary("1"));
 
     pages->setCurrentWidget(f.control<QWidget>("TabTreeView"));
-    QCOMPARE(f.http.requests.size(), 2);
-    f.respond(MainFormFixture::response("summary", "0", "S1", "1", {}, OneSiteReport));
+    QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));
     pages->setCurrentWidget(f.control<QWidget>("TabConfigure"));
     pages->setCurrentWidget(f.control<QWidget>("TabTreeView"));
 
-    QCOMPARE(w.ReportCount, 1);
-    QCOMPARE(f.http.requests.size(), 2);
+    QCOMPARE(f.server.requests.size(), 2);
 }
 
 void TestDispatch::refreshTimerFindsNoSession() {
@@ -357,26 +414,34 @@ void TestDispatch::transportFailures_data() {
                          << QStringList{"Connection to Vantiro failed.",
                                         "Error Id: 0x404.\n\r\n\rPlease visit " + support +
                                             " and submit a trouble ticket."};
+    QTest::newRow("short body") << 0 << QStringList{"Connection to Vantiro failed."};
 }
 
 void TestDispatch::transportFailures() {
     QFETCH(int, status);
     QFETCH(QStringList, texts);
-    MainFormFixture f;
+    WireFixture f;
     TMainForm &w = f.create();
-    f.logIn("S1");
-
-    f.http.events.OnAnyError();
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
     if (status < 0)
-        f.http.events.OnHostUnreachable();
+        w.CommunicatorForm().HTTP.settings.url =
+            QStringLiteral("http://127.0.0.1:%1/").arg(LoopbackHttpServer::closedPort());
+    else if (status > 0)
+        f.answer(LoopbackHttpServer::response("HTTP/1.1 " + QByteArray::number(status) + " Gone",
+                                              {"Content-Type: text/html"}, "gone"));
     else
-        f.http.events.OnHTTPError(status, "gone");
+        f.answer(LoopbackHttpServer::response(
+            "HTTP/1.1 200 OK", {"Content-Type: text/xml", "Content-Length: 5000"}, summary("1")));
 
+    f.control<QToolButton>("BtnRefresh")->click();
+
+    QVERIFY(f.waitFor([&f, &texts] { return f.dialogs.boxes.size() == texts.size(); }));
     QCOMPARE(f.dialogs.texts(), texts);
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
-    QCOMPARE(f.control<QTabWidget>("PageControl")->currentWidget()->objectName(),
-             QStringLiteral("TabConfigure"));
+    QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
+    QVERIFY(!w.ProgressDialog().isShown());
 }
 
 int runDispatchTests(int argc, char *argv[]) {

@@ -17,6 +17,15 @@ void LoopbackHttpServer::script(const QByteArray &path, const Script &script) {
     m_scripts.insert(path, script);
 }
 
+void LoopbackHttpServer::scriptNext(const QByteArray &path, const Script &script) {
+    m_queued[path] << script;
+}
+
+QByteArray LoopbackHttpServer::body(const QByteArray &request) {
+    const qsizetype end = request.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : request.mid(end + 4);
+}
+
 LoopbackHttpServer::Script LoopbackHttpServer::response(const QByteArray &statusLine,
                                                         const QList<QByteArray> &headerLines,
                                                         const QByteArray &body, bool withLength) {
@@ -81,8 +90,12 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket) {
 
     const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray path = requestLine.value(1);
-    const Script script = m_scripts.value(
-        path, response("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, "not here"));
+    QList<Script> &queued = m_queued[path];
+    const Script script =
+        !queued.isEmpty()
+            ? queued.takeFirst()
+            : m_scripts.value(path, response("HTTP/1.1 404 Not Found", {"Content-Type: text/html"},
+                                             "not here"));
     Q_EMIT requestReceived();
     writeNext(socket, script, 0);
 }
@@ -100,4 +113,19 @@ void LoopbackHttpServer::writeNext(QTcpSocket *socket, Script script, qsizetype 
     }
     if (script.close)
         socket->disconnectFromHost();
+    else
+        m_held << QPointer<QTcpSocket>(socket);
+}
+
+int LoopbackHttpServer::answerHeld(const QByteArray &data) {
+    int answered = 0;
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        socket->write(data);
+        socket->flush();
+        socket->disconnectFromHost();
+        ++answered;
+    }
+    return answered;
 }

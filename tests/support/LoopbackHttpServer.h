@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -29,6 +30,14 @@ public:
 
     // Every path not scripted gets a 404.
     void script(const QByteArray &path, const Script &script);
+    // Answers the next request to path with script, before the path's standing script;
+    // several queue up in order.
+    void scriptNext(const QByteArray &path, const Script &script);
+    // Writes data to every connection whose script kept it open and silent, then closes
+    // them; the number of connections answered.
+    int answerHeld(const QByteArray &data);
+    // The body of a recorded request.
+    static QByteArray body(const QByteArray &request);
     // A complete response: status line, the given header lines, Content-Length unless a
     // header line gives one or `withLength` is false, the body, then the connection closes.
     static Script response(const QByteArray &statusLine, const QList<QByteArray> &headerLines,
@@ -56,5 +65,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Script> m_scripts;
+    QHash<QByteArray, QList<Script>> m_queued;
+    QList<QPointer<QTcpSocket>> m_held;
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
