@@ -56,7 +56,6 @@ void comeForward(TMainForm &window) {
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantiro Viewer"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantiro Viewer"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon::icon());
 

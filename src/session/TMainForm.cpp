@@ -548,9 +548,12 @@ void TMainForm::storeAccount() {
     m_settings.WriteString(AccountSection, QStringLiteral("Password"), QString());
     if (!keyringAnswered && !m_keyringWarningShown) {
         m_keyringWarningShown = true;
-        m_dialogs.information(
-            QStringLiteral("Your password could not be saved because no keyring is available "
-                           "on this desktop. You will need to enter it at the next start."));
+        // Told once the login has been handled in full, not in the middle of it.
+        QTimer::singleShot(0, this, [this] {
+            m_dialogs.information(
+                QStringLiteral("Your password could not be saved because no keyring is available "
+                               "on this desktop. You will need to enter it at the next start."));
+        });
     }
 }
 

@@ -116,7 +116,10 @@ void TestDispatch::loginWithoutKeyringTellsOncePerRun() {
     QVERIFY(f.logInOverWire("S1"));
     f.window->LoginTimer().stop();
     QVERIFY(f.logInOverWire("S2"));
+    f.window->LoginTimer().stop();
 
+    QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
+    QTest::qWait(0);
     QCOMPARE(f.dialogs.boxes.size(), 1);
     QCOMPARE(f.dialogs.boxes.first().kind, QStringLiteral("information"));
     QVERIFY(f.dialogs.boxes.first().text.contains("could not be saved"));
