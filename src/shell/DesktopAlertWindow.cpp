@@ -79,7 +79,9 @@ QString DesktopAlertWindow::messageText() const {
 }
 
 void DesktopAlertWindow::setMessageText(const QString &text) {
-    m_message->setText(text);
+    // Messages break lines with a line feed followed by a carriage return; the carriage
+    // return would otherwise be drawn as a glyph of its own.
+    m_message->setText(QString(text).remove(QLatin1Char('\r')));
 }
 
 void DesktopAlertWindow::paintEvent(QPaintEvent *) {

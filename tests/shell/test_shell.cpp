@@ -394,6 +394,9 @@ void TestShell::alertLayout() {
     QCOMPARE(message->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QCOMPARE(message->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(window->headerLabel()->cursor().shape(), Qt::ArrowCursor);
+    alert.setMessageText(QStringLiteral("\n\rReport complete.\n\r\n\r12/14/05"));
+    QCOMPARE(message->text(), QStringLiteral("\nReport complete.\n\n12/14/05"));
+    QCOMPARE(alert.messageText(), QStringLiteral("\n\rReport complete.\n\r\n\r12/14/05"));
 
     // The body, the strip and the frame as drawn.
     const QImage image = window->grab().toImage();
