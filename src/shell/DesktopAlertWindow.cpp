@@ -45,7 +45,7 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
     m_header->setObjectName(QStringLiteral("Header"));
     m_header->setTextFormat(Qt::PlainText);
     m_header->setFont(alertFont(true));
-    m_header->setGeometry(44, 14, 180, 16);
+    m_header->setGeometry(44, 12, 180, 16);
 
     m_message->setObjectName(QStringLiteral("Message"));
     m_message->setTextFormat(Qt::PlainText);
@@ -58,7 +58,7 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
     linkPalette.setColor(QPalette::WindowText, Navy);
     m_message->setPalette(linkPalette);
     m_message->setCursor(Qt::PointingHandCursor);
-    m_message->setGeometry(44, 34, 198, 58);
+    m_message->setGeometry(44, 28, 202, 70);
     m_message->installEventFilter(this);
 
     m_close->setObjectName(QStringLiteral("CloseButton"));
