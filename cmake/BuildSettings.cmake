@@ -11,7 +11,7 @@ set(VANTIRO_ENC_KEY 15450 CACHE STRING "Settings file string cipher: starting ke
 set(VANTIRO_ENC_MULT 40503 CACHE STRING "Settings file string cipher: multiplier")
 set(VANTIRO_ENC_ADD 11887 CACHE STRING "Settings file string cipher: addend")
 set(VANTIRO_ENC_BASE 63 CACHE STRING "Settings file string cipher: first character of the alphabet")
-set(VANTIRO_UPDATE_PUBLIC_KEY "" CACHE STRING
+set(VANTIRO_UPDATE_PUBLIC_KEY "RWR+Z6c2canxc11SvJcAGNr8aVWsrvKfy5FqyeHS9Yw8seKLR61cH/5F" CACHE STRING
     "Base64 line of the update publisher's minisign public key")
 
 foreach(v VANTIRO_ENC_KEY VANTIRO_ENC_MULT VANTIRO_ENC_ADD)

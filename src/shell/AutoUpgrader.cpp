@@ -1,0 +1,500 @@
+#include "shell/AutoUpgrader.h"
+
+#include "service/HttpTransport.h"
+#include "shell/Browser.h"
+#include "shell/ShellLog.h"
+#include "shell/UpdateInfoFile.h"
+#include "shell/UpdateVersion.h"
+#include "shell/UpdateWizard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QUrl>
+
+namespace {
+
+const QString WizardCaption = QStringLiteral("Application update wizard");
+const QString ProgramCaption = QStringLiteral("Vantiro Viewer");
+const QStringList OkButton{QStringLiteral("OK")};
+const QStringList YesNo{QStringLiteral("&Yes"), QStringLiteral("&No")};
+const QByteArray Agent = "Vantiro Viewer update check";
+const QString SignatureSuffix = QStringLiteral(".minisig");
+
+UpdateBox noUpdateBox() {
+    return {WizardCaption, UpdateBox::Icon::Information,
+            QStringLiteral("Newer version not found. You actually are\nusing most recent "
+                           "version of this program."),
+            OkButton};
+}
+
+UpdateBox missingInfoBox() {
+    return {WizardCaption, UpdateBox::Icon::Error,
+            QStringLiteral(
+                "File which contains upgrade information was not found on developer's site."),
+            OkButton};
+}
+
+UpdateBox connectionLostBox() {
+    return {WizardCaption, UpdateBox::Icon::Error,
+            QStringLiteral("Connection with remote server lost.\n\nPlease restore connection "
+                           "and try to\nupgrade this software again later."),
+            OkButton};
+}
+
+UpdateBox askBox(const QString &message) {
+    const QString notes =
+        message.isEmpty() ? QString() : u'\n' + message + QStringLiteral("[DEF]") + u'\n';
+    return {WizardCaption,
+            UpdateBox::Icon::Update,
+            QStringLiteral("A newer version of [b]%1[] was released.\n%2\nDo you want to update "
+                           "your version with the latest one?")
+                .arg(QLatin1String(AutoUpgrader::ApplicationTitle), notes),
+            {QStringLiteral("&Yes"), QStringLiteral("&Later")}};
+}
+
+UpdateBox skipBox(const QString &fileName, int status) {
+    return {QStringLiteral("Error #%1").arg(status), UpdateBox::Icon::Error,
+            QStringLiteral("File %1 not found or inaccessible.\n\nTry to skip this file and "
+                           "continue upgrade?")
+                .arg(fileName),
+            YesNo};
+}
+
+UpdateBox abortBox() {
+    return {ProgramCaption, UpdateBox::Icon::Question,
+            QStringLiteral("The update is not completed.\nWould you like to abort upgrading?"),
+            YesNo};
+}
+
+UpdateBox hostUnreachableBox() {
+    return {ProgramCaption, UpdateBox::Icon::Warning,
+            QStringLiteral("Software update failed. Error Id: 1x001. Please try again later."),
+            OkButton};
+}
+
+UpdateBox failedBox(const QString &reason) {
+    return {WizardCaption, UpdateBox::Icon::Error,
+            QStringLiteral("The update of %1 failed: %2.\n\nNothing was installed; this "
+                           "version keeps running.")
+                .arg(QLatin1String(AutoUpgrader::ApplicationTitle), reason),
+            OkButton};
+}
+
+UpdateBox packageManagerBox() {
+    return {WizardCaption, UpdateBox::Icon::Information,
+            QStringLiteral("%1 is installed for all users of this computer, in a folder it "
+                           "cannot change itself.\n\nUpdates of it come through the system's "
+                           "package manager.")
+                .arg(QLatin1String(AutoUpgrader::ApplicationTitle)),
+            OkButton};
+}
+
+} // namespace
+
+AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_transport(parts.transport)
+    , m_dialogs(parts.dialogs)
+    , m_browser(parts.browser)
+    , m_programPath(parts.programPath)
+    , m_folder(parts.programPath)
+    , m_verifier(parts.publicKey)
+    , m_launcher(parts.tempFolder)
+    , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : hostOnlineProbe(this)) {
+    m_autoTimer.setSingleShot(false);
+    connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);
+
+    m_transport.events.OnDone = [this](const QByteArray &, qint64, const QByteArray &stream) {
+        onDone(stream);
+    };
+    m_transport.events.OnProgress = [this](const QByteArray &, qint64 dataSize, qint64 bytesRead) {
+        onProgress(dataSize, bytesRead);
+    };
+    m_transport.events.OnAnyError = [this] { onAnyError(); };
+    m_transport.events.OnHTTPError = [this](int errorCode, const QByteArray &) {
+        onHTTPError(errorCode);
+    };
+    m_transport.events.OnHostUnreachable = [this] { onHostUnreachable(); };
+}
+
+AutoUpgrader::~AutoUpgrader() {
+    m_transport.AbortRequest();
+    m_transport.events = {};
+    if (m_phase == Phase::File || m_phase == Phase::Signature || m_phase == Phase::Completed)
+        m_folder.removeTempFiles();
+    delete m_wizard.data();
+}
+
+AutoUpgrader::OnlineProbe AutoUpgrader::hostOnlineProbe(QObject *context) {
+    return [context](std::function<void(bool)> answer) {
+        QHostInfo::lookupHost(
+            QHostInfo::localHostName(), context,
+            [answer = std::move(answer)](const QHostInfo &info) {
+                bool online = false;
+                for (const QHostAddress &address : info.addresses())
+                    if (!address.isEqual(QHostAddress(QHostAddress::LocalHost)) &&
+                        !address.isEqual(QHostAddress(QHostAddress::LocalHostIPv6)))
+                        online = true;
+                answer(online);
+            });
+    };
+}
+
+void AutoUpgrader::setAutoCheck(bool on) {
+    m_autoCheck = on;
+    if (on)
+        m_autoTimer.start(AutoCheckDelay);
+    else
+        m_autoTimer.stop();
+}
+
+void AutoUpgrader::autoCheckTimerTimeout() {
+    if (!m_autoCheck || m_probing)
+        return;
+    m_probing = true;
+    const QPointer<AutoUpgrader> self(this);
+    m_onlineProbe([self](bool online) {
+        if (!self)
+            return;
+        self->m_probing = false;
+        if (!online || !self->m_autoCheck || !self->m_autoTimer.isActive())
+            return; // the timer fires again
+        self->m_autoTimer.stop();
+        // A system-wide install takes its updates from the package manager; a check that the
+        // user started and that still runs stands for this one.
+        if (!self->m_folder.isWritable() || self->isBusy())
+            return;
+        self->CheckUpdate();
+        self->m_automatic = true;
+    });
+}
+
+void AutoUpgrader::CheckUpdate() {
+    m_automatic = false;
+    if (isBusy())
+        return;
+    if (!m_folder.isWritable()) {
+        m_dialogs.tell(packageManagerBox());
+        return;
+    }
+    m_phase = Phase::Info;
+    m_downloads.clear();
+    m_setupContent.clear();
+    m_method = QChar();
+    qCDebug(lcShell) << "update check:" << InfoFileURL;
+    startRequest(InfoFileURL);
+}
+
+void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname) {
+    qCDebug(lcShell) << "update host unreachable:" << Hostname << URL;
+    const bool repeat = m_automatic;
+    const QPointer<AutoUpgrader> self(this);
+    m_dialogs.tellModeless(hostUnreachableBox(), [self, repeat] {
+        if (self && repeat && self->m_autoCheck)
+            self->m_autoTimer.start(self->AutoCheckDelay);
+    });
+}
+
+void AutoUpgrader::startRequest(const QString &url) {
+    ++m_request;
+    m_errorPending = false;
+    m_transport.settings.url = url;
+    m_transport.settings.postData.clear();
+    m_transport.settings.agent = Agent;
+    m_transport.settings.acceptTypes = "*/*";
+    m_transport.StartRequest();
+}
+
+void AutoUpgrader::endCheck() {
+    m_phase = Phase::Idle;
+}
+
+// --- transport events
+
+void AutoUpgrader::onDone(const QByteArray &body) {
+    m_errorPending = false;
+    switch (m_phase) {
+    case Phase::Info:
+        infoArrived(body);
+        break;
+    case Phase::File:
+        fileArrived(body);
+        break;
+    case Phase::Signature:
+        m_downloads[m_index].signature = body;
+        ++m_index;
+        startNextFile();
+        break;
+    default:
+        break;
+    }
+}
+
+void AutoUpgrader::onProgress(qint64 dataSize, qint64 bytesRead) {
+    if (m_phase == Phase::File && m_wizard)
+        m_wizard->showProgress(dataSize, bytesRead, m_fileClock.elapsed());
+}
+
+void AutoUpgrader::onAnyError() {
+    // The transport reports an HTTP error or an unreachable host with a second event right
+    // after this one; a lost connection has none. Decide once the events have been handed out.
+    m_errorPending = true;
+    const quint64 request = m_request;
+    QTimer::singleShot(0, this, [this, request] {
+        if (m_errorPending && request == m_request) {
+            m_errorPending = false;
+            onConnectionLost();
+        }
+    });
+}
+
+void AutoUpgrader::onHTTPError(int errorCode) {
+    m_errorPending = false;
+    qCDebug(lcShell) << "update request failed with status" << errorCode;
+    switch (m_phase) {
+    case Phase::Info:
+        endCheck();
+        if (shows(mNoInfoFile))
+            m_dialogs.tell(missingInfoBox());
+        break;
+    case Phase::File: {
+        Download &download = m_downloads[m_index];
+        if (shows(mLostFile) &&
+            m_dialogs.ask(skipBox(QUrl(download.address).fileName(), errorCode))) {
+            if (m_phase != Phase::File)
+                return; // abandoned meanwhile
+            download.skipped = true;
+            ++m_index;
+            startNextFile();
+            return;
+        }
+        if (m_phase == Phase::File)
+            abandonDownload();
+        break;
+    }
+    case Phase::Signature:
+        fail(QStringLiteral("the signature of \"%1\" could not be fetched (status %2)")
+                 .arg(m_downloads.at(m_index).name)
+                 .arg(errorCode));
+        break;
+    default:
+        break;
+    }
+}
+
+void AutoUpgrader::onHostUnreachable() {
+    m_errorPending = false;
+    const QUrl url(m_transport.settings.url);
+    switch (m_phase) {
+    case Phase::Info:
+        endCheck();
+        break;
+    case Phase::File:
+    case Phase::Signature:
+        abandonDownload();
+        break;
+    default:
+        return;
+    }
+    AutoUpgraderHostUnreachable(url.toString(), url.host());
+}
+
+void AutoUpgrader::onConnectionLost() {
+    qCDebug(lcShell) << "update transfer broke off";
+    switch (m_phase) {
+    case Phase::Info:
+        endCheck();
+        break;
+    case Phase::File:
+    case Phase::Signature:
+        abandonDownload();
+        break;
+    default:
+        return;
+    }
+    if (shows(mConnLost))
+        m_dialogs.tell(connectionLostBox());
+}
+
+// --- the check
+
+void AutoUpgrader::infoArrived(const QByteArray &body) {
+    const UpdateInfoFile info = UpdateInfoFile::parse(body);
+    const QStringList addresses = info.addresses();
+    if (!UpdateVersion::isNewer(info.version(), VersionNumber) || addresses.isEmpty()) {
+        qCDebug(lcShell) << "no newer version than" << VersionNumber
+                         << "offered:" << info.version();
+        endCheck();
+        if (!m_automatic && shows(mNoUpdateAvailable))
+            m_dialogs.tell(noUpdateBox());
+        return;
+    }
+
+    m_method = info.method();
+    qCDebug(lcShell) << "version" << info.version() << "offered, method" << m_method;
+    if (shows(mAskUpgrade)) {
+        m_phase = Phase::Asking;
+        const bool yes = m_dialogs.ask(askBox(info.message()));
+        if (m_phase != Phase::Asking)
+            return;
+        if (!yes) {
+            endCheck();
+            return;
+        }
+    }
+    if (m_method == u'2') {
+        endCheck();
+        m_browser.openAddress(addresses.first(), true);
+        return;
+    }
+    startDownloads(addresses);
+}
+
+void AutoUpgrader::startDownloads(const QStringList &addresses) {
+    m_downloads.clear();
+    for (const QString &address : addresses) {
+        Download download;
+        download.address = address;
+        download.name = UpdateFolder::fileNameOf(address);
+        download.tempFile = m_folder.tempFileFor(download.name);
+        m_downloads << download;
+    }
+    m_index = 0;
+    // Only what this update fetched and verified may be handed over.
+    m_folder.removeTempFiles();
+
+    m_wizard = new UpdateWizard(QLatin1String(ApplicationTitle));
+    connect(m_wizard, &UpdateWizard::cancelRequested, this, &AutoUpgrader::cancelRequested);
+    connect(m_wizard, &UpdateWizard::okClicked, this, &AutoUpgrader::handOver);
+    m_wizard->show();
+    startNextFile();
+}
+
+void AutoUpgrader::startNextFile() {
+    if (m_index >= m_downloads.size()) {
+        verifyAndComplete();
+        return;
+    }
+    const Download &download = m_downloads.at(m_index);
+    if (download.name.isEmpty()) {
+        fail(QStringLiteral("the address \"%1\" names no file").arg(download.address));
+        return;
+    }
+    m_phase = Phase::File;
+    if (m_wizard)
+        m_wizard->startFile(int(m_index) + 1, int(m_downloads.size()));
+    m_fileClock.start();
+    startRequest(download.address);
+}
+
+void AutoUpgrader::fileArrived(const QByteArray &body) {
+    const Download &download = m_downloads.at(m_index);
+    // Owner read and write only: nothing downloaded is executable before it is verified.
+    QFile file(download.tempFile);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(body) == body.size() && file.flush();
+    const QString error = file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        fail(QStringLiteral("\"%1\" could not be written (%2)").arg(download.tempFile, error));
+        return;
+    }
+    m_phase = Phase::Signature;
+    startRequest(download.address + SignatureSuffix);
+}
+
+void AutoUpgrader::verifyAndComplete() {
+    for (qsizetype i = 0; i < m_downloads.size(); ++i) {
+        const Download &download = m_downloads.at(i);
+        if (download.skipped)
+            continue;
+        QFile file(download.tempFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("\"%1\" could not be read (%2)")
+                     .arg(download.tempFile, file.errorString()));
+            return;
+        }
+        const QByteArray content = file.readAll();
+        try {
+            m_verifier.verify(content, download.signature, download.name);
+        } catch (const MinisignError &e) {
+            qCWarning(lcShell) << "update file" << download.name << "refused:" << e.what();
+            fail(QStringLiteral("\"%1\" could not be verified as the publisher's (%2)")
+                     .arg(download.name, QString::fromUtf8(e.what())));
+            return;
+        }
+        if (i == 0 && m_method == u'1')
+            m_setupContent = content;
+    }
+    qCDebug(lcShell) << "update files verified";
+    m_phase = Phase::Completed;
+    if (m_wizard)
+        m_wizard->showCompleted();
+}
+
+void AutoUpgrader::cancelRequested() {
+    if (m_phase != Phase::File && m_phase != Phase::Signature && m_phase != Phase::Completed)
+        return;
+    const QPointer<UpdateWizard> wizard = m_wizard;
+    if (!m_dialogs.ask(abortBox()))
+        return;
+    // The download went on while the question was open; abandon it unless it ended already.
+    if (wizard && wizard == m_wizard &&
+        (m_phase == Phase::File || m_phase == Phase::Signature || m_phase == Phase::Completed)) {
+        abandonDownload();
+    }
+}
+
+void AutoUpgrader::handOver() {
+    if (m_phase != Phase::Completed)
+        return;
+    const bool setup = m_method == u'1';
+    const QString restart = RestartParams + (setup ? u'1' : u'0');
+    HandOverLauncher::SetupProgram setupProgram;
+    if (setup) {
+        // An external setup replaces nothing itself: its files stay out of the program's folder.
+        m_folder.removeTempFiles();
+        setupProgram = {m_downloads.first().name, m_setupContent};
+    }
+    closeWizard();
+    try {
+        const bool runSetup = setup && !m_downloads.first().skipped;
+        m_launcher.start(m_programPath, restart, runSetup ? &setupProgram : nullptr);
+    } catch (const HandOverError &e) {
+        qCWarning(lcShell) << "hand-over failed:" << e.what();
+        fail(QStringLiteral("the hand-over could not be started (%1)")
+                 .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    endCheck();
+    Q_EMIT handOverStarted();
+}
+
+// --- ending a download phase
+
+void AutoUpgrader::closeWizard() {
+    if (UpdateWizard *wizard = m_wizard.data()) {
+        m_wizard = nullptr;
+        wizard->disconnect(this);
+        wizard->closeForGood();
+        wizard->deleteLater();
+    }
+}
+
+void AutoUpgrader::abandonDownload() {
+    ++m_request;
+    m_errorPending = false;
+    m_transport.AbortRequest();
+    closeWizard();
+    m_folder.removeTempFiles();
+    m_setupContent.clear();
+    endCheck();
+}
+
+void AutoUpgrader::fail(const QString &reason) {
+    abandonDownload();
+    m_dialogs.tell(failedBox(reason));
+}

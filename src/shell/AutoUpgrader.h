@@ -1,0 +1,171 @@
+#pragma once
+
+#include "shell/HandOverLauncher.h"
+#include "shell/MinisignVerifier.h"
+#include "shell/UpdateDialogs.h"
+#include "shell/UpdateFolder.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class Browser;
+class HttpTransport;
+class UpdateWizard;
+
+// The update checker. It fetches the service's update information file, and when that offers
+// a newer version it asks, downloads every listed file beside the program as "<name>.uTMP"
+// together with its minisign signature (address + ".minisig"), verifies each file against the
+// publisher's key, and after the user's OK starts the hand-over helper and asks the program to
+// end. A download phase that ends without completion, for whatever reason, leaves no "*.uTMP"
+// file behind. Where the program's folder is not writable (a system-wide install) it never
+// downloads: the update command says that updates come through the package manager.
+//
+// The main window sets InfoFileURL, ShowMessages (StartUpMessages) and AutoCheckDelay (15000)
+// at start-up, calls setAutoCheck(true) once after the first login, and for its update
+// command sets ShowMessages to ManualMessages and calls CheckUpdate. It ends the program,
+// without logout and without writing the settings, when handOverStarted is emitted.
+class AutoUpgrader : public QObject {
+    Q_OBJECT
+
+public:
+    // The message kinds the checker shows itself; ShowMessages holds 1 << kind for each.
+    enum MessageKind {
+        mAskUpgrade = 0,
+        mConnLost = 1,
+        mHostUnreachable = 2,
+        mLostFile = 3,
+        mNoInfoFile = 4,
+        mNoUpdateAvailable = 5,
+        mPasswordRequest = 6,
+    };
+    static constexpr quint8 messageBit(MessageKind kind) { return quint8(1u << kind); }
+    // mAskUpgrade + mLostFile: from start-up.
+    static constexpr quint8 StartUpMessages = 9;
+    // mAskUpgrade + mConnLost + mLostFile + mNoInfoFile + mNoUpdateAvailable: from the first
+    // check the user starts.
+    static constexpr quint8 ManualMessages = 59;
+
+    static constexpr const char *ApplicationTitle = "Vantiro Viewer";
+
+    // Reports whether the machine counts as online by calling back, now or later.
+    using OnlineProbe = std::function<void(std::function<void(bool online)> answer)>;
+
+    struct Parts {
+        HttpTransport &transport; // the checker's own; nobody else uses it
+        UpdateDialogs &dialogs;
+        Browser &browser;
+        QString programPath;     // the program file's full path; its folder receives the files
+        QByteArray publicKey;    // base64 line of the publisher's minisign public key
+        QString tempFolder;      // where the hand-over helper's private folder is made
+        OnlineProbe onlineProbe; // empty: the real one (hostOnlineProbe)
+    };
+
+    explicit AutoUpgrader(Parts parts, QObject *parent = nullptr);
+    ~AutoUpgrader() override;
+
+    QString InfoFileURL;
+    QString VersionNumber = QStringLiteral("0.1.05020101");
+    QString RestartParams = QStringLiteral("/afterupgrade");
+    int AutoCheckDelay = 10000;
+    quint8 ShowMessages = StartUpMessages;
+
+    bool AutoCheck() const { return m_autoCheck; }
+    // true arms automatic checking: AutoCheckDelay later, and every AutoCheckDelay after that
+    // until the machine counts as online, a check starts. false disarms it.
+    void setAutoCheck(bool on);
+
+    // Starts a check. Does nothing while a check of the checker is under way (from its
+    // request for the information file until its wizard is closed).
+    void CheckUpdate();
+
+    // The host of an address could not be reached: a box that leaves the program usable.
+    // After an automatic check, a new check follows AutoCheckDelay after it is dismissed.
+    void AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname);
+
+    // Handler of the automatic-check timer: asks whether the machine is online and if so
+    // stops the timer and starts an automatic check.
+    void autoCheckTimerTimeout();
+
+    bool isBusy() const { return m_phase != Phase::Idle; }
+    bool isAutomatic() const { return m_automatic; }
+    const QTimer &autoCheckTimer() const { return m_autoTimer; }
+    // The wizard while a download phase runs or waits for its OK; null otherwise.
+    UpdateWizard *wizard() const { return m_wizard; }
+
+    // The real online rule: the machine's own host name resolves to an address other than
+    // the loopback address.
+    static OnlineProbe hostOnlineProbe(QObject *context);
+
+Q_SIGNALS:
+    // The hand-over helper runs and waits for the program to end: end now, without a logout
+    // request and without writing the settings file (close the main window first).
+    void handOverStarted();
+
+private:
+    enum class Phase { Idle, Info, Asking, File, Signature, Completed };
+
+    struct Download {
+        QString address;
+        QString name;     // its name part, the name it will have in the program's folder
+        QString tempFile; // "<folder>/<name>.uTMP"
+        QByteArray signature;
+        bool skipped = false;
+    };
+
+    bool shows(MessageKind kind) const { return ShowMessages & messageBit(kind); }
+    void startRequest(const QString &url);
+    void endCheck();
+
+    void onDone(const QByteArray &body);
+    void onProgress(qint64 dataSize, qint64 bytesRead);
+    void onAnyError();
+    void onHTTPError(int errorCode);
+    void onHostUnreachable();
+    void onConnectionLost();
+
+    void infoArrived(const QByteArray &body);
+    void startDownloads(const QStringList &addresses);
+    void startNextFile();
+    void fileArrived(const QByteArray &body);
+    void verifyAndComplete();
+    void cancelRequested();
+    void handOver();
+
+    // Stops the transfer, closes the wizard, deletes every "*.uTMP" file; nothing is handed
+    // over.
+    void abandonDownload();
+    // abandonDownload, then the update-failed box with the reason.
+    void fail(const QString &reason);
+    void closeWizard();
+
+    HttpTransport &m_transport;
+    UpdateDialogs &m_dialogs;
+    Browser &m_browser;
+    QString m_programPath;
+    UpdateFolder m_folder;
+    MinisignVerifier m_verifier;
+    HandOverLauncher m_launcher;
+    OnlineProbe m_onlineProbe;
+
+    bool m_autoCheck = false;
+    QTimer m_autoTimer;
+    bool m_probing = false;
+
+    Phase m_phase = Phase::Idle;
+    bool m_automatic = false;
+    QChar m_method;
+    QList<Download> m_downloads;
+    qsizetype m_index = 0;
+    QElapsedTimer m_fileClock;
+    QByteArray m_setupContent; // method 1: the verified setup program
+    QPointer<UpdateWizard> m_wizard;
+
+    quint64 m_request = 0;       // changes with every request started
+    bool m_errorPending = false; // OnAnyError came, no specific event (yet)
+};

@@ -1,0 +1,94 @@
+#include "shell/HandOverLauncher.h"
+
+#include "shell/ShellLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <cstdlib>
+#include <unistd.h>
+
+// Outside any namespace: Q_INIT_RESOURCE declares a function of the global namespace.
+static void initHandOverResource() {
+    Q_INIT_RESOURCE(handover);
+}
+
+namespace {
+
+constexpr QFileDevice::Permissions OwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+void writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly) ||
+        file.write(content) != content.size() || !file.flush()) {
+        throw HandOverError(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw HandOverError(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+QString makePrivateFolder(const QString &parent) {
+    QByteArray pattern =
+        QFile::encodeName(QDir(parent).filePath(QLatin1String(HandOverLauncher::FolderPrefix))) +
+        "XXXXXX";
+    if (!::mkdtemp(pattern.data())) // mode 0700
+        throw HandOverError(
+            QStringLiteral("cannot create a private folder in %1").arg(parent).toStdString());
+    return QFile::decodeName(pattern);
+}
+
+} // namespace
+
+HandOverLauncher::HandOverLauncher(QString tempFolder)
+    : m_tempFolder(std::move(tempFolder)) {}
+
+QString HandOverLauncher::start(const QString &programPath, const QString &restartArgument,
+                                const SetupProgram *setup) const {
+    initHandOverResource();
+    QFile resource(QStringLiteral(":/handover/") + QLatin1String(HelperName));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw HandOverError("the hand-over helper is missing from the program");
+    const QByteArray helper = resource.readAll();
+
+    const QString folder = makePrivateFolder(m_tempFolder);
+    try {
+        const QString helperPath = QDir(folder).filePath(QLatin1String(HelperName));
+        writeFile(helperPath, helper);
+        QStringList arguments{programPath, QStringLiteral("+"), restartArgument};
+        if (setup) {
+            const QString setupFolder = QDir(folder).filePath(QStringLiteral("setup"));
+            if (!QDir().mkdir(setupFolder, OwnerOnly))
+                throw HandOverError(
+                    QStringLiteral("cannot create %1").arg(setupFolder).toStdString());
+            const QString setupPath = QDir(setupFolder).filePath(setup->fileName);
+            writeFile(setupPath, setup->content);
+            arguments << setupPath;
+        }
+        qCDebug(lcShell) << "starting the hand-over helper" << helperPath << arguments;
+        if (!QProcess::startDetached(helperPath, arguments, folder))
+            throw HandOverError("the hand-over helper could not be started");
+    } catch (...) {
+        QDir(folder).removeRecursively();
+        throw;
+    }
+    return folder;
+}
+
+void HandOverLauncher::removeLeftovers(const QString &tempFolder) {
+    const QDir parent(tempFolder);
+    const QFileInfoList folders =
+        parent.entryInfoList({QLatin1String(FolderPrefix) + QStringLiteral("??????")},
+                             QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : folders) {
+        if (info.ownerId() != ::geteuid())
+            continue;
+        qCDebug(lcShell) << "removing" << info.filePath();
+        QDir(info.filePath()).removeRecursively();
+    }
+}

@@ -1,0 +1,36 @@
+#include "shell/UpdateFolder.h"
+
+#include "settings/SettingsLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+UpdateFolder::UpdateFolder(const QString &programPath)
+    : m_path(QFileInfo(programPath).absolutePath()) {}
+
+bool UpdateFolder::isWritable() const {
+    return SettingsLocation::isFolderWritable(m_path);
+}
+
+QString UpdateFolder::fileNameOf(const QString &address) {
+    const QString name = QUrl(address).fileName(QUrl::FullyDecoded);
+    if (name.isEmpty() || name.contains(u'/') || name.contains(QChar(0)) ||
+        name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+QString UpdateFolder::tempFileFor(const QString &fileName) const {
+    return QDir(m_path).filePath(fileName + QLatin1String(TempSuffix));
+}
+
+void UpdateFolder::removeTempFiles() const {
+    const QDir folder(m_path);
+    const QStringList names =
+        folder.entryList({QStringLiteral("*") + QLatin1String(TempSuffix)},
+                         QDir::Files | QDir::System | QDir::Hidden | QDir::CaseSensitive);
+    for (const QString &name : names)
+        QFile::remove(folder.filePath(name));
+}

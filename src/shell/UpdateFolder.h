@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program's folder as the target of update downloads: every file listed for an update is
+// fetched into "<name>.uTMP" beside the program until the hand-over puts it in place.
+class UpdateFolder {
+public:
+    static constexpr const char *TempSuffix = ".uTMP";
+
+    explicit UpdateFolder(const QString &programPath);
+
+    const QString &path() const { return m_path; }
+    bool isWritable() const;
+
+    // The name part (last path segment) of an address; empty when the address has none or
+    // it could leave the folder ("/" inside, "." or "..").
+    static QString fileNameOf(const QString &address);
+    // The folder's "<name>.uTMP" for a file name.
+    QString tempFileFor(const QString &fileName) const;
+    // Deletes every "*.uTMP" file in the folder (its regular files and links, not below it).
+    void removeTempFiles() const;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The modeless window that shows the download of an update and, at its end, offers the
+// restart. It has no owner and is not kept above other windows. Cancel, the close box and
+// Escape do not close it: they emit cancelRequested, and the update checker decides.
+class UpdateWizard : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit UpdateWizard(const QString &applicationTitle);
+
+    // The file now being fetched: "Downloading <number> of <count>", figures reset.
+    void startFile(int number, int count);
+    // Figures of the current file. dataSize is its declared size (0 when unknown), elapsedMs
+    // the time since its request started.
+    void showProgress(qint64 dataSize, qint64 bytesRead, qint64 elapsedMs);
+    // The completion page: "Upgrade completed!", both groups hidden, Cancel disabled, the
+    // first button "&OK", enabled and focused.
+    void showCompleted();
+    bool isCompleted() const { return m_completed; }
+    // Hides the window for good; no cancelRequested from then on.
+    void closeForGood();
+
+    void reject() override;
+
+Q_SIGNALS:
+    void cancelRequested();
+    // The "&OK" button of the completion page.
+    void okClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString m_applicationTitle;
+    QLabel *m_heading;
+    QGroupBox *m_currentGroup;
+    QLabel *m_fileSize;
+    QLabel *m_transferRate;
+    QLabel *m_timeLeft;
+    QProgressBar *m_currentBar;
+    QGroupBox *m_allGroup;
+    QLabel *m_files;
+    QProgressBar *m_allBar;
+    QLabel *m_note;
+    QPushButton *m_next;
+    QPushButton *m_cancel;
+    int m_number = 0;
+    int m_count = 0;
+    bool m_completed = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,253 @@
+// The update hand-over helper. The program writes it into a private temporary folder, starts
+// it and ends; the helper then puts the verified new files in place and starts the program
+// again:
+//
+//   Upgrader3 <program's full path> + <restart argument> [<setup program>]
+//
+// 1. It waits until the program file can be opened for writing. While the program runs, its
+//    executable cannot be (ETXTBSY), so this is the moment the program has ended.
+// 2. For every regular file in the program's folder whose name ends in ".uTMP", it makes the
+//    file of the same name without that ending writable, keeps it as "<name>.uBAK" beside
+//    it, gives the new file the old file's permission bits and renames it to the name. If
+//    that rename fails, the old file is put back as it was. The backup goes once the new
+//    file is in place. A name that had no file before keeps the new file's own permissions.
+// 3. With a setup program given (an external setup), it runs that program and waits until
+//    it has ended.
+// 4. It starts the program again with the restart argument, in the program's folder, in a
+//    session of its own, and ends.
+//
+// Exit status: 0 when every file was replaced and the program started again, 1 when a file
+// could not be replaced or the program not started, 2 for a wrong command line.
+// Plain POSIX on purpose: the helper needs no library beyond the C and C++ runtimes.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string NewSuffix = ".uTMP";
+const std::string BackupSuffix = ".uBAK";
+
+void report(const std::string &what, const std::string &path, int error) {
+    std::fprintf(stderr, "Upgrader3: %s %s: %s\n", what.c_str(), path.c_str(),
+                 std::strerror(error));
+}
+
+bool endsWith(const std::string &text, const std::string &suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string folderOf(const std::string &path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void pause(long milliseconds) {
+    timespec delay{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+}
+
+// Returns once the program file can be opened for writing, that is, once no process runs it.
+void waitForProgramEnd(const std::string &program) {
+    bool told = false;
+    for (;;) {
+        const int fd = ::open(program.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        if (errno != ETXTBSY)
+            return; // gone or not ours to open: nothing to wait for
+        if (!told) {
+            std::fprintf(stderr, "Upgrader3: waiting for %s to end\n", program.c_str());
+            told = true;
+        }
+        pause(100);
+    }
+}
+
+// The regular "*.uTMP" files in folder, sorted by name.
+std::vector<std::string> newFiles(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) {
+        report("cannot read", folder, errno);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!endsWith(name, NewSuffix) || name.size() == NewSuffix.size())
+            continue;
+        struct stat info {};
+        if (::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Puts newPath in place of target. knownMode is the target's permission bits when they were
+// read earlier (the program file), or -1.
+bool replace(const std::string &newPath, const std::string &target, int knownMode) {
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) != 0) {
+        if (errno != ENOENT) {
+            report("cannot read", target, errno);
+            return false;
+        }
+        if (::rename(newPath.c_str(), target.c_str()) != 0) {
+            report("cannot rename to", target, errno);
+            return false;
+        }
+        return true;
+    }
+
+    const bool regular = S_ISREG(old.st_mode);
+    const mode_t mode = knownMode >= 0 ? mode_t(knownMode) : (old.st_mode & 07777);
+    if (regular && !(old.st_mode & S_IWUSR))
+        ::chmod(target.c_str(), old.st_mode | S_IWUSR);
+
+    const std::string backup = target + BackupSuffix;
+    ::unlink(backup.c_str());
+    if (::rename(target.c_str(), backup.c_str()) != 0) {
+        report("cannot keep a backup of", target, errno);
+        if (regular)
+            ::chmod(target.c_str(), mode);
+        return false;
+    }
+    if (regular)
+        ::chmod(newPath.c_str(), mode);
+    if (::rename(newPath.c_str(), target.c_str()) != 0) {
+        report("cannot rename to", target, errno);
+        if (::rename(backup.c_str(), target.c_str()) != 0)
+            report("cannot restore", target, errno);
+        else if (regular)
+            ::chmod(target.c_str(), mode);
+        return false;
+    }
+    ::unlink(backup.c_str());
+    return true;
+}
+
+// Starts program with the given arguments in folder; with newSession in a session of its own.
+// The process id, or -1 when the program could not be started (the reason is reported).
+pid_t spawn(const std::string &program, const std::vector<std::string> &arguments,
+            const std::string &folder, bool newSession) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    // The child writes errno into the pipe when it cannot start the program; a successful
+    // exec closes the pipe unwritten.
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        report("cannot start", program, errno);
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        report("cannot start", program, errno);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (newSession)
+            ::setsid();
+        if (::chdir(folder.c_str()) == 0)
+            ::execv(program.c_str(), argv.data());
+        const int error = errno;
+        if (::write(pipeFds[1], &error, sizeof error) < 0) {
+        }
+        _exit(127);
+    }
+    ::close(pipeFds[1]);
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(pipeFds[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(pipeFds[0]);
+    if (got == sizeof error) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        report("cannot start", program, error);
+        return -1;
+    }
+    return pid;
+}
+
+// Runs program without arguments in its own folder and waits until it has ended; false when it
+// could not be started.
+bool runAndWait(const std::string &program) {
+    const pid_t pid = spawn(program, {}, folderOf(program), false);
+    if (pid < 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if ((argc != 4 && argc != 5) || std::string(argv[2]) != "+" || argv[1][0] != '/') {
+        std::fprintf(stderr, "usage: Upgrader3 <program's full path> + <restart argument> "
+                             "[<setup program>]\n");
+        return 2;
+    }
+    const std::string program = argv[1];
+    const std::string restart = argv[3];
+    const std::string setup = argc == 5 ? argv[4] : std::string();
+    const std::string folder = folderOf(program);
+
+    // The program file's permission bits as they were; it is made writable for the wait.
+    int programMode = -1;
+    struct stat info {};
+    if (::stat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        programMode = int(info.st_mode & 07777);
+        if (!(info.st_mode & S_IWUSR))
+            ::chmod(program.c_str(), info.st_mode | S_IWUSR);
+    }
+    waitForProgramEnd(program);
+
+    bool ok = true;
+    bool programReplaced = false;
+    for (const std::string &name : newFiles(folder)) {
+        const std::string target = folder + "/" + name.substr(0, name.size() - NewSuffix.size());
+        const bool isProgram = target == program;
+        if (replace(folder + "/" + name, target, isProgram ? programMode : -1))
+            programReplaced = programReplaced || isProgram;
+        else
+            ok = false;
+    }
+    // A program file that stayed gets its own permission bits back.
+    if (!programReplaced && programMode >= 0 && !(programMode & S_IWUSR))
+        ::chmod(program.c_str(), mode_t(programMode));
+
+    if (!setup.empty() && !runAndWait(setup))
+        ok = false;
+
+    if (spawn(program, {restart}, folder, true) < 0)
+        ok = false;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,257 @@
+#include "UpdateTests.h"
+
+#include "shell/HandOverLauncher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("vantiro-viewer");
+
+int modeOf(const QString &path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                    : -1;
+}
+
+bool setMode(const QString &path, int mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// Sets or clears the immutable flag of a file; false where the file system has none.
+bool setImmutable(const QString &path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+QStringList entries(const QString &folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                               QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+// A program folder: the stand-in program (mode 0750), its new version as "<name>.uTMP"
+// (mode 0600, as downloaded) and a read-only data file with its new version.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QByteArray oldProgram = fileBytes(QStringLiteral(VANTIRO_FAKE_PROGRAM));
+    QByteArray newProgram = oldProgram + QByteArray("\nnew version\n");
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString program() const { return path(ProgramName); }
+    QString events() const {
+        return QString::fromUtf8(fileBytes(path(QStringLiteral("events.txt"))));
+    }
+
+    bool fill() {
+        return !oldProgram.isEmpty() && writeBytes(program(), oldProgram) &&
+               setMode(program(), 0750) &&
+               writeBytes(path(ProgramName + QStringLiteral(".uTMP")), newProgram) &&
+               setMode(path(ProgramName + QStringLiteral(".uTMP")), 0600) &&
+               writeBytes(path(QStringLiteral("notes.txt")), "old notes") &&
+               setMode(path(QStringLiteral("notes.txt")), 0444) &&
+               writeBytes(path(QStringLiteral("notes.txt.uTMP")), "new notes") &&
+               setMode(path(QStringLiteral("notes.txt.uTMP")), 0600);
+    }
+};
+
+} // namespace
+
+class TestHandOver : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void replacesFilesOnceTheProgramHasEnded();
+    void restoresTheOldFileWhenTheRenameFails();
+    void runsTheSetupProgramBeforeTheRestart();
+    void refusesAWrongCommandLine_data();
+    void refusesAWrongCommandLine();
+    void launcherWritesTheHelperIntoAPrivateFolder();
+    void launcherFailureLeavesNothing();
+    void leftoversAreRemoved();
+};
+
+void TestHandOver::replacesFilesOnceTheProgramHasEnded() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+
+    // The program runs until its input closes; its executable cannot be opened for writing.
+    QProcess program;
+    program.start(folder.program(), {});
+    QVERIFY(program.waitForStarted());
+
+    QProcess helper;
+    helper.start(QStringLiteral(VANTIRO_HANDOVER_HELPER),
+                 {folder.program(), QStringLiteral("+"), QStringLiteral("/afterupgrade0")});
+    QVERIFY(helper.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY((said += helper.readAllStandardError()).contains("waiting for"));
+    QVERIFY(QFile::exists(folder.path(ProgramName + QStringLiteral(".uTMP"))));
+    QCOMPARE(fileBytes(folder.program()), folder.oldProgram);
+
+    program.closeWriteChannel();
+    QVERIFY(program.waitForFinished());
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 0);
+
+    QCOMPARE(fileBytes(folder.program()), folder.newProgram);
+    QCOMPARE(modeOf(folder.program()), 0750);
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("notes.txt"))), QByteArray("new notes"));
+    QCOMPARE(modeOf(folder.path(QStringLiteral("notes.txt"))), 0444);
+    // The new program runs with the restart argument.
+    QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+    QCOMPARE(entries(folder.dir.path()),
+             (QStringList{QStringLiteral("events.txt"), QStringLiteral("notes.txt"), ProgramName}));
+}
+
+void TestHandOver::restoresTheOldFileWhenTheRenameFails() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    const QString stuck = folder.path(QStringLiteral("notes.txt.uTMP"));
+    if (!setImmutable(stuck, true))
+        QSKIP("the temporary folder's file system has no immutable flag");
+
+    QProcess helper;
+    helper.start(QStringLiteral(VANTIRO_HANDOVER_HELPER),
+                 {folder.program(), QStringLiteral("+"), QStringLiteral("/afterupgrade0")});
+    const bool finished = helper.waitForFinished();
+    setImmutable(stuck, false);
+    QVERIFY(finished);
+    QCOMPARE(helper.exitCode(), 1);
+    QVERIFY(helper.readAllStandardError().contains("cannot rename to"));
+
+    // The old file is back as it was, the other file replaced, the program started again.
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("notes.txt"))), QByteArray("old notes"));
+    QCOMPARE(modeOf(folder.path(QStringLiteral("notes.txt"))), 0444);
+    QVERIFY(!QFile::exists(folder.path(QStringLiteral("notes.txt.uBAK"))));
+    QCOMPARE(fileBytes(folder.program()), folder.newProgram);
+    QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+}
+
+void TestHandOver::runsTheSetupProgramBeforeTheRestart() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    QTemporaryDir setupFolder;
+    const QString setup = setupFolder.filePath(QStringLiteral("setup.sh"));
+    QVERIFY(writeBytes(setup, "#!/bin/sh\necho setup \"$#\" >> '" +
+                                  QFile::encodeName(folder.path(QStringLiteral("events.txt"))) +
+                                  "'\n"));
+    QVERIFY(setMode(setup, 0700));
+
+    QProcess helper;
+    helper.start(QStringLiteral(VANTIRO_HANDOVER_HELPER),
+                 {folder.program(), QStringLiteral("+"), QStringLiteral("/afterupgrade1"), setup});
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 0);
+    QTRY_COMPARE(folder.events(), QStringLiteral("setup 0\nstarted /afterupgrade1\n"));
+}
+
+void TestHandOver::refusesAWrongCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("no +") << QStringList{"/tmp/x", "/afterupgrade0"};
+    QTest::newRow("another word for +") << QStringList{"/tmp/x", "-", "/afterupgrade0"};
+    QTest::newRow("relative program path") << QStringList{"x", "+", "/afterupgrade0"};
+    QTest::newRow("too many") << QStringList{"/tmp/x", "+", "/afterupgrade0", "/a", "/b"};
+}
+
+void TestHandOver::refusesAWrongCommandLine() {
+    QFETCH(QStringList, arguments);
+    QProcess helper;
+    helper.start(QStringLiteral(VANTIRO_HANDOVER_HELPER), arguments);
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 2);
+    QVERIFY(helper.readAllStandardError().startsWith("usage: Upgrader3"));
+}
+
+void TestHandOver::launcherWritesTheHelperIntoAPrivateFolder() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    QTemporaryDir temp;
+    const HandOverLauncher launcher(temp.path());
+    const HandOverLauncher::SetupProgram setup{
+        QStringLiteral("setup.sh"),
+        "#!/bin/sh\necho setup >> '" +
+            QFile::encodeName(folder.path(QStringLiteral("events.txt"))) + "'\n"};
+
+    const QString privateFolder =
+        launcher.start(folder.program(), QStringLiteral("/afterupgrade1"), &setup);
+
+    QCOMPARE(QFileInfo(privateFolder).absolutePath(), temp.path());
+    QVERIFY(QFileInfo(privateFolder).fileName().startsWith(QStringLiteral("vantiro-update-")));
+    QCOMPARE(modeOf(privateFolder), 0700);
+    const QString helper = QDir(privateFolder).filePath(QStringLiteral("Upgrader3"));
+    QCOMPARE(fileBytes(helper), fileBytes(QStringLiteral(VANTIRO_HANDOVER_HELPER)));
+    QCOMPARE(modeOf(helper), 0700);
+    QCOMPARE(modeOf(QDir(privateFolder).filePath(QStringLiteral("setup"))), 0700);
+    QCOMPARE(modeOf(QDir(privateFolder).filePath(QStringLiteral("setup/setup.sh"))), 0700);
+
+    // The helper runs: the setup, then the replaced program with the restart argument.
+    QTRY_COMPARE(folder.events(), QStringLiteral("setup\nstarted /afterupgrade1\n"));
+    QCOMPARE(fileBytes(folder.program()), folder.newProgram);
+    QCOMPARE(modeOf(folder.program()), 0750);
+}
+
+void TestHandOver::launcherFailureLeavesNothing() {
+    QTemporaryDir temp;
+    const QString missing = temp.filePath(QStringLiteral("no-such-folder"));
+    const HandOverLauncher launcher(missing);
+    QVERIFY_THROWS_EXCEPTION(HandOverError, launcher.start(temp.filePath(ProgramName),
+                                                           QStringLiteral("/afterupgrade0")));
+
+    // A setup program that cannot be written: the private folder goes again.
+    const HandOverLauncher working(temp.path());
+    const HandOverLauncher::SetupProgram badName{QStringLiteral("a/b"), "x"};
+    QVERIFY_THROWS_EXCEPTION(
+        HandOverError,
+        working.start(temp.filePath(ProgramName), QStringLiteral("/afterupgrade1"), &badName));
+    QCOMPARE(entries(temp.path()), QStringList{});
+}
+
+void TestHandOver::leftoversAreRemoved() {
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    QVERIFY(dir.mkpath(QStringLiteral("vantiro-update-a1B2c3/setup")));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("vantiro-update-a1B2c3/Upgrader3")), "x"));
+    QVERIFY(dir.mkpath(QStringLiteral("vantiro-update-zzzzzz")));
+    QVERIFY(dir.mkpath(QStringLiteral("vantiro-update-keep")));
+    QVERIFY(dir.mkpath(QStringLiteral("other")));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("vantiro-update-file00")), "a file"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("other")),
+                        dir.filePath(QStringLiteral("vantiro-update-link00"))));
+
+    HandOverLauncher::removeLeftovers(temp.path());
+
+    QCOMPARE(entries(temp.path()),
+             (QStringList{QStringLiteral("other"), QStringLiteral("vantiro-update-file00"),
+                          QStringLiteral("vantiro-update-keep"),
+                          QStringLiteral("vantiro-update-link00")}));
+}
+
+int runHandOverTests(int argc, char **argv) {
+    TestHandOver test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestHandOver.moc"
