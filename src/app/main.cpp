@@ -2,15 +2,20 @@
 #include "session/TMainForm.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
+#include "shell/AutoUpgrader.h"
+#include "shell/HandOverLauncher.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartSwitches.h"
 #include "shell/SystemBrowser.h"
 #include "shell/TrayIcon.h"
+#include "shell/UpdateMessageBoxDialogs.h"
+#include "shell/UpdatePublicKey.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -75,10 +80,20 @@ int main(int argc, char *argv[]) {
     if (!instance.tryToRun())
         return 0;
 
+    HandOverLauncher::removeLeftovers(QDir::tempPath());
     MessageBoxDialogs dialogs(nullptr);
     SystemBrowser browser;
     KeychainCredentialStore credentials;
     NetworkHttpTransport http;
+    NetworkHttpTransport updateHttp;
+    UpdateMessageBoxDialogs updateDialogs;
+    AutoUpgrader upgrader({updateHttp,
+                           updateDialogs,
+                           browser,
+                           QCoreApplication::applicationFilePath(),
+                           UpdatePublicKey::base64(),
+                           QDir::tempPath(),
+                           {}});
     const bool trayNow = TrayIcon::isAvailable();
     const TMainForm::Parts parts{dialogs,
                                  browser,
@@ -86,7 +101,8 @@ int main(int argc, char *argv[]) {
                                  http,
                                  SettingsLocation::resolve(QCoreApplication::applicationDirPath()),
                                  ProgramIcon::icon(),
-                                 switches.startHidden() && trayNow};
+                                 switches.startHidden() && trayNow,
+                                 &upgrader};
     TMainForm window(parts);
     dialogs.setMainWindow(&window);
     QObject::connect(&window, &TMainForm::quitRequested, &app, &QCoreApplication::quit,

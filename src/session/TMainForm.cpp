@@ -8,12 +8,11 @@
 #include "service/TCommunicatorForm.h"
 #include "settings/CredentialStore.h"
 #include "shell/AboutBox.h"
+#include "shell/AutoUpgrader.h"
 #include "shell/Browser.h"
 #include "shell/DesktopAlert.h"
-#include "shell/DesktopAlertWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/ProgressWindow.h"
-#include "shell/ProgressWindowFrame.h"
 #include "shell/TrayIcon.h"
 #include "ui_MainForm.h"
 
@@ -43,7 +42,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_browser(parts.browser)
     , m_credentials(parts.credentials)
     , ui(std::make_unique<Ui::MainForm>())
-    , m_trayAvailable(parts.trayAvailable) {
+    , m_trayAvailable(parts.trayAvailable)
+    , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
     move(DesignedPosition); // the layout file only carries the size of a top-level window
     setWindowIcon(parts.icon);
@@ -182,6 +182,7 @@ void TMainForm::FormCreate() {
     CreateTreeView();
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), false);
     ReportCount = 0;
+    configureUpdateChecker();
     UpdateCheckArmed = false;
     if (AutoLogin && !ui->TxtUsername->text().isEmpty() && !ui->TxtPassword->text().isEmpty())
         Login();
@@ -382,7 +383,12 @@ void TMainForm::About1Click() {
     box.exec();
 }
 
-void TMainForm::Update1Click() {}
+void TMainForm::Update1Click() {
+    if (!m_upgrader)
+        return;
+    m_upgrader->ShowMessages = AutoUpgrader::ManualMessages;
+    m_upgrader->CheckUpdate();
+}
 
 void TMainForm::AboutDialogCustomClick() {
     m_browser.openAddress(
@@ -592,7 +598,24 @@ void TMainForm::LoadXMLData() {
 }
 
 void TMainForm::switchOnUpdateChecking() {
-    // Stub: the update checker's automatic checks are switched on here once they exist.
+    if (m_upgrader)
+        m_upgrader->setAutoCheck(true);
+}
+
+void TMainForm::configureUpdateChecker() {
+    if (!m_upgrader)
+        return;
+    m_upgrader->InfoFileURL = m_communicator->BaseURL + QStringLiteral("/desktop/updater.info");
+    m_upgrader->ShowMessages = AutoUpgrader::StartUpMessages;
+    m_upgrader->AutoCheckDelay = 15000;
+    connect(m_upgrader, &AutoUpgrader::handOverStarted, this, &TMainForm::endForUpdate,
+            Qt::UniqueConnection);
+}
+
+void TMainForm::endForUpdate() {
+    close(); // hides the window to the tray
+    m_terminating = true;
+    Q_EMIT quitRequested();
 }
 
 void TMainForm::DesktopAlertMessageClick() {

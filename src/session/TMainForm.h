@@ -18,6 +18,7 @@ class Dialogs;
 class HttpTransport;
 class QLabel;
 class QProgressBar;
+class AutoUpgrader;
 class DesktopAlert;
 class ProgressWindow;
 class TCommunicatorForm;
@@ -42,6 +43,8 @@ public:
         QString settingsPath; // full path of "vantiro.ini"
         QIcon icon;           // the program's picture
         bool startHidden = false;
+        // The update checker, configured by the window; none where updates are not offered.
+        AutoUpgrader *upgrader = nullptr;
         // Whether a tray host runs right now; the real one asks the desktop.
         std::function<bool()> trayAvailable = &TrayIcon::isAvailable;
     };
@@ -109,6 +112,8 @@ public:
     QTimer &JvTimer() { return m_jvTimer; }
     QTimer &LoginTimer() { return m_loginTimer; }
     bool isTerminating() const { return m_terminating; }
+    // The update's hand-over runs: end at once, without logout and without saving.
+    void endForUpdate();
 
     bool AutoLogin = true;
     bool AutoRefresh = true;
@@ -151,6 +156,7 @@ private:
     void storeAccount();
     void summaryReceived(const pugi::xml_node &header);
     void switchOnUpdateChecking();
+    void configureUpdateChecker();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
 
@@ -171,6 +177,7 @@ private:
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
     std::function<bool()> m_trayAvailable;
+    AutoUpgrader *m_upgrader;
     bool m_inTray = false;
     bool m_busyCursor = false;
     bool m_terminating = false;

@@ -4,6 +4,7 @@
 #include "shell/MinisignVerifier.h"
 #include "shell/UpdateDialogs.h"
 #include "shell/UpdateFolder.h"
+#include "shell/UpdateWizard.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -16,7 +17,6 @@
 
 class Browser;
 class HttpTransport;
-class UpdateWizard;
 
 // The update checker. It fetches the service's update information file, and when that offers
 // a newer version it asks, downloads every listed file beside the program as "<name>.uTMP"

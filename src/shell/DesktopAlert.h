@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/DesktopAlertWindow.h"
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -7,8 +8,6 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
-
-class DesktopAlertWindow;
 
 // The desktop alert announcing a fresh report: a small window in the bottom-right corner of the
 // primary screen's work area that fades in (10 steps, 25 ms apart), stays fully opaque for the

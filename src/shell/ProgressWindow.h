@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ProgressWindowFrame.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <functional>
 
-class ProgressWindowFrame;
 class QWidget;
 
 // The progress window shown while a request to the service runs. Every show builds a new tool

@@ -18,8 +18,13 @@ IniSettings MainFormFixture::settings() const {
 }
 
 TMainForm &MainFormFixture::create(bool startHidden) {
-    TMainForm::Parts parts{dialogs,   browser, credentials, *transport,
-                           iniPath(), QIcon(), startHidden, [this] { return trayHost; }};
+    window.reset();
+    upgrader = std::make_unique<AutoUpgrader>(AutoUpgrader::Parts{
+        updateHttp, updateDialogs, browser, folder.filePath(QStringLiteral("vantiro-viewer")),
+        QByteArray(), folder.path(), [](std::function<void(bool)> answer) { answer(true); }});
+    TMainForm::Parts parts{dialogs,     browser,        credentials,
+                           *transport,  iniPath(),      QIcon(),
+                           startHidden, upgrader.get(), [this] { return trayHost; }};
     window = std::make_unique<TMainForm>(parts);
     return *window;
 }

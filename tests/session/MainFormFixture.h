@@ -4,7 +4,9 @@
 #include "DialogsRecorder.h"
 #include "MemoryCredentialStore.h"
 #include "RecordingTransport.h"
+#include "UpdateDialogsRecorder.h"
 #include "session/TMainForm.h"
+#include "shell/AutoUpgrader.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -49,5 +51,8 @@ public:
     RecordingTransport http;
     // The transport the window is built with; the recording one unless a test sets another.
     HttpTransport *transport = &http;
+    RecordingTransport updateHttp;
+    UpdateDialogsRecorder updateDialogs;
+    std::unique_ptr<AutoUpgrader> upgrader;
     std::unique_ptr<TMainForm> window;
 };

@@ -5,9 +5,7 @@
 #include "report/TTreeViewForm.h"
 #include "service/TCommunicatorForm.h"
 #include "shell/DesktopAlert.h"
-#include "shell/DesktopAlertWindow.h"
 #include "shell/ProgressWindow.h"
-#include "shell/ProgressWindowFrame.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

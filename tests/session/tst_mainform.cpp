@@ -3,6 +3,7 @@
 
 #include "BuildConfig.h"
 #include "service/TCommunicatorForm.h"
+#include "shell/AutoUpgrader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +32,11 @@ private Q_SLOTS:
     void exitWhileLoggedIn();
     void exitWithFailingWriteKeepsRunning();
     void aboutBoxOpensCompanyPage();
+    void updateCommandsCheckAtOnce_data();
+    void updateCommandsCheckAtOnce();
+    void automaticUpdateChecksArmedOncePerRun_data();
+    void automaticUpdateChecksArmedOncePerRun();
+    void handOverEndsWithoutLogoutOrSave();
     void links_data();
     void links();
 };
@@ -270,6 +276,72 @@ void TestMainForm::aboutBoxOpensCompanyPage() {
     QCOMPARE(f.browser.pages,
              (QList<BrowserRecorder::Page>{
                  {QString::fromUtf8(BuildConfig::CompanyUrl) + "/aboutus.php", false}}));
+}
+
+void TestMainForm::updateCommandsCheckAtOnce_data() {
+    QTest::addColumn<bool>("fromTray");
+    QTest::newRow("Help menu") << false;
+    QTest::newRow("tray menu") << true;
+}
+
+void TestMainForm::updateCommandsCheckAtOnce() {
+    QFETCH(bool, fromTray);
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    QCOMPARE(f.upgrader->ShowMessages, AutoUpgrader::StartUpMessages);
+    QCOMPARE(f.upgrader->AutoCheckDelay, 15000);
+    QVERIFY(!f.upgrader->AutoCheck());
+
+    if (fromTray)
+        w.trayIcon().UpdateSoftware1->trigger();
+    else
+        f.control<QAction>("Update1")->trigger();
+
+    QCOMPARE(f.upgrader->ShowMessages, AutoUpgrader::ManualMessages);
+    QCOMPARE(f.updateHttp.requests.size(), 1);
+    QCOMPARE(f.updateHttp.requests.first().url,
+             TCommunicatorForm::builtInBaseUrl() + "/desktop/updater.info");
+    QVERIFY2(f.updateHttp.requests.first().postData.isEmpty(), "a GET");
+    QVERIFY(f.http.requests.isEmpty());
+}
+
+void TestMainForm::automaticUpdateChecksArmedOncePerRun_data() {
+    QTest::addColumn<bool>("preference");
+    QTest::newRow("preference on") << true;
+    QTest::newRow("preference off") << false;
+}
+
+void TestMainForm::automaticUpdateChecksArmedOncePerRun() {
+    QFETCH(bool, preference);
+    MainFormFixture f;
+    f.settings().WriteBool("Settings", "autoupdatecheck", preference);
+    TMainForm &w = f.create();
+
+    f.logIn("S1");
+    QCOMPARE(f.upgrader->AutoCheck(), preference);
+    QCOMPARE(w.UpdateCheckArmed, preference);
+    f.upgrader->setAutoCheck(false);
+    f.logIn("S2");
+
+    QVERIFY2(!f.upgrader->AutoCheck(), "a later login does not switch checking on again");
+}
+
+void TestMainForm::handOverEndsWithoutLogoutOrSave() {
+    MainFormFixture f;
+    f.trayHost = true;
+    TMainForm &w = f.create();
+    w.show();
+    f.logIn("S1");
+    w.LoginTimer().stop();
+    const QByteArray before = f.iniText();
+    QSignalSpy quit(&w, &TMainForm::quitRequested);
+
+    Q_EMIT f.upgrader->handOverStarted();
+
+    QCOMPARE(quit.size(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(f.http.requests.size(), 1);
+    QCOMPARE(f.iniText(), before);
 }
 
 void TestMainForm::links_data() {

@@ -2,9 +2,7 @@
 
 #include "service/TCommunicatorForm.h"
 #include "shell/DesktopAlert.h"
-#include "shell/DesktopAlertWindow.h"
 #include "shell/ProgressWindow.h"
-#include "shell/ProgressWindowFrame.h"
 #include "shell/TrayIcon.h"
 
 #include <QAction>
