@@ -1,3 +1,4 @@
+#include "app/UpdatePublicKey.h"
 #include "service/NetworkHttpTransport.h"
 #include "session/TMainForm.h"
 #include "settings/KeychainCredentialStore.h"
@@ -11,7 +12,6 @@
 #include "shell/SystemBrowser.h"
 #include "shell/TrayIcon.h"
 #include "shell/UpdateMessageBoxDialogs.h"
-#include "shell/UpdatePublicKey.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

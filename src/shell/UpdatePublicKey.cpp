@@ -1,7 +1,0 @@
-#include "shell/UpdatePublicKey.h"
-
-#include "BuildConfig.h"
-
-QByteArray UpdatePublicKey::base64() {
-    return QByteArray(BuildConfig::UpdatePublicKey);
-}
