@@ -1,6 +1,7 @@
 // Loads a generated General Summary report of 2,000 sites with 25 rows each into the report
 // tree, as a first load and as a refresh, and prints the times next to parsing alone.
-// Run by hand: bench/report_load/report_load [sites] [rows]
+// Each figure is the median of several runs. Run by hand: bench/report_load/report_load [sites]
+// [rows]
 
 #include "report/ReportLoader.h"
 #include "report/TTreeViewForm.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -38,22 +40,40 @@ QByteArray generatedReport(int sites, int rows, int generation) {
     return xml;
 }
 
-double parseMilliseconds(const QByteArray &body, int runs) {
-    XmlDocument document;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < runs; ++i)
-        document.load(body);
-    return double(timer.nsecsElapsed()) / 1e6 / runs;
+constexpr int Runs = 7;
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
-double loadMilliseconds(ReportLoader &loader, const QByteArray &body, int &reportCount) {
-    QElapsedTimer timer;
-    timer.start();
-    XmlDocument document;
-    document.load(body);
-    loader.load(document, reportCount, false);
-    return double(timer.nsecsElapsed()) / 1e6;
+// Each run parses into a fresh document, as a response does.
+double parseMilliseconds(const QByteArray &body) {
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        XmlDocument document;
+        document.load(body);
+        times << double(timer.nsecsElapsed()) / 1e6;
+    }
+    return median(times);
+}
+
+// A first load (reportCount 0 builds the tree anew) or a refresh, parse included.
+double loadMilliseconds(ReportLoader &loader, const QByteArray &body, bool firstLoad) {
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        int reportCount = firstLoad ? 0 : 1;
+        QElapsedTimer timer;
+        timer.start();
+        XmlDocument document;
+        document.load(body);
+        loader.load(document, reportCount, false);
+        times << double(timer.nsecsElapsed()) / 1e6;
+        QApplication::processEvents();
+    }
+    return median(times);
 }
 
 } // namespace
@@ -80,12 +100,9 @@ int main(int argc, char **argv) {
     const QByteArray second = generatedReport(sites, rows, 2);
     std::printf("report: %d sites x %d rows, %.1f MB\n", sites, rows, first.size() / 1e6);
 
-    const double parse = parseMilliseconds(first, 5);
-    int reportCount = 0;
-    const double firstLoad = loadMilliseconds(loader, first, reportCount);
-    QApplication::processEvents();
-    const double refresh = loadMilliseconds(loader, second, reportCount);
-    QApplication::processEvents();
+    const double parse = parseMilliseconds(first);
+    const double firstLoad = loadMilliseconds(loader, first, true);
+    const double refresh = loadMilliseconds(loader, second, false);
 
     std::printf("parse alone:            %8.1f ms\n", parse);
     std::printf("first load (with parse): %8.1f ms  = %5.1f x parse\n", firstLoad,

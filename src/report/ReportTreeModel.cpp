@@ -160,13 +160,15 @@ Qt::ItemFlags ReportTreeModel::flags(const QModelIndex &index) const {
 
 QModelIndex ReportTreeModel::appendSite() {
     const int row = int(m_sites.size());
-    beginInsertRows(QModelIndex(), row, row);
+    if (!m_building)
+        beginInsertRows(QModelIndex(), row, row);
     auto site = std::make_unique<Site>();
     site->data.Name = QStringLiteral("Site Name");
     site->data.Level = 0;
     site->position = row;
     m_sites.push_back(std::move(site));
-    endInsertRows();
+    if (!m_building)
+        endInsertRows();
     return createIndex(row, 0, nullptr);
 }
 
@@ -178,10 +180,12 @@ QModelIndex ReportTreeModel::appendRow(const QModelIndex &siteIndex) {
     const QModelIndex parentIndex = siteIndex.siblingAtColumn(0);
     Site *site = m_sites[size_t(parentIndex.row())].get();
     const int row = int(site->rows.size());
-    beginInsertRows(parentIndex, row, row);
+    if (!m_building)
+        beginInsertRows(parentIndex, row, row);
     const QString value = QStringLiteral("Value");
     site->rows.push_back(TNodeData{QStringLiteral("Data"), value, value, value, value, 1});
-    endInsertRows();
+    if (!m_building)
+        endInsertRows();
     return createIndex(row, 0, site);
 }
 
@@ -202,14 +206,22 @@ void ReportTreeModel::setNodeData(const QModelIndex &node, const TNodeData &data
 }
 
 void ReportTreeModel::beginBatch() {
-    ++m_batchDepth;
+    if (m_batchDepth++ == 0 && m_sites.empty()) {
+        m_building = true;
+        beginResetModel();
+    }
 }
 
 void ReportTreeModel::endBatch() {
-    if (m_batchDepth == 0 || --m_batchDepth > 0 || !std::exchange(m_batchChanged, false))
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
-    Q_EMIT layoutAboutToBeChanged();
-    Q_EMIT layoutChanged();
+    const bool changed = std::exchange(m_batchChanged, false);
+    if (std::exchange(m_building, false)) {
+        endResetModel();
+        return;
+    }
+    if (changed && !m_sites.empty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_sites.size()) - 1, ColumnCount - 1));
 }
 
 const TNodeData &ReportTreeModel::nodeData(const QModelIndex &node) const {
@@ -226,13 +238,15 @@ void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
     const int last = rowCount(parentIndex) - 1;
     if (first > last)
         return;
-    beginRemoveRows(parentIndex, first, last);
+    if (!m_building)
+        beginRemoveRows(parentIndex, first, last);
     if (Site *site = siteOf(node)) {
         site->rows.erase(site->rows.begin() + first, site->rows.end());
     } else {
         m_sites.erase(m_sites.begin() + first, m_sites.end());
     }
-    endRemoveRows();
+    if (!m_building)
+        endRemoveRows();
 }
 
 void ReportTreeModel::clear() {

@@ -47,11 +47,14 @@ public:
     void clear();
 
     // While a batch is open, setNodeData() sends no change notification of its own; closing
-    // the outermost batch after any such write announces a new layout once, with every node
-    // where it was, so that views read all records afresh. (Announcing each change makes a
-    // tree view look up every node, which is slow for many rows of collapsed sites.)
+    // the outermost batch after any such write announces one change of every top-level row,
+    // which makes views read all records afresh. (Announcing each change makes a tree view
+    // look up every node, which is slow for many rows.) A batch opened on an empty model builds
+    // it: the nodes appended meanwhile are announced as one reset when the batch closes.
     void beginBatch();
     void endBatch();
+    // True while a batch builds the model from empty; views see the new nodes once it closes.
+    bool isBuilding() const { return m_building; }
 
     // The text of a cell: Name in column 0; the counters in columns 1 to 4 of nodes whose
     // Level is above 0; the empty text everywhere else.
@@ -70,4 +73,5 @@ private:
     std::vector<std::unique_ptr<Site>> m_sites;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
+    bool m_building = false;
 };

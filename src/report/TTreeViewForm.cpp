@@ -87,7 +87,10 @@ const TNodeData &TTreeViewForm::nodeData(const QModelIndex &node) const {
 }
 
 bool TTreeViewForm::isExpanded(const QModelIndex &node) const {
-    return ui->VST->isExpanded(node.siblingAtColumn(0));
+    const QModelIndex site = node.siblingAtColumn(0);
+    if (m_model->isBuilding())
+        return !site.parent().isValid() && m_pendingExpansions.contains(site.row());
+    return ui->VST->isExpanded(site);
 }
 
 void TTreeViewForm::setExpanded(const QModelIndex &node, bool expanded) {
@@ -96,6 +99,15 @@ void TTreeViewForm::setExpanded(const QModelIndex &node, bool expanded) {
         return;
     if (expanded && !m_model->hasChildren(target))
         return;
+    if (m_model->isBuilding()) {
+        // The view sees the nodes only once the build ends; it is expanded then.
+        if (expanded)
+            m_pendingExpansions.insert(target.row());
+        else
+            m_pendingExpansions.remove(target.row());
+        storeExpansion(target, expanded);
+        return;
+    }
     {
         const QScopedValueRollback<bool> inCode(m_expandingInCode, true);
         ui->VST->setExpanded(target, expanded);
@@ -114,6 +126,11 @@ void TTreeViewForm::beginUpdate() {
 
 void TTreeViewForm::endUpdate() {
     m_model->endBatch();
+    if (m_model->isBuilding())
+        return;
+    const QScopedValueRollback<bool> inCode(m_expandingInCode, true);
+    for (const int row : std::exchange(m_pendingExpansions, {}))
+        ui->VST->setExpanded(m_model->index(row, 0), true);
 }
 
 void TTreeViewForm::clear() {

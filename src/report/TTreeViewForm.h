@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "report/TNodeData.h"
 
 #include <QModelIndex>
@@ -89,4 +91,6 @@ private:
     ReportTreeModel *m_model;
     // Set while setExpanded() changes a node, which then writes the flag itself.
     bool m_expandingInCode = false;
+    // Sites expanded while the model was being built, by row.
+    QSet<int> m_pendingExpansions;
 };

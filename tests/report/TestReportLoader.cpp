@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void nameCannotWriteLinesOfItsOwn();
     void refreshWritesInPlace();
     void refreshWithReorderedSites();
+    void viewHearsOfALoadOnce();
     void refreshKeepsWhatTheUserSees();
     void refreshWithAnotherShape_data();
     void refreshWithAnotherShape();
@@ -250,6 +252,28 @@ void TestReportLoader::refreshWritesInPlace() {
     QCOMPARE(fileBytes(m_iniPath), settingsBefore);
     QCOMPARE(m_reportCount, 2);
     QCOMPARE(outcome.stamp, QStringLiteral("12/14/05 3:07:09 PM"));
+}
+
+void TestReportLoader::viewHearsOfALoadOnce() {
+    const ReportTreeModel *model = m_form->model();
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy layout(model, &QAbstractItemModel::layoutChanged);
+
+    load(reportSample("three-sites.xml"));
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(reset.size(), 2); // emptied, then built
+    QCOMPARE(changed.size(), 0);
+
+    load(reportSample("three-sites-refresh.xml"));
+    QCOMPARE(changed.size(), 1);
+    const QList<QVariant> range = changed.first();
+    QCOMPARE(range.at(0).value<QModelIndex>(), model->index(0, 0));
+    QCOMPARE(range.at(1).value<QModelIndex>(), model->index(2, ReportTreeModel::ColumnCount - 1));
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(layout.size(), 0);
+    QCOMPARE(reset.size(), 2);
 }
 
 void TestReportLoader::refreshWithReorderedSites() {
