@@ -104,11 +104,11 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
 
     // On a first load the tree is empty, so every node is appended; a refresh walks the
     // existing nodes and appends only where the report runs past them.
+    UrlTextDecoder siteNames(BuildConfig::ServiceCodePage);
     QModelIndex siteNode = m_tree.firstSite();
     for (pugi::xml_node site = firstSite; (site = nextEntry(site)); site = site.next_sibling()) {
         ++siteCounter;
-        const TNodeData siteRecord{
-            UrlDecodeText(field(site, "name"), BuildConfig::ServiceCodePage), {}, {}, {}, {}, 0};
+        const TNodeData siteRecord{siteNames.decode(field(site, "name")), {}, {}, {}, {}, 0};
         if (!siteNode.isValid())
             siteNode = m_tree.addSite();
         m_tree.SetNodeData(siteNode, siteRecord);
@@ -120,11 +120,11 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
         for (pugi::xml_node row = firstRow; (row = nextEntry(row)); row = row.next_sibling()) {
             // The record is read before a node is made for it, so that a row that cannot be
             // read leaves no placeholder node behind.
-            const TNodeData rowRecord{field(row, "val0"), field(row, "val1"), field(row, "val2"),
-                                      field(row, "val3"), field(row, "val4"), 1};
+            TNodeData rowRecord{field(row, "val0"), field(row, "val1"), field(row, "val2"),
+                                field(row, "val3"), field(row, "val4"), 1};
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
-            m_tree.SetNodeData(rowNode, rowRecord);
+            m_tree.SetNodeData(rowNode, std::move(rowRecord));
             rowNode = m_tree.nextSibling(rowNode);
         }
         if (rowNode.isValid())

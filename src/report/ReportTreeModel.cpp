@@ -189,13 +189,13 @@ QModelIndex ReportTreeModel::appendRow(const QModelIndex &siteIndex) {
     return createIndex(row, 0, site);
 }
 
-void ReportTreeModel::setNodeData(const QModelIndex &node, const TNodeData &data) {
+void ReportTreeModel::setNodeData(const QModelIndex &node, TNodeData data) {
     TNodeData *target = record(node);
     if (!target) {
         qCWarning(lcReport) << "setNodeData: not a node of the tree";
         return;
     }
-    *target = data;
+    *target = std::move(data);
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;

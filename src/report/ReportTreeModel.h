@@ -38,7 +38,7 @@ public:
     // each counter, Level 1), and returns its column-0 index.
     QModelIndex appendRow(const QModelIndex &site);
     // Replaces the whole record of node, Level included.
-    void setNodeData(const QModelIndex &node, const TNodeData &data);
+    void setNodeData(const QModelIndex &node, TNodeData data);
     // The record of node; node must be an index of this model.
     const TNodeData &nodeData(const QModelIndex &node) const;
     // Removes node and every sibling after it.

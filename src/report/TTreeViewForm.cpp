@@ -78,8 +78,8 @@ void TTreeViewForm::removeNodesFrom(const QModelIndex &node) {
     m_model->removeNodesFrom(node.siblingAtColumn(0));
 }
 
-void TTreeViewForm::SetNodeData(const QModelIndex &node, const TNodeData &data) {
-    m_model->setNodeData(node, data);
+void TTreeViewForm::SetNodeData(const QModelIndex &node, TNodeData data) {
+    m_model->setNodeData(node, std::move(data));
 }
 
 const TNodeData &TTreeViewForm::nodeData(const QModelIndex &node) const {

@@ -49,14 +49,23 @@ QByteArray UrlDecode(const QByteArray &text) {
     return result;
 }
 
-QString UrlDecodeText(const QString &text, const char *codePage) {
-    QStringEncoder encoder(codePage);
-    QStringDecoder decoder(codePage);
-    if (!encoder.isValid() || !decoder.isValid()) {
+UrlTextDecoder::UrlTextDecoder(const char *codePage)
+    : m_encoder(codePage)
+    , m_decoder(codePage) {
+    if (!m_encoder.isValid() || !m_decoder.isValid()) {
         qCWarning(lcReport) << "unknown code page" << codePage << "- using ISO-8859-1";
-        encoder = QStringEncoder(QStringConverter::Latin1);
-        decoder = QStringDecoder(QStringConverter::Latin1);
+        m_encoder = QStringEncoder(QStringConverter::Latin1);
+        m_decoder = QStringDecoder(QStringConverter::Latin1);
     }
-    const QByteArray bytes = encoder.encode(text);
-    return decoder.decode(UrlDecode(bytes));
+}
+
+QString UrlTextDecoder::decode(const QString &text) {
+    m_encoder.resetState();
+    m_decoder.resetState();
+    const QByteArray bytes = m_encoder.encode(text);
+    return m_decoder.decode(UrlDecode(bytes));
+}
+
+QString UrlDecodeText(const QString &text, const char *codePage) {
+    return UrlTextDecoder(codePage).decode(text);
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 // Decodes a site name as the service sends it, on 8-bit text: every "+" becomes a blank
 // first; then a "%" takes the next two characters (or as many as remain) and stands for the
@@ -9,6 +11,18 @@
 // Anything it cannot decode is dropped together with its "%".
 QByteArray UrlDecode(const QByteArray &text);
 
-// UrlDecode on text converted to the given 8-bit code page, and the result converted back
-// with the same code page.
+// UrlDecode on text converted to an 8-bit code page, and the result converted back with the
+// same code page. Made once for many names: opening a code page's converters is costly.
+class UrlTextDecoder {
+public:
+    // An unknown code page falls back to ISO-8859-1.
+    explicit UrlTextDecoder(const char *codePage);
+
+    QString decode(const QString &text);
+
+private:
+    QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
+};
+
 QString UrlDecodeText(const QString &text, const char *codePage);
