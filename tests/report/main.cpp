@@ -1,29 +1,13 @@
 #include "ReportTests.h"
+#include "TestSuites.h"
 
 #include <QApplication>
-#include <cstring>
 
-// Runs every test class; `test_report <Class> [test options]` runs only that one.
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    struct Suite {
-        const char *name;
-        int (*run)(int, char **);
-    };
-    const Suite suites[] = {
-        {"TestXmlDocument", runXmlDocumentTests},
-        {"TestUrlDecode", runUrlDecodeTests},
-        {"TestReportTree", runReportTreeTests},
-        {"TestReportLoader", runReportLoaderTests},
-    };
-    for (const Suite &suite : suites) {
-        if (argc > 1 && std::strcmp(argv[1], suite.name) == 0) {
-            argv[1] = argv[0];
-            return suite.run(argc - 1, argv + 1);
-        }
-    }
-    int failures = 0;
-    for (const Suite &suite : suites)
-        failures += suite.run(argc, argv);
-    return failures == 0 ? 0 : 1;
+    return runTestSuites(argc, argv,
+                         {{"TestXmlDocument", runXmlDocumentTests},
+                          {"TestUrlDecode", runUrlDecodeTests},
+                          {"TestReportTree", runReportTreeTests},
+                          {"TestReportLoader", runReportLoaderTests}});
 }

@@ -1,20 +1,20 @@
 #include "TestCommunicatorForm.h"
 #include "TestNetworkHttpTransport.h"
+#include "TestSuites.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
-// Runs every test class of the service client in one executable.
+namespace {
+template <typename Test> int run(int argc, char **argv) {
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+} // namespace
+
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    int failed = 0;
-    {
-        TestCommunicatorForm test;
-        failed += QTest::qExec(&test, argc, argv);
-    }
-    {
-        TestNetworkHttpTransport test;
-        failed += QTest::qExec(&test, argc, argv);
-    }
-    return failed;
+    return runTestSuites(argc, argv,
+                         {{"TestCommunicatorForm", run<TestCommunicatorForm>},
+                          {"TestNetworkHttpTransport", run<TestNetworkHttpTransport>}});
 }

@@ -1,3 +1,5 @@
+#include "TestSuites.h"
+
 #include <QApplication>
 
 int runMainFormTests(int argc, char *argv[]);
@@ -6,9 +8,8 @@ int runTrayTests(int argc, char *argv[]);
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    int failures = 0;
-    failures += runMainFormTests(argc, argv);
-    failures += runDispatchTests(argc, argv);
-    failures += runTrayTests(argc, argv);
-    return failures;
+    return runTestSuites(argc, argv,
+                         {{"TestMainForm", runMainFormTests},
+                          {"TestDispatch", runDispatchTests},
+                          {"TestTray", runTrayTests}});
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <initializer_list>
+
+// One test class of an executable that holds several.
+struct TestSuite {
+    const char *name;
+    int (*run)(int argc, char **argv);
+};
+
+// Runs every suite, or with `<executable> <Class> [test options]` only the one named; returns
+// 0 when all passed. The caller creates the application object first.
+int runTestSuites(int argc, char **argv, std::initializer_list<TestSuite> suites);
