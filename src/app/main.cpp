@@ -7,6 +7,7 @@
 #include "shell/HandOverLauncher.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
+#include "shell/ProgressWindow.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartSwitches.h"
 #include "shell/SystemBrowser.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 
@@ -24,6 +26,7 @@ namespace {
 // A tray host may come up a few seconds after the program at the start of a login session.
 constexpr int TrayHostWaitMs = 30000;
 constexpr int TrayHostPollMs = 500;
+constexpr int LastRequestWaitMs = 3000;
 
 // Starts the window hidden in the tray once a tray host is there; without one after the
 // wait, the window is shown minimised so that it can always be reached.
@@ -54,6 +57,19 @@ void comeForward(TMainForm &window) {
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+// An exit while logged in has just sent the logout request: give it a moment to reach the
+// service before the program ends, without handling its answer.
+void letLastRequestGoOut(HttpTransport &http) {
+    if (!http.isBusy())
+        return;
+    QEventLoop wait;
+    http.events = HttpTransportEvents{};
+    http.events.OnDone = [&wait](const QByteArray &, qint64, const QByteArray &) { wait.quit(); };
+    http.events.OnAnyError = [&wait] { wait.quit(); };
+    QTimer::singleShot(LastRequestWaitMs, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 } // namespace
@@ -105,8 +121,10 @@ int main(int argc, char *argv[]) {
                                  &upgrader};
     TMainForm window(parts);
     dialogs.setMainWindow(&window);
-    QObject::connect(&window, &TMainForm::quitRequested, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // Ends the event loop without asking windows to close: the progress window refuses that.
+    QObject::connect(
+        &window, &TMainForm::quitRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { comeForward(window); });
 
@@ -114,5 +132,10 @@ int main(int argc, char *argv[]) {
         window.show();
     else if (!trayNow)
         startHiddenWhenTrayAppears(window);
-    return app.exec();
+    const int status = app.exec();
+    window.hide();
+    window.ProgressDialog().hide();
+    window.trayIcon().icon()->hide();
+    letLastRequestGoOut(http);
+    return status;
 }

@@ -30,7 +30,7 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
                            Qt::WindowDoesNotAcceptFocus)
     , m_picture(new QLabel(this))
     , m_header(new QLabel(header, this))
-    , m_message(new QLabel(message, this))
+    , m_message(new QLabel(this))
     , m_close(new QToolButton(this)) {
     setObjectName(QStringLiteral("DesktopAlert"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -48,6 +48,7 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
     m_header->setGeometry(44, 12, 180, 16);
 
     m_message->setObjectName(QStringLiteral("Message"));
+    setMessageText(message);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
