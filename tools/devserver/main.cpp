@@ -176,6 +176,10 @@ int main(int argc, char **argv) {
         log->write(req.method, req.path, fields.action, fields.account, res.status);
     });
 
+    // An idle kept-alive connection holds a worker until this runs out, and stop() waits for
+    // the workers: keep it short so that the service ends promptly.
+    server.set_keep_alive_timeout(1);
+
     int port = options.port;
     if (port == 0)
         port = server.bind_to_any_port(options.host);
