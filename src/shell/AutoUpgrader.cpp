@@ -284,37 +284,30 @@ void AutoUpgrader::onHTTPError(int errorCode) {
     }
 }
 
-void AutoUpgrader::onHostUnreachable() {
-    m_errorPending = false;
-    const QUrl url(m_transport.settings.url);
+bool AutoUpgrader::stopTransferPhase() {
     switch (m_phase) {
     case Phase::Info:
         endCheck();
-        break;
+        return true;
     case Phase::File:
     case Phase::Signature:
         abandonDownload();
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
-    AutoUpgraderHostUnreachable(url.toString(), url.host());
+}
+
+void AutoUpgrader::onHostUnreachable() {
+    m_errorPending = false;
+    const QUrl url(m_transport.settings.url);
+    if (stopTransferPhase())
+        AutoUpgraderHostUnreachable(url.toString(), url.host());
 }
 
 void AutoUpgrader::onConnectionLost() {
     qCDebug(lcShell) << "update transfer broke off";
-    switch (m_phase) {
-    case Phase::Info:
-        endCheck();
-        break;
-    case Phase::File:
-    case Phase::Signature:
-        abandonDownload();
-        break;
-    default:
-        return;
-    }
-    if (shows(mConnLost))
+    if (stopTransferPhase() && shows(mConnLost))
         m_dialogs.tell(connectionLostBox());
 }
 

@@ -126,6 +126,8 @@ private:
     void onProgress(qint64 dataSize, qint64 bytesRead);
     void onAnyError();
     void onHTTPError(int errorCode);
+    // Ends the information phase or abandons the download; false when neither was running.
+    bool stopTransferPhase();
     void onHostUnreachable();
     void onConnectionLost();
 
