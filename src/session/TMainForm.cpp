@@ -6,6 +6,7 @@
 #include "report/XmlDocumentError.h"
 #include "report/XmlFields.h"
 #include "service/TCommunicatorForm.h"
+#include "session/RunAlways.h"
 #include "settings/CredentialStore.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoUpgrader.h"
@@ -282,19 +283,17 @@ void TMainForm::SaveSettingsAndQuit() {
 }
 
 void TMainForm::Exit1Click() {
-    if (!m_communicator->SessionID().isEmpty()) {
-        try {
+    runAlways(
+        [this] {
+            if (m_communicator->SessionID().isEmpty())
+                return;
             MinimizeToTray();
             ExitMarker = QStringLiteral("exit");
             m_communicator->UserAction = 1;
             Logout();
             m_communicator->SetSession({});
-        } catch (...) {
-            SaveSettingsAndQuit();
-            throw;
-        }
-    }
-    SaveSettingsAndQuit();
+        },
+        [this] { SaveSettingsAndQuit(); });
 }
 
 // ---- report requests, logout and timers ----
@@ -465,20 +464,18 @@ void TMainForm::HTTPDone(const QByteArray &contentType, qint64, const QByteArray
         hideProgress();
         setBusyCursor(false);
     };
-    try {
-        if (contentType == "text/xml") {
-            if (!m_xmlDoc.isActive())
-                m_xmlDoc.setActive(true);
-            if (m_xmlDoc.hasNodes())
-                m_xmlDoc.clear();
-            m_xmlDoc.load(stream);
-            LoadXMLHeader();
-        }
-    } catch (...) {
-        always();
-        throw;
-    }
-    always();
+    runAlways(
+        [&] {
+            if (contentType == "text/xml") {
+                if (!m_xmlDoc.isActive())
+                    m_xmlDoc.setActive(true);
+                if (m_xmlDoc.hasNodes())
+                    m_xmlDoc.clear();
+                m_xmlDoc.load(stream);
+                LoadXMLHeader();
+            }
+        },
+        always);
 }
 
 void TMainForm::LoadXMLHeader() {
@@ -494,37 +491,36 @@ void TMainForm::LoadXMLHeader() {
             setBusyCursor(false);
         }
     };
-    try {
-        if (!m_xmlDoc.hasNodes()) {
-            setBusyCursor(false);
-            throw XmlDocumentError(QStringLiteral("The response holds no document."));
-        }
-        const pugi::xml_node header = XmlFields::header(m_xmlDoc);
-        using P = XmlFields::Presence;
-        action = TCommunicatorForm::toServiceCodePage(
-            XmlFields::fieldText(header, "action", P::Required));
-        if (XmlFields::fieldText(header, "eid", P::Required) != QLatin1String("0")) {
-            m_communicator->SetSession({});
-            const QString message = XmlFields::fieldText(header, "msg", P::Required).left(255);
-            hideProgress();
-            m_dialogs.warning(message);
-            activatePage(ui->TabConfigure);
-            ui->TxtUsername->setFocus();
-        } else if (action != "logout") {
-            m_communicator->SetSession(TCommunicatorForm::toServiceCodePage(
-                XmlFields::fieldText(header, "sessionid", P::Required)));
-            if (m_communicator->LastAction() == "login" && !m_communicator->SessionID().isEmpty())
-                loginSucceeded();
-            else if (m_communicator->LastAction() == "summary")
-                summaryReceived(header);
-        } else {
-            DoLogout();
-        }
-    } catch (...) {
-        always();
-        throw;
-    }
-    always();
+    runAlways(
+        [&] {
+            if (!m_xmlDoc.hasNodes()) {
+                setBusyCursor(false);
+                throw XmlDocumentError(QStringLiteral("The response holds no document."));
+            }
+            const pugi::xml_node header = XmlFields::header(m_xmlDoc);
+            using P = XmlFields::Presence;
+            action = TCommunicatorForm::toServiceCodePage(
+                XmlFields::fieldText(header, "action", P::Required));
+            if (XmlFields::fieldText(header, "eid", P::Required) != QLatin1String("0")) {
+                m_communicator->SetSession({});
+                const QString message = XmlFields::fieldText(header, "msg", P::Required).left(255);
+                hideProgress();
+                m_dialogs.warning(message);
+                activatePage(ui->TabConfigure);
+                ui->TxtUsername->setFocus();
+            } else if (action != "logout") {
+                m_communicator->SetSession(TCommunicatorForm::toServiceCodePage(
+                    XmlFields::fieldText(header, "sessionid", P::Required)));
+                if (m_communicator->LastAction() == "login" &&
+                    !m_communicator->SessionID().isEmpty())
+                    loginSucceeded();
+                else if (m_communicator->LastAction() == "summary")
+                    summaryReceived(header);
+            } else {
+                DoLogout();
+            }
+        },
+        always);
 }
 
 void TMainForm::loginSucceeded() {
@@ -582,19 +578,17 @@ void TMainForm::LoadXMLData() {
         hideProgress();
         ProgressBar->setEnabled(false);
     };
-    try {
-        ReportLoader loader(*m_treeViewForm, m_settings);
-        const ReportLoader::Outcome outcome = loader.load(m_xmlDoc, ReportCount, SummaryAlert);
-        setStatusPanel(1, outcome.statusText);
-        if (outcome.alertText) {
-            m_desktopAlert->setMessageText(*outcome.alertText);
-            m_desktopAlert->show();
-        }
-    } catch (...) {
-        always();
-        throw;
-    }
-    always();
+    runAlways(
+        [&] {
+            ReportLoader loader(*m_treeViewForm, m_settings);
+            const ReportLoader::Outcome outcome = loader.load(m_xmlDoc, ReportCount, SummaryAlert);
+            setStatusPanel(1, outcome.statusText);
+            if (outcome.alertText) {
+                m_desktopAlert->setMessageText(*outcome.alertText);
+                m_desktopAlert->show();
+            }
+        },
+        always);
 }
 
 void TMainForm::switchOnUpdateChecking() {
