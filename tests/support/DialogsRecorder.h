@@ -17,16 +17,16 @@ public:
     };
 
     void warning(const QString &text) override { record({"warning", "Warning", text}); }
-    void information(const QString &text) override { record({"information", "Vantiro Viewer", text}); }
-    bool question(const QString &caption, const QString &text) override
-    {
+    void information(const QString &text) override {
+        record({"information", "Vantiro Viewer", text});
+    }
+    bool question(const QString &caption, const QString &text) override {
         record({"question", caption, text});
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void error(const QString &text) override { record({"error", "Vantiro Viewer", text}); }
 
-    QStringList texts() const
-    {
+    QStringList texts() const {
         QStringList out;
         for (const Box &b : boxes)
             out << b.text;
@@ -39,8 +39,7 @@ public:
     std::function<void(const Box &)> onShow;
 
 private:
-    void record(const Box &box)
-    {
+    void record(const Box &box) {
         boxes << box;
         if (onShow)
             onShow(box);
