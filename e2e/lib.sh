@@ -37,8 +37,9 @@ E2E_VIEWER="$E2E_APP_DIR/vantiro-viewer"
 E2E_SETTINGS="$E2E_APP_DIR/vantiro.ini"
 E2E_HOME="$E2E_WORK/home"
 E2E_RUNTIME="$E2E_WORK/runtime"
+E2E_TMP="$E2E_WORK/tmp" # the temporary folder of every process of the run
 mkdir -p "$E2E_APP_DIR" "$E2E_HOME/.config"
-mkdir -m 0700 "$E2E_RUNTIME"
+mkdir -m 0700 "$E2E_RUNTIME" "$E2E_TMP"
 cp "$VANTIRO_E2E_VIEWER" "$E2E_VIEWER"
 
 # The main window's title.
@@ -48,6 +49,8 @@ E2E_PIDS=()         # every process started, stopped in reverse order at the end
 E2E_VIEWER_PID=""   # the program started by start_viewer
 E2E_SERVER_PID=""   # the service started by start_server
 E2E_BASE_URL="http://127.0.0.1:9" # nothing listens there until start_server
+# The program's logging rules: the status bar's texts on stderr.
+E2E_LOG_RULES="vantiro.session.debug=true"
 
 log() {
     printf '[%s %s] %s\n' "$(date +%T.%3N)" "$E2E_NAME" "$*" >&2
@@ -152,7 +155,7 @@ start_display() {
     DISPLAY=":$(cat "$E2E_WORK/display")"
     export DISPLAY
     X_ENV=(env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$E2E_HOME"
-        XDG_CONFIG_HOME="$E2E_HOME/.config" XDG_RUNTIME_DIR="$E2E_RUNTIME"
+        XDG_CONFIG_HOME="$E2E_HOME/.config" XDG_RUNTIME_DIR="$E2E_RUNTIME" TMPDIR="$E2E_TMP"
         DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
         NO_AT_BRIDGE=1 QT_QPA_PLATFORM=xcb)
     log "X server on $DISPLAY"
@@ -208,9 +211,10 @@ request_logged() {
 
 # ---- the program ----
 
-# start_viewer [arguments...]: runs the copy of the program with status-bar logging on stderr.
+# start_viewer [arguments...]: runs the copy of the program with the logging of E2E_LOG_RULES
+# on stderr.
 start_viewer() {
-    "${X_ENV[@]}" VANTIRO_BASE_URL="$E2E_BASE_URL" QT_LOGGING_RULES="vantiro.session.debug=true" \
+    "${X_ENV[@]}" VANTIRO_BASE_URL="$E2E_BASE_URL" QT_LOGGING_RULES="$E2E_LOG_RULES" \
         "$E2E_VIEWER" "$@" >>"$E2E_WORK/viewer.out" 2>>"$E2E_WORK/viewer.err" &
     E2E_VIEWER_PID=$!
     E2E_PIDS+=("$!")
@@ -390,6 +394,45 @@ hide_from_tray() {
     log "choosing Hide in the tray menu"
     # From the bottom: "Exit", then "Hide" ("Restore" is disabled and the separator skipped).
     choose_tray_item Up Up
+}
+
+# ---- the main window's menu bar ----
+
+# A pop-up menu of the program is open: the tray menu and the menu bar's menus are both
+# top-level override-redirect windows titled with the application's name.
+menu_open() {
+    tray_menu_open
+}
+
+menu_closed() {
+    ! menu_open
+}
+
+# choose_main_menu_item RIGHTS KEYS...: picks an item of the main window's menu bar with the
+# keyboard: Alt selects the bar's first menu ("File"), Right RIGHTS times moves along the bar,
+# Return opens the menu with its first item selected, and KEYS then Return pick the item
+# (Up from the first item lands on the last).
+choose_main_menu_item() {
+    local rights=$1 window
+    shift
+    window=$(main_window)
+    [[ -n "$window" ]] || fail "no main window for its menu"
+    xdotool windowfocus "$window"
+    xdotool key alt
+    local i
+    for ((i = 0; i < rights; i++)); do
+        xdotool key Right
+    done
+    xdotool key Return
+    wait_for 10 "the menu to open" menu_open
+    xdotool key "$@" Return
+    wait_for 10 "the menu to close" menu_closed
+}
+
+exit_from_main_menu() {
+    log "choosing Exit in the File menu"
+    # "Exit" is the File menu's only item.
+    choose_main_menu_item 0
 }
 
 # dismiss_box PATTERN: presses Return in the visible dialog box whose title matches, waits
