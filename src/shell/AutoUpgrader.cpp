@@ -101,7 +101,7 @@ AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
     , m_programPath(parts.programPath)
     , m_folder(parts.programPath)
     , m_verifier(parts.publicKey)
-    , m_launcher(parts.tempFolder)
+    , m_launcher(parts.tempFolder, parts.starterPid)
     , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : hostOnlineProbe(this)) {
     m_autoTimer.setSingleShot(false);
     connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);

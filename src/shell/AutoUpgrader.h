@@ -6,6 +6,7 @@
 #include "shell/UpdateFolder.h"
 #include "shell/UpdateWizard.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -64,6 +65,7 @@ public:
         QByteArray publicKey;    // base64 line of the publisher's minisign public key
         QString tempFolder;      // where the hand-over helper's private folder is made
         OnlineProbe onlineProbe; // empty: the real one (hostOnlineProbe)
+        qint64 starterPid = QCoreApplication::applicationPid(); // the helper waits for its end
     };
 
     explicit AutoUpgrader(Parts parts, QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "shell/ShellLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,8 +46,9 @@ QString makePrivateFolder(const QString &parent) {
 
 } // namespace
 
-HandOverLauncher::HandOverLauncher(QString tempFolder)
-    : m_tempFolder(std::move(tempFolder)) {}
+HandOverLauncher::HandOverLauncher(QString tempFolder, qint64 starterPid)
+    : m_tempFolder(std::move(tempFolder))
+    , m_starterPid(starterPid) {}
 
 QString HandOverLauncher::start(const QString &programPath, const QString &restartArgument,
                                 const SetupProgram *setup) const {
@@ -71,7 +73,15 @@ QString HandOverLauncher::start(const QString &programPath, const QString &resta
             arguments << setupPath;
         }
         qCDebug(lcShell) << "starting the hand-over helper" << helperPath << arguments;
-        if (!QProcess::startDetached(helperPath, arguments, folder))
+        // The helper waits for this process to end before it replaces anything.
+        QProcess helperProcess;
+        helperProcess.setProgram(helperPath);
+        helperProcess.setArguments(arguments);
+        helperProcess.setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTIRO_HANDOVER_PID"), QString::number(m_starterPid));
+        helperProcess.setProcessEnvironment(environment);
+        if (!helperProcess.startDetached())
             throw HandOverError("the hand-over helper could not be started");
     } catch (...) {
         QDir(folder).removeRecursively();

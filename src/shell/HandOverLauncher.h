@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <stdexcept>
 
@@ -25,8 +26,10 @@ public:
         QByteArray content;
     };
 
-    // tempFolder: where the private folder is made (the system's temporary folder).
-    explicit HandOverLauncher(QString tempFolder);
+    // tempFolder: where the private folder is made (the system's temporary folder);
+    // starterPid: the process whose end the helper waits for (this program).
+    explicit HandOverLauncher(QString tempFolder,
+                              qint64 starterPid = QCoreApplication::applicationPid());
 
     // Writes the helper (and the setup program, into the subfolder "setup" of the same
     // private folder, mode 0700) and starts it detached with the arguments: programPath, "+",
@@ -41,4 +44,5 @@ public:
 
 private:
     QString m_tempFolder;
+    qint64 m_starterPid;
 };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -105,6 +106,16 @@ int visibleWizards() {
 // The checker with real parts: the real transport against a loopback server, a program
 // folder holding the stand-in program, a temporary folder for the hand-over, and recorders
 // for the boxes and the browser.
+// The id of a process that has ended: the hand-over helper has no program to wait for.
+qint64 endedProcess() {
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    process.waitForStarted();
+    const qint64 id = process.processId();
+    process.waitForFinished();
+    return id;
+}
+
 struct Fixture {
     explicit Fixture(const QByteArray &publicKey, const QString &programFolder = {}) {
         folder = programFolder.isEmpty() ? programDir.path() : programFolder;
@@ -113,9 +124,9 @@ struct Fixture {
         QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                              QFileDevice::ExeGroup);
-        upgrader = std::make_unique<AutoUpgrader>(
-            AutoUpgrader::Parts{transport, dialogs, browser, program(), publicKey, tempDir.path(),
-                                [this](std::function<void(bool)> answer) { answer(online); }});
+        upgrader = std::make_unique<AutoUpgrader>(AutoUpgrader::Parts{
+            transport, dialogs, browser, program(), publicKey, tempDir.path(),
+            [this](std::function<void(bool)> answer) { answer(online); }, endedProcess()});
         upgrader->InfoFileURL = server.url(InfoPath).toString();
         upgrader->AutoCheckDelay = 15000;
     }

@@ -83,6 +83,7 @@ class TestHandOver : public QObject {
 
 private Q_SLOTS:
     void replacesFilesOnceTheProgramHasEnded();
+    void waitsForTheProgramThatStartedIt();
     void restoresTheOldFileWhenTheRenameFails();
     void runsTheSetupProgramBeforeTheRestart();
     void refusesAWrongCommandLine_data();
@@ -123,6 +124,34 @@ void TestHandOver::replacesFilesOnceTheProgramHasEnded() {
     QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
     QCOMPARE(entries(folder.dir.path()),
              (QStringList{QStringLiteral("events.txt"), QStringLiteral("notes.txt"), ProgramName}));
+}
+
+// Where a running executable can be opened for writing, only the starter's end tells.
+void TestHandOver::waitsForTheProgramThatStartedIt() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    QProcess starter; // stands for the program; it does not run the program file
+    starter.start(QStringLiteral("/bin/cat"), {});
+    QVERIFY(starter.waitForStarted());
+
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANTIRO_HANDOVER_PID"),
+                       QString::number(starter.processId()));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(VANTIRO_HANDOVER_HELPER),
+                 {folder.program(), QStringLiteral("+"), QStringLiteral("/afterupgrade0")});
+    QVERIFY(helper.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY((said += helper.readAllStandardError()).contains("waiting for process"));
+    QCOMPARE(fileBytes(folder.program()), folder.oldProgram);
+
+    starter.closeWriteChannel();
+    QVERIFY(starter.waitForFinished());
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(fileBytes(folder.program()), folder.newProgram);
+    QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
 }
 
 void TestHandOver::restoresTheOldFileWhenTheRenameFails() {
@@ -189,7 +218,10 @@ void TestHandOver::launcherWritesTheHelperIntoAPrivateFolder() {
     ProgramFolder folder;
     QVERIFY(folder.fill());
     QTemporaryDir temp;
-    const HandOverLauncher launcher(temp.path());
+    QProcess starter; // stands for the program, which ends after starting the helper
+    starter.start(QStringLiteral("/bin/cat"), {});
+    QVERIFY(starter.waitForStarted());
+    const HandOverLauncher launcher(temp.path(), starter.processId());
     const HandOverLauncher::SetupProgram setup{
         QStringLiteral("setup.sh"),
         "#!/bin/sh\necho setup >> '" +
@@ -207,7 +239,11 @@ void TestHandOver::launcherWritesTheHelperIntoAPrivateFolder() {
     QCOMPARE(modeOf(QDir(privateFolder).filePath(QStringLiteral("setup"))), 0700);
     QCOMPARE(modeOf(QDir(privateFolder).filePath(QStringLiteral("setup/setup.sh"))), 0700);
 
-    // The helper runs: the setup, then the replaced program with the restart argument.
+    // Once the starter has ended the helper runs: the setup, then the replaced program with
+    // the restart argument.
+    QCOMPARE(fileBytes(folder.program()), folder.oldProgram);
+    starter.closeWriteChannel();
+    QVERIFY(starter.waitForFinished());
     QTRY_COMPARE(folder.events(), QStringLiteral("setup\nstarted /afterupgrade1\n"));
     QCOMPARE(fileBytes(folder.program()), folder.newProgram);
     QCOMPARE(modeOf(folder.program()), 0750);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,6 +60,37 @@ void pause(long milliseconds) {
     timespec delay{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
     }
+}
+
+// True while the process lives; a process that has ended but not yet been reaped (a zombie)
+// counts as ended.
+bool processRuns(long pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE *file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char *end = read ? std::strrchr(line, ')') : nullptr;
+    if (!end || end[1] != ' ')
+        return false;
+    return end[2] != 'Z' && end[2] != 'X';
+}
+
+// Waits for the process named by VANTIRO_HANDOVER_PID, the program that started the helper.
+// Some kernels let a running executable be opened for writing, so the file alone cannot tell.
+void waitForStarterEnd() {
+    const char *value = std::getenv("VANTIRO_HANDOVER_PID");
+    char *end = nullptr;
+    const long pid = value ? std::strtol(value, &end, 10) : 0;
+    if (pid <= 1 || !end || *end != '\0')
+        return;
+    if (!processRuns(pid))
+        return;
+    std::fprintf(stderr, "Upgrader3: waiting for process %ld to end\n", pid);
+    while (processRuns(pid))
+        pause(100);
 }
 
 // Returns once the program file can be opened for writing, that is, once no process runs it.
@@ -228,6 +260,7 @@ int main(int argc, char *argv[]) {
         if (!(info.st_mode & S_IWUSR))
             ::chmod(program.c_str(), info.st_mode | S_IWUSR);
     }
+    waitForStarterEnd();
     waitForProgramEnd(program);
 
     bool ok = true;
