@@ -53,9 +53,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     createTrayIcon(parts.icon);
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
-    connect(&m_jvTimer, &QTimer::timeout, this, [this] { runCommand([this] { JvTimerTimer(); }); });
-    connect(&m_loginTimer, &QTimer::timeout, this,
-            [this] { runCommand([this] { LoginTimerTimer(); }); });
+    bindCommand(&m_jvTimer, &QTimer::timeout, &TMainForm::JvTimerTimer);
+    bindCommand(&m_loginTimer, &QTimer::timeout, &TMainForm::LoginTimerTimer);
     m_progressDialog = std::make_unique<ProgressWindow>(this);
     m_progressDialog->setOnShow([this] { m_progressDialog->setPosition(0); });
     m_progressDialog->setOnProgress(
@@ -105,43 +104,29 @@ void TMainForm::connectControls() {
     connect(ui->TxtPassword, &QLineEdit::textChanged, this, &TMainForm::EnableLogin);
     ui->TxtUsername->installEventFilter(this);
     ui->TxtPassword->installEventFilter(this);
-    connect(ui->BtnLogin, &QPushButton::clicked, this,
-            [this] { runCommand([this] { BtnLoginClick(); }); });
-    connect(ui->BtnSavePreferences, &QPushButton::clicked, this,
-            [this] { runCommand([this] { BtnSavePreferencesClick(); }); });
-    connect(ui->Exit1, &QAction::triggered, this, [this] { runCommand([this] { Exit1Click(); }); });
-    connect(ui->About1, &QAction::triggered, this,
-            [this] { runCommand([this] { About1Click(); }); });
-    connect(ui->Support1, &QAction::triggered, this,
-            [this] { runCommand([this] { Support1Click(); }); });
-    connect(ui->UserForum1, &QAction::triggered, this,
-            [this] { runCommand([this] { UserForum1Click(); }); });
-    connect(ui->Update1, &QAction::triggered, this,
-            [this] { runCommand([this] { Update1Click(); }); });
-    connect(ui->BtnVantiro, &QToolButton::clicked, this,
-            [this] { runCommand([this] { BtnVantiroClick(); }); });
-    connect(ui->BtnRefresh, &QToolButton::clicked, this,
-            [this] { runCommand([this] { BtnRefreshClick(); }); });
-    connect(ui->BtnLogout, &QToolButton::clicked, this,
-            [this] { runCommand([this] { BtnLogoutClick(); }); });
-    connect(ui->PageControl, &QTabWidget::currentChanged, this,
-            [this] { runCommand([this] { PageControlChange(); }); });
+    bindCommand(ui->BtnLogin, &QPushButton::clicked, &TMainForm::BtnLoginClick);
+    bindCommand(ui->BtnSavePreferences, &QPushButton::clicked, &TMainForm::BtnSavePreferencesClick);
+    bindCommand(ui->Exit1, &QAction::triggered, &TMainForm::Exit1Click);
+    bindCommand(ui->About1, &QAction::triggered, &TMainForm::About1Click);
+    bindCommand(ui->Support1, &QAction::triggered, &TMainForm::Support1Click);
+    bindCommand(ui->UserForum1, &QAction::triggered, &TMainForm::UserForum1Click);
+    bindCommand(ui->Update1, &QAction::triggered, &TMainForm::Update1Click);
+    bindCommand(ui->BtnVantiro, &QToolButton::clicked, &TMainForm::BtnVantiroClick);
+    bindCommand(ui->BtnRefresh, &QToolButton::clicked, &TMainForm::BtnRefreshClick);
+    bindCommand(ui->BtnLogout, &QToolButton::clicked, &TMainForm::BtnLogoutClick);
+    bindCommand(ui->PageControl, &QTabWidget::currentChanged, &TMainForm::PageControlChange);
 }
 
 void TMainForm::createTrayIcon(const QIcon &icon) {
     m_trayIcon = std::make_unique<TrayIcon>(icon);
     TrayIcon &tray = *m_trayIcon;
     tray.windowShown = [this] { return !m_inTray; };
-    auto bind = [this](QAction *action, void (TMainForm::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-    };
-    bind(tray.OnlineSupport1, &TMainForm::Support1Click);
-    bind(tray.UserForum2, &TMainForm::UserForum1Click);
-    bind(tray.UpdateSoftware1, &TMainForm::Update1Click);
-    bind(tray.Maximize1, &TMainForm::Maximize1Click);
-    bind(tray.Minimize1, &TMainForm::Minimize1Click);
-    bind(tray.Exit2, &TMainForm::Exit1Click);
+    bindCommand(tray.OnlineSupport1, &QAction::triggered, &TMainForm::Support1Click);
+    bindCommand(tray.UserForum2, &QAction::triggered, &TMainForm::UserForum1Click);
+    bindCommand(tray.UpdateSoftware1, &QAction::triggered, &TMainForm::Update1Click);
+    bindCommand(tray.Maximize1, &QAction::triggered, &TMainForm::Maximize1Click);
+    bindCommand(tray.Minimize1, &QAction::triggered, &TMainForm::Minimize1Click);
+    bindCommand(tray.Exit2, &QAction::triggered, &TMainForm::Exit1Click);
     connect(&tray, &TrayIcon::restoreRequested, this, &TMainForm::RestoreFromTray);
     connect(&tray, &TrayIcon::hideRequested, this, &TMainForm::MinimizeToTray);
     tray.updateWindowItems(true);
@@ -377,8 +362,7 @@ void TMainForm::BtnVantiroClick() {
 
 void TMainForm::About1Click() {
     AboutBox box(this);
-    connect(&box, &AboutBox::companyInfoClicked, this,
-            [this] { runCommand([this] { AboutDialogCustomClick(); }); });
+    bindCommand(&box, &AboutBox::companyInfoClicked, &TMainForm::AboutDialogCustomClick);
     box.exec();
 }
 

@@ -159,6 +159,12 @@ private:
     void configureUpdateChecker();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
+    // Runs handler as a user command whenever sender emits signal.
+    template <typename Sender, typename Signal>
+    void bindCommand(Sender *sender, Signal signal, void (TMainForm::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    }
 
     Dialogs &m_dialogs;
     Browser &m_browser;
