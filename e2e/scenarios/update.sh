@@ -23,8 +23,8 @@ for tool in minisign cmp od dd; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
-# The update checker's steps are logged by the shell's logging category.
-E2E_LOG_RULES="vantiro.session.debug=true;vantiro.shell.debug=true"
+# The update checker's steps are logged by the update logging category.
+E2E_LOG_RULES="vantiro.session.debug=true;vantiro.update.debug=true"
 
 # The question, the wizard and the update's own boxes share this title.
 WIZARD_TITLE='^Application update wizard$'

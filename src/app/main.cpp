@@ -1,82 +1,27 @@
 #include "app/UpdatePublicKey.h"
+#include "core/ProductName.h"
 #include "service/NetworkHttpTransport.h"
+#include "service/TCommunicatorForm.h"
 #include "session/TMainForm.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
-#include "shell/AutoUpgrader.h"
-#include "shell/HandOverLauncher.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
-#include "shell/ProgressWindow.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartSwitches.h"
 #include "shell/SystemBrowser.h"
 #include "shell/TrayIcon.h"
-#include "shell/UpdateMessageBoxDialogs.h"
+#include "update/AutoUpgrader.h"
+#include "update/HandOverLauncher.h"
+#include "update/UpdateMessageBoxDialogs.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdio>
-
-namespace {
-
-// A tray host may come up a few seconds after the program at the start of a login session.
-constexpr int TrayHostWaitMs = 30000;
-constexpr int TrayHostPollMs = 500;
-constexpr int LastRequestWaitMs = 3000;
-
-// Starts the window hidden in the tray once a tray host is there; without one after the
-// wait, the window is shown minimised so that it can always be reached.
-void startHiddenWhenTrayAppears(TMainForm &window) {
-    auto *poll = new QTimer(&window);
-    const QDeadlineTimer deadline(TrayHostWaitMs);
-    QObject::connect(poll, &QTimer::timeout, &window, [poll, deadline, &window] {
-        if (TrayIcon::isAvailable()) {
-            poll->deleteLater();
-            window.MinimizeToTray();
-        } else if (deadline.hasExpired()) {
-            poll->deleteLater();
-            window.showMinimized();
-        }
-    });
-    poll->start(TrayHostPollMs);
-}
-
-// A second copy asked this one to come forward.
-void comeForward(TMainForm &window) {
-    if (window.InTray()) {
-        if (!window.trayAvailable())
-            window.RestoreFromTray();
-        return;
-    }
-    if (window.isMinimized())
-        window.showNormal();
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
-// An exit while logged in has just sent the logout request: give it a moment to reach the
-// service before the program ends, without handling its answer.
-void letLastRequestGoOut(HttpTransport &http) {
-    if (!http.isBusy())
-        return;
-    QEventLoop wait;
-    http.events = HttpTransportEvents{};
-    http.events.OnDone = [&wait](const QByteArray &, qint64, const QByteArray &) { wait.quit(); };
-    http.events.OnAnyError = [&wait] { wait.quit(); };
-    QTimer::singleShot(LastRequestWaitMs, &wait, &QEventLoop::quit);
-    wait.exec();
-}
-
-} // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantiro Viewer"));
+    QApplication::setApplicationName(productName());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon::icon());
 
@@ -126,16 +71,13 @@ int main(int argc, char *argv[]) {
         &window, &TMainForm::quitRequested, &app, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     [&window] { comeForward(window); });
+                     &TMainForm::comeForward);
 
-    if (!switches.startHidden())
-        window.show();
-    else if (!trayNow)
-        startHiddenWhenTrayAppears(window);
+    window.showAtStart(switches.startHidden());
     const int status = app.exec();
-    window.hide();
-    window.ProgressDialog().hide();
-    window.trayIcon().icon()->hide();
-    letLastRequestGoOut(http);
+    window.hideAll();
+    // An exit while logged in has just sent the logout: the loop runs on until it is out.
+    if (window.CommunicatorForm().letLastRequestGoOut([] { QCoreApplication::exit(0); }))
+        app.exec();
     return status;
 }

@@ -1,7 +1,7 @@
 #include "report/ReportLoader.h"
 
 #include "BuildConfig.h"
-#include "report/ReportLogging.h"
+#include "report/ReportLog.h"
 #include "report/TTreeViewForm.h"
 #include "report/UrlDecode.h"
 #include "report/XmlDocument.h"

@@ -1,6 +1,6 @@
 #include "report/ReportTreeModel.h"
 
-#include "report/ReportLogging.h"
+#include "report/ReportLog.h"
 
 #include <QColor>
 #include <QFont>

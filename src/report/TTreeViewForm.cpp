@@ -1,7 +1,7 @@
 #include "report/TTreeViewForm.h"
 
 #include "report/ReportItemDelegate.h"
-#include "report/ReportLogging.h"
+#include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"

@@ -1,6 +1,6 @@
 #include "report/UrlDecode.h"
 
-#include "report/ReportLogging.h"
+#include "report/ReportLog.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

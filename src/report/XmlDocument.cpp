@@ -1,6 +1,6 @@
 #include "report/XmlDocument.h"
 
-#include "report/ReportLogging.h"
+#include "report/ReportLog.h"
 #include "report/XmlDocumentError.h"
 
 #include <QRegularExpression>

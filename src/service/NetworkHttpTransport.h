@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/HttpTransport.h"
+#include "core/HttpTransport.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The service client's logging category, "vantiro.service"; warnings only unless switched on
-// with QT_LOGGING_RULES. Passwords and session identifiers are never logged.
+// The service client's log, "vantiro.service": warnings only unless switched on with
+// QT_LOGGING_RULES. Passwords and session identifiers are never logged.
 Q_DECLARE_LOGGING_CATEGORY(lcService)

@@ -1,12 +1,14 @@
 #include "service/TCommunicatorForm.h"
 
+#include "core/Dialogs.h"
 #include "service/CommunicatorOwner.h"
-#include "shell/Dialogs.h"
 
 #include "BuildConfig.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -216,4 +218,18 @@ void TCommunicatorForm::HTTPHTTPError(int errorCode, const QByteArray &stream) {
         QString::fromUtf8(BuildConfig::SupportUrl) + QLatin1String(" and submit a trouble ticket.");
     m_owner.DoLogout();
     m_dialogs.warning(text);
+}
+
+bool TCommunicatorForm::letLastRequestGoOut(std::function<void()> done, int waitMs) {
+    if (!HTTP.isBusy())
+        return false;
+    auto finish = [called = std::make_shared<bool>(false), done = std::move(done)] {
+        if (!std::exchange(*called, true))
+            done();
+    };
+    HTTP.events = HttpTransportEvents{};
+    HTTP.events.OnDone = [finish](const QByteArray &, qint64, const QByteArray &) { finish(); };
+    HTTP.events.OnAnyError = finish;
+    QTimer::singleShot(waitMs, finish);
+    return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "service/HttpTransport.h"
+#include "core/HttpTransport.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class CommunicatorOwner;
 class Dialogs;
@@ -28,6 +29,11 @@ public:
     void Login(const QString &accountName, const QString &password);
     void GetReport(const QByteArray &reportName);
     void Logout();
+    // At the program's end: when a request (the logout) is still going out, lets it finish
+    // without handling its answer, calls done once it has finished, failed or waitMs have
+    // passed, and returns true. Returns false at once when nothing is going out.
+    bool letLastRequestGoOut(std::function<void()> done, int waitMs = LastRequestWaitMs);
+    static constexpr int LastRequestWaitMs = 3000;
 
     // Transport event handlers.
     void HTTPDone(const QByteArray &contentType, qint64 fileSize, const QByteArray &stream);

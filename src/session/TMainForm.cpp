@@ -1,32 +1,32 @@
 #include "session/TMainForm.h"
 
 #include "BuildConfig.h"
+#include "core/Browser.h"
+#include "core/CredentialStore.h"
+#include "core/Dialogs.h"
 #include "report/ReportLoader.h"
 #include "report/TTreeViewForm.h"
 #include "report/XmlDocumentError.h"
 #include "report/XmlFields.h"
 #include "service/TCommunicatorForm.h"
 #include "session/RunAlways.h"
-#include "settings/CredentialStore.h"
+#include "session/SessionLog.h"
 #include "shell/AboutBox.h"
-#include "shell/AutoUpgrader.h"
-#include "shell/Browser.h"
 #include "shell/DesktopAlert.h"
-#include "shell/Dialogs.h"
 #include "shell/ProgressWindow.h"
 #include "shell/TrayIcon.h"
 #include "ui_MainForm.h"
+#include "update/AutoUpgrader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
-
-Q_LOGGING_CATEGORY(lcSession, "vantiro.session", QtWarningMsg)
 
 namespace {
 const QString AccountSection = QStringLiteral("Account");
@@ -689,4 +689,51 @@ void TMainForm::activatePage(QWidget *page) {
     // A page chosen by the program is not a page change of the user's.
     const QSignalBlocker blocker(ui->PageControl);
     ui->PageControl->setCurrentWidget(page);
+}
+
+namespace {
+// A tray host may come up a few seconds after the program at the start of a login session.
+constexpr int TrayHostWaitMs = 30000;
+constexpr int TrayHostPollMs = 500;
+} // namespace
+
+void TMainForm::showAtStart(bool hiddenRequested) {
+    if (!hiddenRequested)
+        show();
+    else if (!m_inTray)
+        startHiddenWhenTrayAppears();
+}
+
+void TMainForm::startHiddenWhenTrayAppears() {
+    auto *poll = new QTimer(this);
+    const QDeadlineTimer deadline(TrayHostWaitMs);
+    connect(poll, &QTimer::timeout, this, [this, poll, deadline] {
+        if (m_trayAvailable()) {
+            poll->deleteLater();
+            MinimizeToTray();
+        } else if (deadline.hasExpired()) {
+            poll->deleteLater();
+            showMinimized();
+        }
+    });
+    poll->start(TrayHostPollMs);
+}
+
+void TMainForm::comeForward() {
+    if (m_inTray) {
+        if (!m_trayAvailable())
+            RestoreFromTray();
+        return;
+    }
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::hideAll() {
+    hide();
+    m_progressDialog->hide();
+    m_trayIcon->icon()->hide();
 }

@@ -93,6 +93,13 @@ public:
     void Maximize1Click();
     void Minimize1Click();
     TrayIcon &trayIcon() { return *m_trayIcon; }
+    // Shows the window at start-up; a hidden start waits in the tray, or for a tray host to
+    // come up, and shows the window minimised when none does.
+    void showAtStart(bool hiddenRequested);
+    // A second copy asked this one to come forward.
+    void comeForward();
+    // The program ends: the window, the progress window and the tray icon go away at once.
+    void hideAll();
 
     // CommunicatorOwner
     void HTTPDone(const QByteArray &contentType, qint64 fileSize,
@@ -157,6 +164,7 @@ private:
     void summaryReceived(const pugi::xml_node &header);
     void switchOnUpdateChecking();
     void configureUpdateChecker();
+    void startHiddenWhenTrayAppears();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
     // Runs handler as a user command whenever sender emits signal.

@@ -1,5 +1,6 @@
 #include "settings/KeychainCredentialStore.h"
 
+#include "core/ProductName.h"
 #include "settings/SettingsLog.h"
 
 #include <QEventLoop>
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QString ServiceName = QStringLiteral("Vantiro Viewer");
+const QString ServiceName = productName();
 
 // Starts job and waits in a local event loop until the keyring has answered.
 QKeychain::Error runJob(QKeychain::Job &job) {

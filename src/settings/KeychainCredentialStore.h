@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/CredentialStore.h"
+#include "core/CredentialStore.h"
 
 // Passwords in the desktop keyring (Secret Service) through QtKeychain, under the service
 // name "Vantiro Viewer" and the account name as key. Calls wait for the keyring's answer.

@@ -1,6 +1,7 @@
 #include "shell/AboutBox.h"
 
 #include "BuildConfig.h"
+#include "core/ProductName.h"
 #include "shell/ProgramIcon.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent) {
 
 AboutBox::AboutBox(QWidget *parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Vantiro Viewer"));
+    setWindowTitle(QStringLiteral("About %1").arg(productName()));
     setWindowIcon(ProgramIcon::icon());
 
     auto *icon = new QLabel(this);
@@ -41,7 +42,7 @@ AboutBox::AboutBox(QWidget *parent)
     icon->setPixmap(ProgramIcon::pixmap(48));
     icon->setAlignment(Qt::AlignTop);
 
-    auto *appName = plainLabel(QStringLiteral("Vantiro Viewer"), "AppName", this);
+    auto *appName = plainLabel(productName(), "AppName", this);
     QFont nameFont = appName->font();
     nameFont.setPointSize(16);
     nameFont.setBold(true);
@@ -115,7 +116,7 @@ QString AboutBox::descriptionText() {
 }
 
 QString AboutBox::noticeText() {
-    return QStringLiteral("Vantiro Viewer is made and published by Vantiro.");
+    return QStringLiteral("%1 is made and published by Vantiro.").arg(productName());
 }
 
 QString AboutBox::memoryLine(const QByteArray &meminfo) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProductName.h"
 #include "shell/DesktopAlertWindow.h"
 #include <QObject>
 #include <QPixmap>
@@ -28,7 +29,7 @@ public:
     explicit DesktopAlert(PointerSource pointerPosition = {}, QObject *parent = nullptr);
     ~DesktopAlert() override;
 
-    static QString headerText() { return QStringLiteral(" Vantiro Viewer"); }
+    static QString headerText() { return QLatin1Char(' ') + productName(); }
 
     QString messageText() const { return m_messageText; }
     void setMessageText(const QString &text);

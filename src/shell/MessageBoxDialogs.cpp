@@ -1,9 +1,10 @@
 #include "shell/MessageBoxDialogs.h"
+#include "core/ProductName.h"
 
 #include <QMessageBox>
 
 namespace {
-const QString ProgramCaption = QStringLiteral("Vantiro Viewer");
+const QString ProgramCaption = productName();
 
 int runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
            QMessageBox::StandardButtons buttons, QWidget *owner = nullptr) {

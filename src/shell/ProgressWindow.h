@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProductName.h"
 #include "shell/ProgressWindowFrame.h"
 #include <QList>
 #include <QObject>
@@ -66,7 +67,7 @@ private:
     QTimer m_timer;
     ShowHandler m_onShow;
     ProgressHandler m_onProgress;
-    QString m_caption = QStringLiteral("Vantiro Viewer");
+    QString m_caption = productName();
     QString m_text;
     int m_position = 0;
     int m_interval = 500;

@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The desktop shell's logging category, "vantiro.shell"; warnings only unless switched on with
-// QT_LOGGING_RULES.
+// The desktop shell's log, "vantiro.shell": warnings only unless switched on with QT_LOGGING_RULES.
+// Passwords and session identifiers are never logged.
 Q_DECLARE_LOGGING_CATEGORY(lcShell)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProductName.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -17,8 +19,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(const QString &baseName = QStringLiteral("Vantiro Viewer"),
-                            QObject *parent = nullptr);
+    explicit SingleInstance(const QString &baseName = productName(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // True for the first copy (which now holds the lock and listens); false for a later copy,

@@ -1,6 +1,7 @@
 #include "shell/StartSwitches.h"
 
 #include "BuildConfig.h"
+#include "core/ProductName.h"
 
 StartSwitches::StartSwitches(const QStringList &arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -32,7 +33,8 @@ QString StartSwitches::usageText() {
 }
 
 QString StartSwitches::versionText() {
-    return QStringLiteral("Vantiro Viewer %1.%2.%3.%4")
+    return QStringLiteral("%1 %2.%3.%4.%5")
+        .arg(productName())
         .arg(BuildConfig::VersionMajor)
         .arg(BuildConfig::VersionMinor)
         .arg(BuildConfig::VersionRelease)

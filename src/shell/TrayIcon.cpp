@@ -1,5 +1,7 @@
 #include "shell/TrayIcon.h"
 
+#include "core/ProductName.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -22,7 +24,7 @@ TrayIcon::TrayIcon(const QIcon &icon, QObject *parent)
     m_menu->addSeparator()->setObjectName(QStringLiteral("N2"));
     Exit2 = add("Exit2", QStringLiteral("Exit"));
 
-    m_icon.setToolTip(QStringLiteral("Open Vantiro Viewer"));
+    m_icon.setToolTip(QStringLiteral("Open %1").arg(productName()));
     m_icon.setContextMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
         if (windowShown)

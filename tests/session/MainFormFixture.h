@@ -6,7 +6,7 @@
 #include "RecordingTransport.h"
 #include "UpdateDialogsRecorder.h"
 #include "session/TMainForm.h"
-#include "shell/AutoUpgrader.h"
+#include "update/AutoUpgrader.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "BuildConfig.h"
 #include "service/TCommunicatorForm.h"
-#include "shell/AutoUpgrader.h"
+#include "update/AutoUpgrader.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/CredentialStore.h"
+#include "core/CredentialStore.h"
 
 #include <QMap>
 #include <QString>

@@ -6,8 +6,8 @@
 #include "ReadOnlyMount.h"
 #include "UpdateDialogsRecorder.h"
 #include "service/NetworkHttpTransport.h"
-#include "shell/AutoUpgrader.h"
-#include "shell/UpdateWizard.h"
+#include "update/AutoUpgrader.h"
+#include "update/UpdateWizard.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "UpdateTests.h"
 
-#include "shell/HandOverLauncher.h"
+#include "update/HandOverLauncher.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "UpdateTests.h"
 
 #include "MinisignKeys.h"
-#include "shell/MinisignVerifier.h"
+#include "update/MinisignVerifier.h"
 
 #include <QTest>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "UpdateTests.h"
 
-#include "shell/UpdateMessageBoxDialogs.h"
-#include "shell/UpdateStyleText.h"
+#include "update/UpdateMessageBoxDialogs.h"
+#include "update/UpdateStyleText.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "UpdateTests.h"
 
-#include "shell/UpdateInfoFile.h"
+#include "update/UpdateInfoFile.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "UpdateTests.h"
 
-#include "shell/UpdateVersion.h"
+#include "update/UpdateVersion.h"
 
 #include <QTest>
 

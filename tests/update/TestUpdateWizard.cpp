@@ -1,6 +1,6 @@
 #include "UpdateTests.h"
 
-#include "shell/UpdateWizard.h"
+#include "update/UpdateWizard.h"
 
 #include <QGroupBox>
 #include <QLabel>

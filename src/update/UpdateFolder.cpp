@@ -1,4 +1,4 @@
-#include "shell/UpdateFolder.h"
+#include "update/UpdateFolder.h"
 
 #include "settings/SettingsLocation.h"
 

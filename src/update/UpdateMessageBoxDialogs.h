@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UpdateDialogs.h"
+#include "update/UpdateDialogs.h"
 
 class QMessageBox;
 

@@ -1,6 +1,6 @@
-#include "shell/HandOverLauncher.h"
+#include "update/HandOverLauncher.h"
 
-#include "shell/ShellLog.h"
+#include "update/UpdateLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +72,7 @@ QString HandOverLauncher::start(const QString &programPath, const QString &resta
             writeFile(setupPath, setup->content);
             arguments << setupPath;
         }
-        qCDebug(lcShell) << "starting the hand-over helper" << helperPath << arguments;
+        qCDebug(lcUpdate) << "starting the hand-over helper" << helperPath << arguments;
         // The helper waits for this process to end before it replaces anything.
         QProcess helperProcess;
         helperProcess.setProgram(helperPath);
@@ -98,7 +98,7 @@ void HandOverLauncher::removeLeftovers(const QString &tempFolder) {
     for (const QFileInfo &info : folders) {
         if (info.ownerId() != ::geteuid())
             continue;
-        qCDebug(lcShell) << "removing" << info.filePath();
+        qCDebug(lcUpdate) << "removing" << info.filePath();
         QDir(info.filePath()).removeRecursively();
     }
 }

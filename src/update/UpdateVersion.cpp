@@ -1,4 +1,4 @@
-#include "shell/UpdateVersion.h"
+#include "update/UpdateVersion.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/UpdateStyleText.h"
+#include "update/UpdateStyleText.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/UpdateWizard.h"
+#include "update/UpdateWizard.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "shell/UpdateMessageBoxDialogs.h"
+#include "update/UpdateMessageBoxDialogs.h"
 
-#include "shell/UpdateStyleText.h"
+#include "update/UpdateStyleText.h"
 
 #include <QMessageBox>
 #include <QPushButton>

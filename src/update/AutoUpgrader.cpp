@@ -1,11 +1,12 @@
-#include "shell/AutoUpgrader.h"
+#include "update/AutoUpgrader.h"
 
-#include "service/HttpTransport.h"
-#include "shell/Browser.h"
-#include "shell/ShellLog.h"
-#include "shell/UpdateInfoFile.h"
-#include "shell/UpdateVersion.h"
-#include "shell/UpdateWizard.h"
+#include "core/Browser.h"
+#include "core/HttpTransport.h"
+#include "core/ProductName.h"
+#include "update/UpdateInfoFile.h"
+#include "update/UpdateLog.h"
+#include "update/UpdateVersion.h"
+#include "update/UpdateWizard.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,10 @@
 namespace {
 
 const QString WizardCaption = QStringLiteral("Application update wizard");
-const QString ProgramCaption = QStringLiteral("Vantiro Viewer");
+const QString ProgramCaption = productName();
 const QStringList OkButton{QStringLiteral("OK")};
 const QStringList YesNo{QStringLiteral("&Yes"), QStringLiteral("&No")};
-const QByteArray Agent = "Vantiro Viewer update check";
+const QByteArray Agent = productName().toLatin1() + " update check";
 const QString SignatureSuffix = QStringLiteral(".minisig");
 
 UpdateBox noUpdateBox() {
@@ -50,7 +51,7 @@ UpdateBox askBox(const QString &message) {
             UpdateBox::Icon::Update,
             QStringLiteral("A newer version of [b]%1[] was released.\n%2\nDo you want to update "
                            "your version with the latest one?")
-                .arg(QLatin1String(AutoUpgrader::ApplicationTitle), notes),
+                .arg(productName(), notes),
             {QStringLiteral("&Yes"), QStringLiteral("&Later")}};
 }
 
@@ -78,7 +79,7 @@ UpdateBox failedBox(const QString &reason) {
     return {WizardCaption, UpdateBox::Icon::Error,
             QStringLiteral("The update of %1 failed: %2.\n\nNothing was installed; this "
                            "version keeps running.")
-                .arg(QLatin1String(AutoUpgrader::ApplicationTitle), reason),
+                .arg(productName(), reason),
             OkButton};
 }
 
@@ -87,7 +88,7 @@ UpdateBox packageManagerBox() {
             QStringLiteral("%1 is installed for all users of this computer, in a folder it "
                            "cannot change itself.\n\nUpdates of it come through the system's "
                            "package manager.")
-                .arg(QLatin1String(AutoUpgrader::ApplicationTitle)),
+                .arg(productName()),
             OkButton};
 }
 
@@ -183,12 +184,12 @@ void AutoUpgrader::CheckUpdate() {
     m_downloads.clear();
     m_setupContent.clear();
     m_method = QChar();
-    qCDebug(lcShell) << "update check:" << InfoFileURL;
+    qCDebug(lcUpdate) << "update check:" << InfoFileURL;
     startRequest(InfoFileURL);
 }
 
 void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname) {
-    qCDebug(lcShell) << "update host unreachable:" << Hostname << URL;
+    qCDebug(lcUpdate) << "update host unreachable:" << Hostname << URL;
     const bool repeat = m_automatic;
     const QPointer<AutoUpgrader> self(this);
     m_dialogs.tellModeless(hostUnreachableBox(), [self, repeat] {
@@ -252,7 +253,7 @@ void AutoUpgrader::onAnyError() {
 
 void AutoUpgrader::onHTTPError(int errorCode) {
     m_errorPending = false;
-    qCDebug(lcShell) << "update request failed with status" << errorCode;
+    qCDebug(lcUpdate) << "update request failed with status" << errorCode;
     switch (m_phase) {
     case Phase::Info:
         endCheck();
@@ -306,7 +307,7 @@ void AutoUpgrader::onHostUnreachable() {
 }
 
 void AutoUpgrader::onConnectionLost() {
-    qCDebug(lcShell) << "update transfer broke off";
+    qCDebug(lcUpdate) << "update transfer broke off";
     if (stopTransferPhase() && shows(mConnLost))
         m_dialogs.tell(connectionLostBox());
 }
@@ -317,8 +318,8 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
     const UpdateInfoFile info = UpdateInfoFile::parse(body);
     const QStringList addresses = info.addresses();
     if (!UpdateVersion::isNewer(info.version(), VersionNumber) || addresses.isEmpty()) {
-        qCDebug(lcShell) << "no newer version than" << VersionNumber
-                         << "offered:" << info.version();
+        qCDebug(lcUpdate) << "no newer version than" << VersionNumber
+                          << "offered:" << info.version();
         endCheck();
         if (!m_automatic && shows(mNoUpdateAvailable))
             m_dialogs.tell(noUpdateBox());
@@ -326,7 +327,7 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
     }
 
     m_method = info.method();
-    qCDebug(lcShell) << "version" << info.version() << "offered, method" << m_method;
+    qCDebug(lcUpdate) << "version" << info.version() << "offered, method" << m_method;
     if (shows(mAskUpgrade)) {
         m_phase = Phase::Asking;
         const bool yes = m_dialogs.ask(askBox(info.message()));
@@ -358,7 +359,7 @@ void AutoUpgrader::startDownloads(const QStringList &addresses) {
     // Only what this update fetched and verified may be handed over.
     m_folder.removeTempFiles();
 
-    m_wizard = new UpdateWizard(QLatin1String(ApplicationTitle));
+    m_wizard = new UpdateWizard(productName());
     connect(m_wizard, &UpdateWizard::cancelRequested, this, &AutoUpgrader::cancelRequested);
     connect(m_wizard, &UpdateWizard::okClicked, this, &AutoUpgrader::handOver);
     m_wizard->show();
@@ -414,7 +415,7 @@ void AutoUpgrader::verifyAndComplete() {
         try {
             m_verifier.verify(content, download.signature, download.name);
         } catch (const MinisignError &e) {
-            qCWarning(lcShell) << "update file" << download.name << "refused:" << e.what();
+            qCWarning(lcUpdate) << "update file" << download.name << "refused:" << e.what();
             fail(QStringLiteral("\"%1\" could not be verified as the publisher's (%2)")
                      .arg(download.name, QString::fromUtf8(e.what())));
             return;
@@ -422,7 +423,7 @@ void AutoUpgrader::verifyAndComplete() {
         if (i == 0 && m_method == u'1')
             m_setupContent = content;
     }
-    qCDebug(lcShell) << "update files verified";
+    qCDebug(lcUpdate) << "update files verified";
     m_phase = Phase::Completed;
     if (m_wizard)
         m_wizard->showCompleted();
@@ -457,7 +458,7 @@ void AutoUpgrader::handOver() {
         const bool runSetup = setup && !m_downloads.first().skipped;
         m_launcher.start(m_programPath, restart, runSetup ? &setupProgram : nullptr);
     } catch (const HandOverError &e) {
-        qCWarning(lcShell) << "hand-over failed:" << e.what();
+        qCWarning(lcUpdate) << "hand-over failed:" << e.what();
         fail(QStringLiteral("the hand-over could not be started (%1)")
                  .arg(QString::fromUtf8(e.what())));
         return;

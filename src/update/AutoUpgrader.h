@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shell/HandOverLauncher.h"
-#include "shell/MinisignVerifier.h"
-#include "shell/UpdateDialogs.h"
-#include "shell/UpdateFolder.h"
-#include "shell/UpdateWizard.h"
+#include "update/HandOverLauncher.h"
+#include "update/MinisignVerifier.h"
+#include "update/UpdateDialogs.h"
+#include "update/UpdateFolder.h"
+#include "update/UpdateWizard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,13 +46,11 @@ public:
         mPasswordRequest = 6,
     };
     static constexpr quint8 messageBit(MessageKind kind) { return quint8(1u << kind); }
-    // mAskUpgrade + mLostFile: from start-up.
-    static constexpr quint8 StartUpMessages = 9;
-    // mAskUpgrade + mConnLost + mLostFile + mNoInfoFile + mNoUpdateAvailable: from the first
-    // check the user starts.
-    static constexpr quint8 ManualMessages = 59;
-
-    static constexpr const char *ApplicationTitle = "Vantiro Viewer";
+    // From start-up: an offer, and a lost file.
+    static constexpr quint8 StartUpMessages = (1u << mAskUpgrade) | (1u << mLostFile);
+    // From the first check the user starts: also the failures and "no update available".
+    static constexpr quint8 ManualMessages =
+        StartUpMessages | (1u << mConnLost) | (1u << mNoInfoFile) | (1u << mNoUpdateAvailable);
 
     // Reports whether the machine counts as online by calling back, now or later.
     using OnlineProbe = std::function<void(std::function<void(bool online)> answer)>;

@@ -1,4 +1,4 @@
-#include "shell/UpdateInfoFile.h"
+#include "update/UpdateInfoFile.h"
 
 #include "BuildConfig.h"
 

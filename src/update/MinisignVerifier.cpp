@@ -1,4 +1,4 @@
-#include "shell/MinisignVerifier.h"
+#include "update/MinisignVerifier.h"
 
 #include <QList>
 #include <cstring>

@@ -1,3 +1,3 @@
-#include "report/ReportLogging.h"
+#include "report/ReportLog.h"
 
 Q_LOGGING_CATEGORY(lcReport, "vantiro.report", QtWarningMsg)

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The report's log, "vantiro.report": warnings only unless switched on with QT_LOGGING_RULES.
+// Passwords and session identifiers are never logged.
+Q_DECLARE_LOGGING_CATEGORY(lcReport)
