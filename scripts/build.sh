@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (incremental on later runs).
+# Configures and builds the program and the reference service into ./build (incremental on
+# later runs); tests are not configured there. Extra arguments are build targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "$(pwd)/scripts/install-deps.sh"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build -j2 "$@"

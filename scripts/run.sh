@@ -3,7 +3,7 @@
 # the program against it. When the program exits, the service stops too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh vantiro-viewer vantiro-devserver
 
 server=build/tools/devserver/vantiro-devserver
 viewer=build/src/app/vantiro-viewer

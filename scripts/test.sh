@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite through CTest.
+# Installs what is missing, builds the program with its tests into ./build-test (warnings are
+# errors there), and runs the whole test suite through CTest. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
-cd build
+scripts/install-deps.sh
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DVANTIRO_WERROR=ON >/dev/null
+cmake --build build-test -j2
+cd build-test
 ctest --output-on-failure -j2 --timeout 600 "$@"

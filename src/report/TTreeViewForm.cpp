@@ -78,8 +78,8 @@ void TTreeViewForm::removeNodesFrom(const QModelIndex &node) {
     m_model->removeNodesFrom(node.siblingAtColumn(0));
 }
 
-void TTreeViewForm::SetNodeData(const QModelIndex &node, TNodeData data) {
-    m_model->setNodeData(node, std::move(data));
+void TTreeViewForm::SetNodeData(const QModelIndex &node, TNodeData record) {
+    m_model->setNodeData(node, std::move(record));
 }
 
 const TNodeData &TTreeViewForm::nodeData(const QModelIndex &node) const {
@@ -174,8 +174,8 @@ void TTreeViewForm::VSTCollapsed(const QModelIndex &index) {
 }
 
 void TTreeViewForm::storeExpansion(const QModelIndex &index, bool expanded) {
-    const TNodeData &data = m_model->nodeData(index);
-    m_settings.WriteBool(expansionSection(data), QStringLiteral("expanded"), expanded);
+    const TNodeData &record = m_model->nodeData(index);
+    m_settings.WriteBool(expansionSection(record), QStringLiteral("expanded"), expanded);
 }
 
 // Runs inside the view's notification: nothing may be thrown from here.

@@ -53,7 +53,7 @@ public:
     void removeNodesFrom(const QModelIndex &node);
 
     // Replaces the record of node (Level included); node must be a node of the tree.
-    void SetNodeData(const QModelIndex &node, TNodeData data);
+    void SetNodeData(const QModelIndex &node, TNodeData record);
     const TNodeData &nodeData(const QModelIndex &node) const;
 
     bool isExpanded(const QModelIndex &node) const;

@@ -55,7 +55,7 @@ void TCommunicatorForm::FormCreate() {
     HTTP.settings.acceptTypes = AcceptTypes;
     HTTP.settings.postData.clear();
     HTTP.settings.transferBufferSize = 4096;
-    // Thirty seconds for the connection to be made (the component's "30" taken as seconds).
+    // Thirty seconds for the connection to be made.
     HTTP.settings.connectTimeoutMs = 30000;
 
     HTTP.events.OnDone = [this](const QByteArray &contentType, qint64 fileSize,

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
-class QGroupBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
+namespace Ui {
+class UpdateWizard;
+}
 
 // The modeless window that shows the download of an update and, at its end, offers the
 // restart. It has no owner and is not kept above other windows. Cancel, the close box and
@@ -15,6 +15,7 @@ class UpdateWizard : public QDialog {
 
 public:
     explicit UpdateWizard(const QString &applicationTitle);
+    ~UpdateWizard() override;
 
     // The file now being fetched: "Downloading <number> of <count>", figures reset.
     void startFile(int number, int count);
@@ -39,19 +40,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::unique_ptr<Ui::UpdateWizard> ui;
     QString m_applicationTitle;
-    QLabel *m_heading;
-    QGroupBox *m_currentGroup;
-    QLabel *m_fileSize;
-    QLabel *m_transferRate;
-    QLabel *m_timeLeft;
-    QProgressBar *m_currentBar;
-    QGroupBox *m_allGroup;
-    QLabel *m_files;
-    QProgressBar *m_allBar;
-    QLabel *m_note;
-    QPushButton *m_next;
-    QPushButton *m_cancel;
     int m_number = 0;
     int m_count = 0;
     bool m_completed = false;
