@@ -11,8 +11,17 @@ set(VANTIRO_ENC_KEY 15450 CACHE STRING "Settings file string cipher: starting ke
 set(VANTIRO_ENC_MULT 40503 CACHE STRING "Settings file string cipher: multiplier")
 set(VANTIRO_ENC_ADD 11887 CACHE STRING "Settings file string cipher: addend")
 set(VANTIRO_ENC_BASE 63 CACHE STRING "Settings file string cipher: first character of the alphabet")
-set(VANTIRO_UPDATE_PUBLIC_KEY "RWR+Z6c2canxc11SvJcAGNr8aVWsrvKfy5FqyeHS9Yw8seKLR61cH/5F" CACHE STRING
+include(${CMAKE_CURRENT_LIST_DIR}/UpdateKeyRule.cmake)
+set(VANTIRO_UPDATE_PUBLIC_KEY "${VANTIRO_DEFAULT_UPDATE_PUBLIC_KEY}" CACHE STRING
     "Base64 line of the update publisher's minisign public key")
+option(VANTIRO_SELF_UPDATE
+    "The program replaces itself with verified updates and keeps its settings beside itself where its folder is writable (the folder install); OFF for distribution packages, whose updates come through the package manager"
+    ON)
+option(VANTIRO_ACCEPT_DEFAULT_UPDATE_KEY
+    "Let a release build that updates itself trust the default update key, which nobody can sign with"
+    OFF)
+vantiro_check_update_key("${CMAKE_BUILD_TYPE}" "${VANTIRO_UPDATE_PUBLIC_KEY}" ${VANTIRO_SELF_UPDATE}
+                         ${VANTIRO_ACCEPT_DEFAULT_UPDATE_KEY})
 
 foreach(v VANTIRO_ENC_KEY VANTIRO_ENC_MULT VANTIRO_ENC_ADD)
     if(NOT ${v} MATCHES "^[0-9]+$" OR ${v} GREATER 65535)

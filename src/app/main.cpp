@@ -1,3 +1,4 @@
+#include "app/SelfReplacement.h"
 #include "app/UpdatePublicKey.h"
 #include "core/ProductName.h"
 #include "service/NetworkHttpTransport.h"
@@ -17,25 +18,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include <cstdio>
 
 int main(int argc, char *argv[]) {
+    // Help, version and the lack of a display are answered before any GUI object exists.
+    const StartSwitches switches(StartSwitches::argumentsOf(argc, argv));
+    if (const auto status = switches.answerBeforeGui(QProcessEnvironment::systemEnvironment()))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(productName());
+    QGuiApplication::setDesktopFileName(desktopEntryId());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon::icon());
-
-    const StartSwitches switches(QCoreApplication::arguments());
-    switch (switches.action()) {
-    case StartSwitches::Action::ShowHelp:
-        std::fputs(qPrintable(StartSwitches::usageText()), stdout);
-        return 0;
-    case StartSwitches::Action::ShowVersion:
-        std::printf("%s\n", qPrintable(StartSwitches::versionText()));
-        return 0;
-    case StartSwitches::Action::Run:
-        break;
-    }
 
     SingleInstance instance;
     if (!instance.tryToRun())
@@ -54,13 +48,16 @@ int main(int argc, char *argv[]) {
                            QCoreApplication::applicationFilePath(),
                            UpdatePublicKey::base64(),
                            QDir::tempPath(),
-                           {}});
+                           {},
+                           QCoreApplication::applicationPid(),
+                           SelfReplacement::enabled()});
     const bool trayNow = TrayIcon::isAvailable();
     const TMainForm::Parts parts{dialogs,
                                  browser,
                                  credentials,
                                  http,
-                                 SettingsLocation::resolve(QCoreApplication::applicationDirPath()),
+                                 SettingsLocation::resolve(QCoreApplication::applicationDirPath(),
+                                                           SelfReplacement::install()),
                                  ProgramIcon::icon(),
                                  switches.startHidden() && trayNow,
                                  &upgrader};

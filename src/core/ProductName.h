@@ -7,3 +7,9 @@
 inline QString productName() {
     return QStringLiteral("Vantiro Viewer");
 }
+
+// The reverse-DNS name of the desktop entry, the icon and the AppStream component; also the
+// application id a Wayland compositor matches the window with.
+inline QString desktopEntryId() {
+    return QStringLiteral("com.vantiro.Viewer");
+}

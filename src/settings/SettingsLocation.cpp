@@ -33,8 +33,9 @@ bool SettingsLocation::isFolderWritable(const QString &folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-QString SettingsLocation::resolve(const QString &programFolder) {
-    if (isFolderWritable(programFolder))
+QString SettingsLocation::resolve(const QString &programFolder, Install install) {
+    // Root can write to /usr/bin: a packaged program must not put its settings there.
+    if (install == Install::Folder && isFolderWritable(programFolder))
         return QDir(programFolder).filePath(QLatin1String(FileName));
 
     // Relative values of XDG_CONFIG_HOME are invalid and ignored, as the base-directory rules say.

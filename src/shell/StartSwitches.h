@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-// The program's command line. "/autorun" and "/minimized" (any letter case; also spelled
-// "--autorun" and "--minimized") start the program hidden in the tray. "/afterupgrade" with a
-// digit is the restart argument after an update and is ignored, as is every unknown argument.
-// "--help" and "--version" ask the caller to print usageText() or versionText() and exit with 0.
+// The program's command line, read before any GUI object exists. "/autorun" and "/minimized"
+// (any letter case; also spelled "--autorun" and "--minimized") start the program hidden in the
+// tray. "/afterupgrade" with a digit is the restart argument after an update and is ignored, as
+// is every unknown argument. "--help" or "-h" and "--version" ask for usageText() or
+// versionText() and an exit with 0.
 class StartSwitches {
 public:
     enum class Action { Run, ShowHelp, ShowVersion };
@@ -14,14 +17,31 @@ public:
     // arguments as QCoreApplication::arguments(): the first is the program itself.
     explicit StartSwitches(const QStringList &arguments);
 
+    // The arguments of main() as text, before QCoreApplication can give them.
+    static QStringList argumentsOf(int argc, char **argv);
+
     Action action() const { return m_action; }
     bool startHidden() const { return m_startHidden; }
+    // Qt's own "-platform" switch chooses the window system, display or none.
+    bool platformForced() const { return m_platformForced; }
+
+    // What the program does before it makes its first GUI object: prints the help or the
+    // version on stdout and gives 0, or, when no display can be reached, prints
+    // noDisplayText() on stderr and gives 1. Nothing when the program is to run.
+    std::optional<int> answerBeforeGui(const QProcessEnvironment &environment) const;
+
+    // A display can be reached: DISPLAY or WAYLAND_DISPLAY is set, or a platform is forced
+    // (QT_QPA_PLATFORM or "-platform").
+    bool hasDisplay(const QProcessEnvironment &environment) const;
 
     static QString usageText();
     // "Vantiro Viewer 0.1.1.301"
     static QString versionText();
+    // One line, without its line end.
+    static QString noDisplayText();
 
 private:
     Action m_action = Action::Run;
     bool m_startHidden = false;
+    bool m_platformForced = false;
 };

@@ -103,7 +103,8 @@ AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
     , m_folder(parts.programPath)
     , m_verifier(parts.publicKey)
     , m_launcher(parts.tempFolder, parts.starterPid)
-    , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : hostOnlineProbe(this)) {
+    , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : hostOnlineProbe(this))
+    , m_selfReplacement(parts.selfReplacement) {
     m_autoTimer.setSingleShot(false);
     connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);
 
@@ -165,7 +166,7 @@ void AutoUpgrader::autoCheckTimerTimeout() {
         self->m_autoTimer.stop();
         // A system-wide install takes its updates from the package manager; a check that the
         // user started and that still runs stands for this one.
-        if (!self->m_folder.isWritable() || self->isBusy())
+        if (!self->mayReplaceItself() || self->isBusy())
             return;
         self->CheckUpdate();
         self->m_automatic = true;
@@ -176,7 +177,7 @@ void AutoUpgrader::CheckUpdate() {
     m_automatic = false;
     if (isBusy())
         return;
-    if (!m_folder.isWritable()) {
+    if (!mayReplaceItself()) {
         m_dialogs.tell(packageManagerBox());
         return;
     }

@@ -24,8 +24,9 @@ class HttpTransport;
 // together with its minisign signature (address + ".minisig"), verifies each file against the
 // publisher's key, and after the user's OK starts the hand-over helper and asks the program to
 // end. A download phase that ends without completion, for whatever reason, leaves no "*.uTMP"
-// file behind. Where the program's folder is not writable (a system-wide install) it never
-// downloads: the update command says that updates come through the package manager.
+// file behind. Where the program may not replace itself (a build for a distribution package, or
+// a program folder that is not writable) it never downloads: the update command says that
+// updates come through the package manager.
 //
 // The main window sets InfoFileURL, ShowMessages (StartUpMessages) and AutoCheckDelay (15000)
 // at start-up, calls setAutoCheck(true) once after the first login, and for its update
@@ -64,6 +65,7 @@ public:
         QString tempFolder;      // where the hand-over helper's private folder is made
         OnlineProbe onlineProbe; // empty: the real one (hostOnlineProbe)
         qint64 starterPid = QCoreApplication::applicationPid(); // the helper waits for its end
+        bool selfReplacement = true; // false in a build for a distribution package
     };
 
     explicit AutoUpgrader(Parts parts, QObject *parent = nullptr);
@@ -119,6 +121,7 @@ private:
     };
 
     bool shows(MessageKind kind) const { return ShowMessages & messageBit(kind); }
+    bool mayReplaceItself() const { return m_selfReplacement && m_folder.isWritable(); }
     void startRequest(const QString &url);
     void endCheck();
 
@@ -154,6 +157,7 @@ private:
     MinisignVerifier m_verifier;
     HandOverLauncher m_launcher;
     OnlineProbe m_onlineProbe;
+    bool m_selfReplacement;
 
     bool m_autoCheck = false;
     QTimer m_autoTimer;

@@ -1,5 +1,6 @@
 #include "update/UpdateMessageBoxDialogs.h"
 
+#include "update/UpdateLog.h"
 #include "update/UpdateStyleText.h"
 
 #include <QMessageBox>
@@ -17,6 +18,8 @@ QMessageBox::ButtonRole roleOf(qsizetype index, qsizetype count) {
 } // namespace
 
 void UpdateMessageBoxDialogs::setUp(QMessageBox &messageBox, const UpdateBox &box) {
+    // The box as the user reads it, for the end-to-end runs (X11 gives no way to read it).
+    qCDebug(lcUpdate).noquote() << "box" << box.caption << "|" << box.text;
     messageBox.setWindowTitle(box.caption);
     messageBox.setTextFormat(Qt::RichText);
     messageBox.setText(UpdateStyleText::toRichText(box.text));

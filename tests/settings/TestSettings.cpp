@@ -86,6 +86,7 @@ private Q_SLOTS:
 
     void locationBesideProgram();
     void locationInConfigHomeWhenReadOnly();
+    void locationInConfigHomeWhenPackaged();
 
     void keyringMissingIsUnavailable();
 
@@ -697,7 +698,8 @@ void TestSettings::locationBesideProgram() {
     const QString folder = m_dir->filePath("program");
     QVERIFY(QDir().mkpath(folder));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
-    QCOMPARE(SettingsLocation::resolve(folder), folder + "/vantiro.ini");
+    QCOMPARE(SettingsLocation::resolve(folder, SettingsLocation::Install::Folder),
+             folder + "/vantiro.ini");
     QVERIFY(!QFileInfo::exists(m_dir->filePath("config")));
 }
 
@@ -715,7 +717,7 @@ void TestSettings::locationInConfigHomeWhenReadOnly() {
     const QString configHome = m_dir->filePath("config");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
 
-    const QString resolved = SettingsLocation::resolve(folder);
+    const QString resolved = SettingsLocation::resolve(folder, SettingsLocation::Install::Folder);
     QCOMPARE(resolved, configHome + "/vantiro/vantiro.ini");
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(configHome + "/vantiro").constData(), &st), 0);
@@ -727,6 +729,20 @@ void TestSettings::locationInConfigHomeWhenReadOnly() {
     settings.setIniFile(resolved);
     settings.WriteInteger("Layout", "mfl", 4);
     QCOMPARE(settings.ReadInteger("Layout", "mfl", 0), 4);
+}
+
+void TestSettings::locationInConfigHomeWhenPackaged() {
+    // A writable program folder (as /usr/bin is to root) still belongs to the package manager.
+    const QString folder = m_dir->filePath("program");
+    QVERIFY(QDir().mkpath(folder));
+    const QString configHome = m_dir->filePath("config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+
+    const QString resolved = SettingsLocation::resolve(folder, SettingsLocation::Install::Packaged);
+
+    QCOMPARE(resolved, configHome + "/vantiro/vantiro.ini");
+    QVERIFY(QFileInfo(configHome + "/vantiro").isDir());
+    QVERIFY(QDir(folder).isEmpty());
 }
 
 // ---- Keyring -------------------------------------------------------------------------------

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void startSwitches_data();
     void startSwitches();
     void startSwitchTexts();
+    void startSwitchesSeeADisplay_data();
+    void startSwitchesSeeADisplay();
 
     void initTestCase();
     void cleanup();
@@ -905,6 +907,8 @@ void TestShell::startSwitches_data() {
         << QStringList{"--bogus", "/x", "-q", "file.txt"} << A::Run << false;
     QTest::newRow("autorun as a part of a word") << QStringList{"/autorunx"} << A::Run << false;
     QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << false;
+    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << false;
+    QTest::newRow("-H is not help") << QStringList{"-H"} << A::Run << false;
     QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << false;
     QTest::newRow("first of help and version")
         << QStringList{"--version", "--help"} << A::ShowVersion << false;
@@ -918,6 +922,35 @@ void TestShell::startSwitches() {
                                  arguments);
     QCOMPARE(switches.action(), action);
     QCOMPARE(switches.startHidden(), hidden);
+}
+
+void TestShell::startSwitchesSeeADisplay_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << false;
+    QTest::newRow("empty values") << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}
+                                  << QStringList{} << false;
+    QTest::newRow("unrelated variables")
+        << QStringList{"HOME=/root", "XDG_SESSION_TYPE=x11"} << QStringList{} << false;
+    QTest::newRow("X11") << QStringList{"DISPLAY=:0"} << QStringList{} << true;
+    QTest::newRow("Wayland") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QStringList{} << true;
+    QTest::newRow("platform forced")
+        << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << true;
+    QTest::newRow("-platform") << QStringList{} << QStringList{"-platform", "offscreen"} << true;
+    QTest::newRow("--platform") << QStringList{} << QStringList{"--platform", "offscreen"} << true;
+}
+
+void TestShell::startSwitchesSeeADisplay() {
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QProcessEnvironment variables;
+    for (const QString &entry : environment)
+        variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    const StartSwitches switches(QStringList{QStringLiteral("vantiro-viewer")} + arguments);
+
+    QCOMPARE(switches.hasDisplay(variables), display);
 }
 
 void TestShell::startSwitchTexts() {

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include <memory>
 #include <sys/mount.h>
@@ -117,16 +118,18 @@ qint64 endedProcess() {
 }
 
 struct Fixture {
-    explicit Fixture(const QByteArray &publicKey, const QString &programFolder = {}) {
+    explicit Fixture(const QByteArray &publicKey, const QString &programFolder = {},
+                     bool selfReplacement = true) {
         folder = programFolder.isEmpty() ? programDir.path() : programFolder;
         programBytes = fileBytes(QStringLiteral(VANTIRO_FAKE_PROGRAM));
         writeBytes(program(), programBytes);
         QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                              QFileDevice::ExeGroup);
-        upgrader = std::make_unique<AutoUpgrader>(AutoUpgrader::Parts{
-            transport, dialogs, browser, program(), publicKey, tempDir.path(),
-            [this](std::function<void(bool)> answer) { answer(online); }, endedProcess()});
+        upgrader = std::make_unique<AutoUpgrader>(
+            AutoUpgrader::Parts{transport, dialogs, browser, program(), publicKey, tempDir.path(),
+                                [this](std::function<void(bool)> answer) { answer(online); },
+                                endedProcess(), selfReplacement});
         upgrader->InfoFileURL = server.url(InfoPath).toString();
         upgrader->AutoCheckDelay = 15000;
     }
@@ -190,6 +193,7 @@ private Q_SLOTS:
     void cancel();
     void methodTwoOpensTheBrowser();
     void methodOneRunsTheSetupProgram();
+    void systemWideInstallUsesThePackageManager_data();
     void systemWideInstallUsesThePackageManager();
     void checkWhileBusyIsIgnored();
     void automaticChecking();
@@ -675,12 +679,24 @@ void TestAutoUpgrader::methodOneRunsTheSetupProgram() {
              (QStringList{QStringLiteral("events.txt"), ProgramName}));
 }
 
+void TestAutoUpgrader::systemWideInstallUsesThePackageManager_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("selfReplacement");
+    QTest::newRow("read-only program folder") << true << true;
+    QTest::newRow("build for a distribution package") << false << false;
+}
+
 void TestAutoUpgrader::systemWideInstallUsesThePackageManager() {
-    Fixture f(m_keys->publicKey());
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, selfReplacement);
+    Fixture f(m_keys->publicKey(), {}, selfReplacement);
     f.publishInfo(infoFile(Newer, {f.address(ProgramName)}));
-    ReadOnlyMount readOnly(f.folder);
-    if (!readOnly.isMounted())
-        QSKIP(qPrintable(readOnly.error()));
+    std::optional<ReadOnlyMount> readOnly;
+    if (readOnlyFolder) {
+        readOnly.emplace(f.folder);
+        if (!readOnly->isMounted())
+            QSKIP(qPrintable(readOnly->error()));
+    }
 
     f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
     f.upgrader->CheckUpdate();

@@ -1,0 +1,49 @@
+#!/bin/bash
+# The desktop entries, the AppStream metainfo and the manual page pass their validators
+# without errors or warnings.
+#
+#   validate.sh <packaging folder>
+set -euo pipefail
+folder=${1:?packaging folder}
+for tool in desktop-file-validate appstreamcli groff man; do
+    command -v "$tool" >/dev/null ||
+        { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2 && exit 1; }
+done
+failed=0
+fail() {
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+# desktop-file-utils 0.26 (Debian 12) knows the entry format up to 1.4 and reports the 1.5 key
+# SingleMainWindow as an unknown key; newer validators accept it. That one line is expected.
+known_old_validator_line='error: file contains key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"'
+for entry in com.vantiro.Viewer.desktop com.vantiro.Viewer-autostart.desktop; do
+    report=$(desktop-file-validate "$folder/$entry" 2>&1) || true
+    report=$(grep -vF "$entry: $known_old_validator_line" <<<"$report" || true)
+    [[ -z "$report" ]] || fail "desktop-file-validate $entry: $report"
+done
+
+report=$(appstreamcli validate --no-net --pedantic --no-color \
+    "$folder/com.vantiro.Viewer.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate: $report"
+# Errors (E:) and warnings (W:) fail; only pedantic remarks (P:) and information (I:) may stay.
+if grep -E '^[EW]: ' <<<"$report"; then
+    fail "appstreamcli reports errors or warnings"
+fi
+
+# The manual page through groff with all warnings, and through man as a user reads it.
+report=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$folder/vantiro-viewer.1" 2>&1) || true
+[[ -z "$report" ]] || fail "groff: $report"
+report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$folder/vantiro-viewer.1" 2>&1 \
+    >/dev/null) || true
+[[ -z "$report" ]] || fail "man: $report"
+# Every switch of the program's help text is in the manual page.
+page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$folder/vantiro-viewer.1" 2>/dev/null)
+for switch in /autorun --autorun /minimized --minimized -h --help --version VANTIRO_BASE_URL \
+    XDG_CONFIG_HOME vantiro.ini; do
+    grep -qF -- "$switch" <<<"$page" || fail "the manual page does not mention $switch"
+done
+
+((failed == 0)) && echo "desktop entries, metainfo and manual page: valid"
+exit "$failed"
