@@ -3,12 +3,14 @@
 #include "report/ReportItemDelegate.h"
 #include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
+#include "report/TreeLinesStyle.h"
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <exception>
 
 namespace {
@@ -32,6 +34,9 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     QTreeView *tree = ui->VST;
     tree->setModel(m_model);
     tree->setItemDelegate(new ReportItemDelegate(tree));
+    auto *lines = new TreeLinesStyle(QStyleFactory::create(tree->style()->name()));
+    lines->setParent(tree);
+    tree->setStyle(lines);
 
     QHeaderView *header = tree->header();
     header->setSectionsMovable(false);
@@ -78,8 +83,8 @@ void TTreeViewForm::removeNodesFrom(const QModelIndex &node) {
     m_model->removeNodesFrom(node.siblingAtColumn(0));
 }
 
-void TTreeViewForm::SetNodeData(const QModelIndex &node, TNodeData data) {
-    m_model->setNodeData(node, std::move(data));
+void TTreeViewForm::SetNodeData(const QModelIndex &node, TNodeData record) {
+    m_model->setNodeData(node, std::move(record));
 }
 
 const TNodeData &TTreeViewForm::nodeData(const QModelIndex &node) const {
@@ -174,8 +179,8 @@ void TTreeViewForm::VSTCollapsed(const QModelIndex &index) {
 }
 
 void TTreeViewForm::storeExpansion(const QModelIndex &index, bool expanded) {
-    const TNodeData &data = m_model->nodeData(index);
-    m_settings.WriteBool(expansionSection(data), QStringLiteral("expanded"), expanded);
+    const TNodeData &site = m_model->nodeData(index);
+    m_settings.WriteBool(expansionSection(site), QStringLiteral("expanded"), expanded);
 }
 
 // Runs inside the view's notification: nothing may be thrown from here.
