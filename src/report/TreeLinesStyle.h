@@ -11,7 +11,7 @@ class TreeLinesStyle : public QProxyStyle {
     Q_OBJECT
 
 public:
-    // Takes ownership of base; null stands for the application's style.
+    // Takes ownership of base; null stands for the desktop's default style.
     explicit TreeLinesStyle(QStyle *base = nullptr);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
