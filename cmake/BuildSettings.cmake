@@ -4,7 +4,8 @@ set(VANTIRO_BASE_URL "https://www.vantiro.com" CACHE STRING
     "Base address of the service; the environment variable VANTIRO_BASE_URL overrides it at run time")
 set(VANTIRO_SUPPORT_URL "https://support.vantiro.com/" CACHE STRING "Support site (ends in /)")
 set(VANTIRO_FORUM_URL "https://forum.vantiro.com" CACHE STRING "User forum site")
-set(VANTIRO_COMPANY_URL "https://www.vantiro.com" CACHE STRING "Host of the company information page")
+set(VANTIRO_WEB_HOST_URL "https://www.vantiro.com" CACHE STRING
+    "The service's web host: the support page (/email.php) and the company page (/aboutus.php)")
 set(VANTIRO_SERVICE_CODEPAGE "windows-1252" CACHE STRING
     "Code page of account name and password on the wire and around site-name decoding")
 set(VANTIRO_ENC_KEY 15450 CACHE STRING "Settings file string cipher: starting key")

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 // What a request carries; taken by StartRequest, so later changes affect only later requests.
 struct HttpRequestSettings {
@@ -10,6 +12,8 @@ struct HttpRequestSettings {
     QByteArray postData;    // POST when non-empty, GET otherwise
     QByteArray agent;       // User-Agent
     QByteArray acceptTypes; // Accept
+    // Further headers of the caller's own (name, value), sent as given.
+    QList<std::pair<QByteArray, QByteArray>> headers;
     int connectTimeoutMs = 30000;
     int transferBufferSize = 4096;
 };

@@ -7,6 +7,18 @@
 #include <QPainter>
 #include <QTreeView>
 
+namespace {
+
+QString textOf(const QModelIndex &index) {
+    return index.data(Qt::DisplayRole).toString();
+}
+
+QStyle *styleOf(const QStyleOptionViewItem &option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+} // namespace
+
 ReportItemDelegate::ReportItemDelegate(QTreeView *view)
     : QStyledItemDelegate(view)
     , m_view(view) {}
@@ -23,40 +35,78 @@ void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
-    if (index.data(ReportTreeModel::LevelRole).toInt() == 0)
-        paintSiteCell(painter, option, index);
+    const QModelIndex source = runOnSource(index);
+    if (source.isValid())
+        paintRunOn(painter, option, index, source);
     else
         QStyledItemDelegate::paint(painter, option, index);
 }
 
-void ReportItemDelegate::paintSiteCell(QPainter *painter, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index) const {
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
+QModelIndex ReportItemDelegate::runOnSource(const QModelIndex &index) const {
+    QModelIndex source = index;
+    while (textOf(source).isEmpty()) {
+        if (source.column() == 0)
+            return {};
+        source = source.siblingAtColumn(source.column() - 1);
+    }
+    const int lastColumn = runEnd(source);
+    if (lastColumn == source.column())
+        return {};
+    // Only a text too wide for its own column runs on.
+    const QStyleOptionViewItem own = spanOption({}, source, source.column());
+    if (own.fontMetrics.horizontalAdvance(own.text) <= textRect(own).width())
+        return {};
+    return source;
+}
+
+int ReportItemDelegate::runEnd(const QModelIndex &source) const {
+    int last = source.column();
+    while (last + 1 < ReportTreeModel::ColumnCount &&
+           textOf(source.siblingAtColumn(last + 1)).isEmpty())
+        ++last;
+    return last;
+}
+
+QStyleOptionViewItem ReportItemDelegate::spanOption(const QStyleOptionViewItem &option,
+                                                    const QModelIndex &source,
+                                                    int lastColumn) const {
+    QStyleOptionViewItem span = option;
+    if (!span.widget) {
+        span.initFrom(m_view);
+        span.widget = m_view;
+    }
+    initStyleOption(&span, source);
+    // The tree column's rect starts after the branch lines and the indentation.
+    QRect rect = m_view->visualRect(source);
+    const QHeaderView *header = m_view->header();
+    rect.setRight(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) -
+                  1);
+    span.rect = rect;
+    return span;
+}
+
+QRect ReportItemDelegate::textRect(const QStyleOptionViewItem &option) const {
+    QStyle *style = styleOf(option);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget)
+        .adjusted(margin, 0, -margin, 0);
+}
+
+void ReportItemDelegate::paintRunOn(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index, const QModelIndex &source) const {
+    QStyle *style = styleOf(option);
 
     // The cell itself: background, selection and focus, without text.
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     cell.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
 
-    // The name, laid out from column 0 to the end of the last column, drawn inside this cell.
-    const QModelIndex nameIndex = index.siblingAtColumn(0);
-    QStyleOptionViewItem name = option;
-    initStyleOption(&name, nameIndex);
-    if (name.text.isEmpty())
-        return;
-    QRect line = index.column() == 0 ? option.rect : m_view->visualRect(nameIndex);
-    const QHeaderView *header = m_view->header();
-    const int lastColumn = ReportTreeModel::ColumnCount - 1;
-    line.setRight(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) -
-                  1);
-    name.rect = line;
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &name, widget)
-                               .adjusted(margin, 0, -margin, 0);
-    const QString text =
-        QFontMetrics(name.font).elidedText(name.text, Qt::ElideRight, textRect.width());
+    // The source's text, laid out from the source's left edge to the end of the run and
+    // drawn inside this cell.
+    const QStyleOptionViewItem span = spanOption(option, source, runEnd(source));
+    const QRect rect = textRect(span);
+    const QString text = span.fontMetrics.elidedText(span.text, Qt::ElideRight, rect.width());
 
     QPalette::ColorGroup group = QPalette::Normal;
     if (!(option.state & QStyle::State_Enabled))
@@ -68,8 +118,8 @@ void ReportItemDelegate::paintSiteCell(QPainter *painter, const QStyleOptionView
 
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
-    painter->setFont(name.font);
-    painter->setPen(name.palette.color(group, role));
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->setFont(span.font);
+    painter->setPen(span.palette.color(group, role));
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter->restore();
 }

@@ -6,9 +6,10 @@ class QTreeView;
 
 // Draws the report tree's cells.
 // - A row's label loses its navy colour in the tree's current (focused) row.
-// - A site's name runs on from column 0 over the site's counter cells, which are always
-//   empty: every cell of a site's line draws its own background, then the part of the name
-//   that falls inside it. The name is cut with an ellipsis only at the end of the last column.
+// - A cell's text that does not fit its column runs on over the following cells of the same
+//   line as long as they are empty, from the cell's left edge: every cell of the run draws its
+//   own background, then the part of the text that falls inside it. The text is cut with an
+//   ellipsis only at the end of the run. A text that fits is drawn as usual.
 class ReportItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -22,8 +23,18 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    void paintSiteCell(QPainter *painter, const QStyleOptionViewItem &option,
-                       const QModelIndex &index) const;
+    // The cell whose text runs on into index's cell: index itself, or the nearest cell to
+    // its left with text when every cell between them is empty. Invalid when no text runs on
+    // there.
+    QModelIndex runOnSource(const QModelIndex &index) const;
+    // The last column of the empty cells that follow source; source's own column when none.
+    int runEnd(const QModelIndex &source) const;
+    // source's style options, laid out over the columns from its own to lastColumn.
+    QStyleOptionViewItem spanOption(const QStyleOptionViewItem &option, const QModelIndex &source,
+                                    int lastColumn) const;
+    QRect textRect(const QStyleOptionViewItem &option) const;
+    void paintRunOn(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                    const QModelIndex &source) const;
 
     QTreeView *m_view;
 };

@@ -42,6 +42,30 @@ QString timeFormatWithoutZone(const QString &format) {
     return result.trimmed();
 }
 
+// The locale's short date format with the year in four digits. Many of Qt's short formats
+// give two ("M/d/yy"), where the desktop's short date shows the year in full.
+QString shortDateFormatWithFullYear(const QString &format) {
+    QString result;
+    bool quoted = false;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u'y') {
+            result.append(c);
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format.at(i + run) == u'y')
+            ++run;
+        result += run == 2 ? QStringLiteral("yyyy") : format.mid(i, run);
+        i += run;
+    }
+    return result;
+}
+
 // Announces the written records to the view once, also when the load stops with an error.
 class UpdateScope {
 public:
@@ -66,7 +90,8 @@ ReportLoader::ReportLoader(TTreeViewForm &tree, IniSettings &settings, Clock clo
     , m_locale(std::move(locale)) {}
 
 QString ReportLoader::stampText(const QDateTime &time, const QLocale &locale) {
-    QString stamp = locale.toString(time.date(), QLocale::ShortFormat);
+    QString stamp = locale.toString(
+        time.date(), shortDateFormatWithFullYear(locale.dateFormat(QLocale::ShortFormat)));
     const QTime clock = time.time();
     if (clock.hour() != 0 || clock.minute() != 0 || clock.second() != 0)
         stamp += u' ' + locale.toString(

@@ -44,7 +44,8 @@ public:
     Outcome load(const XmlDocument &document, int &reportCount, bool summaryAlert);
     Outcome load(pugi::xml_node documentElement, int &reportCount, bool summaryAlert);
 
-    // The stamp of a report made at time under locale.
+    // The stamp of a report made at time under locale: the short date with a four-digit year
+    // and, unless the time is midnight, the long time without its time zone.
     static QString stampText(const QDateTime &time, const QLocale &locale);
     // The alert message for a report stamped stamp.
     static QString alertText(const QString &stamp);

@@ -3,12 +3,14 @@
 #include "report/ReportItemDelegate.h"
 #include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
+#include "report/TreeLinesStyle.h"
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <exception>
 
 namespace {
@@ -32,6 +34,9 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     QTreeView *tree = ui->VST;
     tree->setModel(m_model);
     tree->setItemDelegate(new ReportItemDelegate(tree));
+    auto *lines = new TreeLinesStyle(QStyleFactory::create(tree->style()->name()));
+    lines->setParent(tree);
+    tree->setStyle(lines);
 
     QHeaderView *header = tree->header();
     header->setSectionsMovable(false);
@@ -174,8 +179,8 @@ void TTreeViewForm::VSTCollapsed(const QModelIndex &index) {
 }
 
 void TTreeViewForm::storeExpansion(const QModelIndex &index, bool expanded) {
-    const TNodeData &record = m_model->nodeData(index);
-    m_settings.WriteBool(expansionSection(record), QStringLiteral("expanded"), expanded);
+    const TNodeData &site = m_model->nodeData(index);
+    m_settings.WriteBool(expansionSection(site), QStringLiteral("expanded"), expanded);
 }
 
 // Runs inside the view's notification: nothing may be thrown from here.

@@ -2,9 +2,6 @@
 
 #include "report/ReportLog.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace {
 
 int hexValue(char c) {
@@ -50,20 +47,13 @@ QByteArray UrlDecode(const QByteArray &text) {
 }
 
 UrlTextDecoder::UrlTextDecoder(const char *codePage)
-    : m_encoder(codePage)
-    , m_decoder(codePage) {
-    if (!m_encoder.isValid() || !m_decoder.isValid()) {
+    : m_codePage(codePage) {
+    if (m_codePage.fellBack())
         qCWarning(lcReport) << "unknown code page" << codePage << "- using ISO-8859-1";
-        m_encoder = QStringEncoder(QStringConverter::Latin1);
-        m_decoder = QStringDecoder(QStringConverter::Latin1);
-    }
 }
 
 QString UrlTextDecoder::decode(const QString &text) {
-    m_encoder.resetState();
-    m_decoder.resetState();
-    const QByteArray bytes = m_encoder.encode(text);
-    return m_decoder.decode(UrlDecode(bytes));
+    return m_codePage.toText(UrlDecode(m_codePage.toBytes(text)));
 }
 
 QString UrlDecodeText(const QString &text, const char *codePage) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/CodePageText.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 // Decodes a site name as the service sends it, on 8-bit text: every "+" becomes a blank
 // first; then a "%" takes the next two characters (or as many as remain) and stands for the
@@ -11,8 +11,9 @@
 // Anything it cannot decode is dropped together with its "%".
 QByteArray UrlDecode(const QByteArray &text);
 
-// UrlDecode on text converted to an 8-bit code page, and the result converted back with the
-// same code page. Made once for many names: opening a code page's converters is costly.
+// UrlDecode on text converted to an 8-bit code page (a character the code page lacks becomes
+// "?"), and the result converted back with the same code page. Made once for many names:
+// opening a code page's converters is costly.
 class UrlTextDecoder {
 public:
     // An unknown code page falls back to ISO-8859-1.
@@ -21,8 +22,7 @@ public:
     QString decode(const QString &text);
 
 private:
-    QStringEncoder m_encoder;
-    QStringDecoder m_decoder;
+    CodePageText m_codePage;
 };
 
 QString UrlDecodeText(const QString &text, const char *codePage);

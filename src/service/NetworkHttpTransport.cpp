@@ -51,8 +51,9 @@ void NetworkHttpTransport::StartRequest() {
 
     QNetworkRequest request(QUrl(settings.url));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    // The manager has no cache, so every request reaches the network. Cache directives for
+    // caches on the way are the caller's own headers (Qt's AlwaysNetwork would add them to
+    // every GET).
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -60,6 +61,11 @@ void NetworkHttpTransport::StartRequest() {
         request.setRawHeader("Accept", settings.acceptTypes);
     if (!settings.agent.isEmpty())
         request.setRawHeader("User-Agent", settings.agent);
+    // A compressed body would arrive without its declared length (Qt drops it while it
+    // decompresses), and a body cut short would then pass for a whole one.
+    request.setRawHeader("Accept-Encoding", "identity");
+    for (const auto &[name, value] : settings.headers)
+        request.setRawHeader(name, value);
 
     qCDebug(lcService) << "request to" << request.url().toDisplayString()
                        << (settings.postData.isEmpty() ? "GET" : "POST");

@@ -11,7 +11,9 @@ class QNetworkReply;
 
 // HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
 // proxy configuration, redirects followed unless they lead to a less safe scheme, nothing
-// answered from a cache. The events of one request are delivered one after the other from
+// answered from a local cache, no cache directive but the caller's own, bodies asked for uncompressed ("Accept-Encoding: identity") so that
+// their declared length can be checked; a body the server compresses all the same is handed
+// over as it arrived. The events of one request are delivered one after the other from
 // one place; a handler that runs a modal loop holds the next event of its request until it
 // returns, and a handler may abandon or replace the request at any point.
 class NetworkHttpTransport : public QObject, public HttpTransport {

@@ -1,12 +1,11 @@
 #include "service/TCommunicatorForm.h"
 
+#include "core/CodePageText.h"
 #include "core/Dialogs.h"
 #include "service/CommunicatorOwner.h"
 
 #include "BuildConfig.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTimer>
 #include <memory>
 
@@ -80,29 +79,7 @@ QString TCommunicatorForm::builtInBaseUrl() {
 }
 
 QByteArray TCommunicatorForm::toServiceCodePage(const QString &text) {
-    // Each character is converted on its own and kept only when it converts back to itself:
-    // this turns characters the code page lacks into "?", one per character (a pair of
-    // surrogates counts as one), and refuses the converter's look-alike substitutes.
-    QStringEncoder encoder(BuildConfig::ServiceCodePage);
-    QStringDecoder decoder(BuildConfig::ServiceCodePage);
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype length = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            length = 2;
-        const QStringView character = QStringView(text).mid(i, length);
-        i += length;
-
-        encoder.resetState();
-        const QByteArray bytes = encoder.encode(character);
-        decoder.resetState();
-        if (bytes.size() == 1 && QString(decoder.decode(bytes)) == character)
-            out += bytes;
-        else
-            out += '?';
-    }
-    return out;
+    return CodePageText(BuildConfig::ServiceCodePage).toBytes(text);
 }
 
 QByteArray TCommunicatorForm::EncodeFieldValue(const QByteArray &text) {

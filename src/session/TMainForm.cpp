@@ -91,12 +91,15 @@ void TMainForm::styleToolButtons(const QIcon &icon) {
     ui->BtnVantiro->setIcon(icon);
     ui->BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui->BtnLogout->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout}) {
+    // The flat buttons show the tool bar's face through them: both get the light grey face.
+    const QColor face(242, 243, 243);
+    QPalette barPalette = ui->CoolBar->palette();
+    barPalette.setColor(QPalette::Window, face);
+    barPalette.setColor(QPalette::Button, face);
+    ui->CoolBar->setPalette(barPalette);
+    ui->CoolBar->setAutoFillBackground(true);
+    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout})
         button->setIconSize(QSize(24, 24));
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, QColor(0xF2, 0xF4, 0xF3)); // light grey face
-        button->setPalette(palette);
-    }
 }
 
 void TMainForm::connectControls() {
@@ -342,7 +345,7 @@ void TMainForm::ProgressDialogProgress() {
 // ---- links ----
 
 void TMainForm::Support1Click() {
-    m_browser.openAddress(QString::fromUtf8(BuildConfig::SupportUrl) + QStringLiteral("email.php"),
+    m_browser.openAddress(QString::fromUtf8(BuildConfig::WebHostUrl) + QStringLiteral("/email.php"),
                           false);
 }
 
@@ -375,7 +378,7 @@ void TMainForm::Update1Click() {
 
 void TMainForm::AboutDialogCustomClick() {
     m_browser.openAddress(
-        QString::fromUtf8(BuildConfig::CompanyUrl) + QStringLiteral("/aboutus.php"), false);
+        QString::fromUtf8(BuildConfig::WebHostUrl) + QStringLiteral("/aboutus.php"), false);
 }
 
 // ---- tray ----

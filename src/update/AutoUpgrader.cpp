@@ -3,6 +3,7 @@
 #include "core/Browser.h"
 #include "core/HttpTransport.h"
 #include "core/ProductName.h"
+#include "update/NetworkOnlineProbe.h"
 #include "update/UpdateInfoFile.h"
 #include "update/UpdateLog.h"
 #include "update/UpdateVersion.h"
@@ -10,8 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QUrl>
 
 namespace {
@@ -103,7 +102,7 @@ AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
     , m_folder(parts.programPath)
     , m_verifier(parts.publicKey)
     , m_launcher(parts.tempFolder, parts.starterPid)
-    , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : hostOnlineProbe(this))
+    , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : systemOnlineProbe())
     , m_selfReplacement(parts.selfReplacement) {
     m_autoTimer.setSingleShot(false);
     connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);
@@ -129,19 +128,8 @@ AutoUpgrader::~AutoUpgrader() {
     delete m_wizard.data();
 }
 
-AutoUpgrader::OnlineProbe AutoUpgrader::hostOnlineProbe(QObject *context) {
-    return [context](std::function<void(bool)> answer) {
-        QHostInfo::lookupHost(
-            QHostInfo::localHostName(), context,
-            [answer = std::move(answer)](const QHostInfo &info) {
-                bool online = false;
-                for (const QHostAddress &address : info.addresses())
-                    if (!address.isEqual(QHostAddress(QHostAddress::LocalHost)) &&
-                        !address.isEqual(QHostAddress(QHostAddress::LocalHostIPv6)))
-                        online = true;
-                answer(online);
-            });
-    };
+AutoUpgrader::OnlineProbe AutoUpgrader::systemOnlineProbe() {
+    return [](const std::function<void(bool)> &answer) { answer(NetworkOnlineProbe::isOnline()); };
 }
 
 void AutoUpgrader::setAutoCheck(bool on) {
@@ -186,7 +174,7 @@ void AutoUpgrader::CheckUpdate() {
     m_setupContent.clear();
     m_method = QChar();
     qCDebug(lcUpdate) << "update check:" << InfoFileURL;
-    startRequest(InfoFileURL);
+    startRequest(InfoFileURL, Caching::NoCache);
 }
 
 void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname) {
@@ -199,13 +187,16 @@ void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString
     });
 }
 
-void AutoUpgrader::startRequest(const QString &url) {
+void AutoUpgrader::startRequest(const QString &url, Caching caching) {
     ++m_request;
     m_errorPending = false;
     m_transport.settings.url = url;
     m_transport.settings.postData.clear();
     m_transport.settings.agent = Agent;
     m_transport.settings.acceptTypes = "*/*";
+    m_transport.settings.headers.clear();
+    if (caching == Caching::NoCache)
+        m_transport.settings.headers = {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};
     m_transport.StartRequest();
 }
 

@@ -63,7 +63,7 @@ public:
         QString programPath;     // the program file's full path; its folder receives the files
         QByteArray publicKey;    // base64 line of the publisher's minisign public key
         QString tempFolder;      // where the hand-over helper's private folder is made
-        OnlineProbe onlineProbe; // empty: the real one (hostOnlineProbe)
+        OnlineProbe onlineProbe; // empty: the real one (systemOnlineProbe)
         qint64 starterPid = QCoreApplication::applicationPid(); // the helper waits for its end
         bool selfReplacement = true; // false in a build for a distribution package
     };
@@ -100,9 +100,8 @@ public:
     // The wizard while a download phase runs or waits for its OK; null otherwise.
     UpdateWizard *wizard() const { return m_wizard; }
 
-    // The real online rule: the machine's own host name resolves to an address other than
-    // the loopback address.
-    static OnlineProbe hostOnlineProbe(QObject *context);
+    // The real online rule (NetworkOnlineProbe), answered at once.
+    static OnlineProbe systemOnlineProbe();
 
 Q_SIGNALS:
     // The hand-over helper runs and waits for the program to end: end now, without a logout
@@ -120,9 +119,13 @@ private:
         bool skipped = false;
     };
 
+    // The information file must come from the server itself, never from a cache on the way;
+    // the listed files may.
+    enum class Caching { Ordinary, NoCache };
+
     bool shows(MessageKind kind) const { return ShowMessages & messageBit(kind); }
     bool mayReplaceItself() const { return m_selfReplacement && m_folder.isWritable(); }
-    void startRequest(const QString &url);
+    void startRequest(const QString &url, Caching caching = Caching::Ordinary);
     void endCheck();
 
     void onDone(const QByteArray &body);

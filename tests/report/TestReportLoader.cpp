@@ -70,6 +70,7 @@ private Q_SLOTS:
     void singleSiteIsExpanded_data();
     void singleSiteIsExpanded();
     void nameCannotWriteLinesOfItsOwn();
+    void nameOutsideTheCodePage();
     void refreshWritesInPlace();
     void refreshWithReorderedSites();
     void viewHearsOfALoadOnce();
@@ -190,7 +191,7 @@ void TestReportLoader::firstLoadRestoresExpansion() {
     QCOMPARE(storedFlag("Site.Beta"), QByteArray("1"));
     QCOMPARE(storedFlag("Site.Gamma"), QByteArray("absent"));
     QCOMPARE(m_reportCount, 1);
-    QCOMPARE(outcome.statusText, QStringLiteral("Generated: 12/14/05 3:07:09 PM"));
+    QCOMPARE(outcome.statusText, QStringLiteral("Generated: 12/14/2005 3:07:09 PM"));
     QCOMPARE(m_form->nodeData(siteAt(0)).Level, 0);
     QCOMPARE(m_form->nodeData(m_form->firstChild(siteAt(0))).Level, 1);
 }
@@ -235,6 +236,15 @@ void TestReportLoader::nameCannotWriteLinesOfItsOwn() {
     QCOMPARE(expandedSites(), QList<int>({0}));
 }
 
+void TestReportLoader::nameOutsideTheCodePage() {
+    // The site's name passes through the service's code page: what it lacks shows as "?".
+    load("<r><body><site><name>\xE6\x97\xA5\xE6\x9C\xAC+Shop</name>"
+         "<row><val0>a</val0></row></site></body></r>");
+    QCOMPARE(dump(), QStringList({"?? Shop||||", "  a||||"}));
+    QCOMPARE(storedFlag("Site.?? Shop"), QByteArray("1"));
+    QVERIFY(!fileBytes(m_iniPath).contains("%1A"));
+}
+
 void TestReportLoader::refreshWritesInPlace() {
     load(reportSample("three-sites.xml"));
     m_form->VST()->expand(siteAt(0));
@@ -251,7 +261,7 @@ void TestReportLoader::refreshWritesInPlace() {
     QCOMPARE(expandedSites(), QList<int>({0}));
     QCOMPARE(fileBytes(m_iniPath), settingsBefore);
     QCOMPARE(m_reportCount, 2);
-    QCOMPARE(outcome.stamp, QStringLiteral("12/14/05 3:07:09 PM"));
+    QCOMPARE(outcome.stamp, QStringLiteral("12/14/2005 3:07:09 PM"));
 }
 
 void TestReportLoader::viewHearsOfALoadOnce() {
@@ -438,7 +448,7 @@ void TestReportLoader::alert() {
 
     const ReportLoader::Outcome outcome = load(reportSample("three-sites.xml"), summaryAlert);
 
-    QCOMPARE(outcome.statusText, QStringLiteral("Generated: 12/14/05 3:07:09 PM"));
+    QCOMPARE(outcome.statusText, QStringLiteral("Generated: 12/14/2005 3:07:09 PM"));
     QCOMPARE(m_reportCount, 1);
     QCOMPARE(m_clockCalls, 1);
     if (!summaryAlert) {
@@ -449,7 +459,7 @@ void TestReportLoader::alert() {
     QCOMPARE(outcome.alertText->toLatin1(), QByteArray("\x0A\x0D"
                                                        "General Summary Report update complete."
                                                        "\x0A\x0D\x0A\x0D"
-                                                       "12/14/05 3:07:09 PM"));
+                                                       "12/14/2005 3:07:09 PM"));
     QVERIFY(outcome.alertText->endsWith(outcome.stamp));
 }
 
@@ -462,14 +472,29 @@ void TestReportLoader::stamp_data() {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QDate day(2005, 12, 14);
     QTest::newRow("afternoon") << QDateTime(day, QTime(15, 7, 9)) << us
-                               << QStringLiteral("12/14/05 3:07:09 PM");
-    QTest::newRow("midnight") << QDateTime(day, QTime(0, 0, 0)) << us << QStringLiteral("12/14/05");
+                               << QStringLiteral("12/14/2005 3:07:09 PM");
+    QTest::newRow("midnight") << QDateTime(day, QTime(0, 0, 0)) << us
+                              << QStringLiteral("12/14/2005");
     QTest::newRow("midnight and some milliseconds")
-        << QDateTime(day, QTime(0, 0, 0, 500)) << us << QStringLiteral("12/14/05");
+        << QDateTime(day, QTime(0, 0, 0, 500)) << us << QStringLiteral("12/14/2005");
     QTest::newRow("one second after midnight")
-        << QDateTime(day, QTime(0, 0, 1)) << us << QStringLiteral("12/14/05 12:00:01 AM");
+        << QDateTime(day, QTime(0, 0, 1)) << us << QStringLiteral("12/14/2005 12:00:01 AM");
     QTest::newRow("German") << QDateTime(day, QTime(15, 7, 9)) << german
-                            << QStringLiteral("14.12.05 15:07:09");
+                            << QStringLiteral("14.12.2005 15:07:09");
+    // Short formats that already give four digits stay as they are.
+    QTest::newRow("British") << QDateTime(day, QTime(15, 7, 9))
+                             << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                             << QStringLiteral("14/12/2005 15:07:09");
+    QTest::newRow("Swedish") << QDateTime(day, QTime(9, 7, 9))
+                             << QLocale(QLocale::Swedish, QLocale::Sweden)
+                             << QStringLiteral("2005-12-14 09:07:09");
+    // Quoted text of a format is left alone.
+    QTest::newRow("Bulgarian") << QDateTime(day, QTime(0, 0, 0))
+                               << QLocale(QLocale::Bulgarian, QLocale::Bulgaria)
+                               << QString::fromUtf8("14.12.2005 г.");
+    // Years before 1000 keep four digits.
+    QTest::newRow("early year") << QDateTime(QDate(987, 6, 5), QTime(0, 0, 0)) << us
+                                << QStringLiteral("6/5/0987");
 }
 
 void TestReportLoader::stamp() {

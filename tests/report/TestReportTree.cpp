@@ -7,6 +7,7 @@
 #include "report/ReportItemDelegate.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
+#include "report/TreeLinesStyle.h"
 #include "settings/IniFile.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
@@ -69,7 +70,10 @@ private Q_SLOTS:
     void cellTexts();
     void columns();
     void paintRules();
-    void siteNameRunsOnOverEmptyCells();
+    void textRunsOnOverEmptyCells_data();
+    void textRunsOnOverEmptyCells();
+    void treeLines_data();
+    void treeLines();
     void userExpansionIsStored();
     void codeExpansionIsStored();
     void doubleClick();
@@ -252,35 +256,122 @@ void TestReportTree::paintRules() {
     QCOMPARE(probe.optionFor(today).palette.color(QPalette::Text), navy);
 }
 
-void TestReportTree::siteNameRunsOnOverEmptyCells() {
-    const QModelIndex shop = m_form->addSite();
-    m_form->SetNodeData(shop, site("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
-    m_form->SetNodeData(m_form->addRow(shop), row("", 0));
+void TestReportTree::textRunsOnOverEmptyCells_data() {
+    QTest::addColumn<TNodeData>("record");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("ink");
+
+    // What column `column` of the node's line shows: "navy" (a row's label), "dark" (a site's
+    // name or a counter) or "none".
+    const QString wide = QString(80, u'W');
+    const QString longCounter = QStringLiteral("12345678901234567890123456789");
+    QTest::newRow("site name over the first counter")
+        << TNodeData{wide, {}, {}, {}, {}, 0} << 1 << "dark";
+    QTest::newRow("site name on to the last counter")
+        << TNodeData{wide, {}, {}, {}, {}, 0} << 4 << "dark";
+    QTest::newRow("row label over empty counters")
+        << TNodeData{wide, {}, {}, {}, {}, 1} << 1 << "navy";
+    QTest::newRow("row label on to the last counter")
+        << TNodeData{wide, {}, {}, {}, {}, 1} << 4 << "navy";
+    QTest::newRow("row label up to a counter")
+        << TNodeData{wide, {}, "7", {}, {}, 1} << 1 << "navy";
+    QTest::newRow("the counter keeps its cell")
+        << TNodeData{wide, {}, "7", {}, {}, 1} << 2 << "dark";
+    QTest::newRow("nothing runs on past a counter")
+        << TNodeData{wide, {}, "7", {}, {}, 1} << 3 << "none";
+    QTest::newRow("long counter over the next counter")
+        << TNodeData{{}, longCounter, {}, {}, {}, 1} << 2 << "dark";
+    QTest::newRow("short label stays in its cell")
+        << TNodeData{"Today", {}, {}, {}, {}, 1} << 1 << "none";
+    QTest::newRow("short site name stays in its cell")
+        << TNodeData{"B", {}, {}, {}, {}, 0} << 1 << "none";
+}
+
+void TestReportTree::textRunsOnOverEmptyCells() {
+    QFETCH(TNodeData, record);
+    QFETCH(int, column);
+    QFETCH(QString, ink);
+
+    // The record is a site's with a row of its own below it, or a row below the site "Shop".
+    const QModelIndex siteNode = m_form->addSite();
+    const QModelIndex rowNode = m_form->addRow(siteNode);
+    m_form->SetNodeData(siteNode, record.Level == 0 ? record : site("Shop"));
+    m_form->SetNodeData(rowNode, record.Level == 0 ? row("Today", 0) : record);
+    m_form->setExpanded(siteNode, true);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTreeView *tree = m_form->VST();
-
-    // Ink of the name appears inside the "Page Views" column of the site's line.
-    const QImage image = tree->viewport()->grab().toImage();
-    const QRect line = tree->visualRect(shop);
-    const int columnStart = tree->header()->sectionViewportPosition(1);
-    const int columnEnd = columnStart + tree->header()->sectionSize(1);
-    bool ink = false;
-    for (int x = columnStart + 2; x < columnEnd - 2 && !ink; ++x) {
-        for (int y = line.top() + 1; y < line.bottom() && !ink; ++y)
-            ink = qGray(image.pixel(x, y)) < 128;
-    }
-    QVERIFY(ink);
-
-    // Behind a short name the line keeps the columns' own backgrounds.
-    const QModelIndex blog = m_form->addSite();
-    m_form->SetNodeData(blog, site("B"));
+    tree->selectionModel()->clear();
+    tree->setCurrentIndex({});
     tree->viewport()->repaint();
-    const QImage second = tree->viewport()->grab().toImage();
-    const int y = tree->visualRect(blog).center().y();
-    QCOMPARE(QColor(second.pixel(columnStart - 3, y)), QColor(0xF8F8F8));
-    QCOMPARE(QColor(second.pixel(tree->header()->sectionViewportPosition(3) + 5, y)),
-             QColor(Qt::white));
+
+    const QModelIndex node = record.Level == 0 ? siteNode : rowNode;
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRect line = tree->visualRect(node);
+    const int start = tree->header()->sectionViewportPosition(column);
+    const int end = start + tree->header()->sectionSize(column);
+    bool navy = false;
+    bool dark = false;
+    bool ownBackground = false;
+    const QColor background = column == 0 ? QColor(0xF8F8F8) : QColor(Qt::white);
+    for (int x = start + 2; x < end - 2; ++x) {
+        for (int y = line.top() + 1; y < line.bottom(); ++y) {
+            const QColor pixel(image.pixel(x, y));
+            navy = navy || (pixel.blue() - pixel.red() > 60 && pixel.blue() - pixel.green() > 60);
+            dark = dark || qGray(pixel.rgb()) < 160;
+            ownBackground = ownBackground || pixel == background;
+        }
+    }
+    const QString seen = navy ? "navy" : dark ? "dark" : "none";
+    QCOMPARE(seen, ink);
+    // Text that runs on is drawn over the cell's own background.
+    QVERIFY(ownBackground);
+}
+
+void TestReportTree::treeLines_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+
+    QTest::newRow("light palette") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("dark palette") << QColor(30, 30, 30) << QColor(230, 230, 230);
+}
+
+void TestReportTree::treeLines() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+
+    QTreeView *tree = m_form->VST();
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    tree->setPalette(palette);
+    buildShop();
+    const QModelIndex shop = m_form->firstSite();
+    m_form->setExpanded(shop, true);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    tree->selectionModel()->clear();
+    tree->setCurrentIndex({});
+    tree->viewport()->repaint();
+
+    // Beside the first row of Shop: the line from Shop down to Blog at the root level, and the
+    // row's own connection to Shop's line one level in. Neither has a button to draw.
+    const QImage image = tree->viewport()->grab().toImage();
+    const QColor lineColour = TreeLinesStyle::lineColour(tree->palette());
+    const QRect rowLine = tree->visualRect(m_form->firstChild(shop));
+    const int indentation = tree->indentation();
+    const int left = tree->header()->sectionViewportPosition(0);
+    auto dotsIn = [&](int fromX) {
+        int dots = 0;
+        for (int x = fromX; x < fromX + indentation; ++x)
+            for (int y = rowLine.top(); y <= rowLine.bottom(); ++y)
+                dots += QColor(image.pixel(x, y)) == lineColour ? 1 : 0;
+        return dots;
+    };
+    QVERIFY(dotsIn(left) > 2);
+    QVERIFY(dotsIn(left + indentation) > 4);
+    // The lines stand out from the background on either palette.
+    QVERIFY(qAbs(qGray(lineColour.rgb()) - qGray(base.rgb())) >= 60);
 }
 
 void TestReportTree::userExpansionIsStored() {

@@ -48,6 +48,11 @@ void TestUrlDecode::decodesThroughCodePage_data() {
     QTest::newRow("euro sign byte") << QStringLiteral("%80+5") << QStringLiteral("\u20AC 5");
     QTest::newRow("non-ASCII character kept")
         << QStringLiteral("Caf\u00E9+Bar") << QStringLiteral("Caf\u00E9 Bar");
+    // Characters the code page lacks come out as "?", one each, never as control bytes.
+    QTest::newRow("characters outside the code page")
+        << QString::fromUtf8("日本+Shop") << QStringLiteral("?? Shop");
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("a😀b") << QStringLiteral("a?b");
+    QTest::newRow("no look-alike") << QString::fromUtf8("Ａ%21") << QStringLiteral("?!");
 }
 
 void TestUrlDecode::decodesThroughCodePage() {

@@ -77,6 +77,15 @@ struct EventLog {
     }
 };
 
+// "<vantiro><row>0</row><row>1</row>...<row>39</row></vantiro>" compressed with gzip.
+QByteArray gzippedBody() {
+    return QByteArray::fromHex(
+        "1f8b08000000000002ff55d2410a83300044d123e9ccd45a2178972edd5408a2d72f0a819f5566f75f42caf9"
+        "fd1d5bddd752f76b1dcb701fcf16b6b183fdc29eb0dfd833f6077b61ab0bb32ca6c5b61817eb625eec8b0051"
+        "600adcdd9d0253600a4c81293005a6c01484825090eef9290805a12014848250902618da3ff8035043e74011"
+        "020000");
+}
+
 QByteArray head(const QByteArray &statusLine, const QList<QByteArray> &headerLines) {
     QByteArray out = statusLine + "\r\n";
     for (const QByteArray &line : headerLines)
@@ -186,6 +195,20 @@ void TestNetworkHttpTransport::outcomes_data() {
                         {"Content-Type: text/xml", "Transfer-Encoding: chunked"}) +
                    "5\r\n01234\r\n"}}
         << false << 30000 << QStringList{"done [text/xml] 5 [01234]"} << 1;
+    // Bodies are asked for uncompressed; one the server compresses all the same is handed over
+    // as it arrived, and its declared length still decides.
+    const QByteArray gzipped = gzippedBody();
+    const QList<QByteArray> gzipHead{"Content-Type: text/xml", "Content-Encoding: gzip",
+                                     "Content-Length: " + QByteArray::number(gzipped.size())};
+    QTest::newRow("compressed body")
+        << Script{{head("HTTP/1.1 200 OK", gzipHead) + gzipped}} << false << 30000
+        << QStringList{QString("done [text/xml] %1 [%2]")
+                           .arg(gzipped.size())
+                           .arg(QString::fromLatin1(gzipped))}
+        << 1;
+    QTest::newRow("compressed body cut short")
+        << Script{{head("HTTP/1.1 200 OK", gzipHead) + gzipped.left(60)}} << false << 30000
+        << QStringList{"anyError"} << 1;
     QTest::newRow("10 KB body in many small writes")
         << pieces << false << 30000
         << QStringList{"done [text/xml] 10240 [" + QString::fromLatin1(big) + "]"} << 3;
@@ -316,16 +339,40 @@ void TestNetworkHttpTransport::loginRequestOnTheWire() {
     QCOMPARE(headers.value("accept"), QByteArray("text/html,text/xml,text/plain, */*"));
     QCOMPARE(headers.value("user-agent"),
              QByteArray("Mozilla/4.0 (compatable; MSIE 6.0; Windows NT 5.1)"));
-    // Besides these, only what Qt's HTTP layer always adds by itself: Connection (keep-alive),
-    // Accept-Encoding (it decodes compressed bodies itself) and Accept-Language (from the
-    // locale). No Referer, no cookie, no authorisation, nothing else of ours.
+    // Bodies uncompressed, so that their declared length can be checked.
+    QCOMPARE(headers.value("accept-encoding"), QByteArray("identity"));
+    // Besides these, only what Qt's HTTP layer always adds by itself: Connection (keep-alive)
+    // and Accept-Language (from the locale). No Referer, no cookie, no authorisation, no
+    // cache directive, nothing else of ours.
     QCOMPARE(headers.keys(),
              QList<QByteArray>({"accept", "accept-encoding", "accept-language", "connection",
                                 "content-length", "content-type", "host", "user-agent"}));
     QCOMPARE(owner.calls, QStringList({"HTTPProgress", "HTTPDone"}));
 }
 
+void TestNetworkHttpTransport::getWithoutBody_data() {
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    QTest::addColumn<Headers>("callersHeaders");
+    QTest::addColumn<QMap<QByteArray, QByteArray>>("expected");
+
+    const QMap<QByteArray, QByteArray> plain{{"accept", "*/*"},
+                                             {"accept-encoding", "identity"},
+                                             {"user-agent", "Agent"}};
+    // No cache directive of the transport's own: a GET may be answered by a cache on the way.
+    QTest::newRow("plain") << Headers{} << plain;
+    QMap<QByteArray, QByteArray> noCache = plain;
+    noCache.insert("cache-control", "no-cache");
+    noCache.insert("pragma", "no-cache");
+    QTest::newRow("with the caller's headers")
+        << Headers{{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}} << noCache;
+}
+
 void TestNetworkHttpTransport::getWithoutBody() {
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    QFETCH(Headers, callersHeaders);
+    using HeaderMap = QMap<QByteArray, QByteArray>;
+    QFETCH(HeaderMap, expected);
+
     LoopbackHttpServer server;
     server.script(ViewerPath, LoopbackHttpServer::response("HTTP/1.1 200 OK", {}, "ok"));
     NetworkHttpTransport http;
@@ -333,6 +380,7 @@ void TestNetworkHttpTransport::getWithoutBody() {
     http.settings.url = server.url(ViewerPath).toString();
     http.settings.agent = "Agent";
     http.settings.acceptTypes = "*/*";
+    http.settings.headers = callersHeaders;
 
     http.StartRequest();
     WAIT_IDLE(http);
@@ -343,6 +391,11 @@ void TestNetworkHttpTransport::getWithoutBody() {
     const auto headers = headersOf(server.requests.first());
     QVERIFY(!headers.contains("content-type"));
     QVERIFY(!headers.contains("content-length"));
+    // Besides Qt's own Host, Connection and Accept-Language.
+    auto ours = headers;
+    for (const QByteArray &qts : {"host", "connection", "accept-language"})
+        ours.remove(qts);
+    QCOMPARE(ours, expected);
     QCOMPARE(log.outcome(), QStringList{"done [] 2 [ok]"});
 }
 

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void redirects_data();
     void redirects();
     void loginRequestOnTheWire();
+    void getWithoutBody_data();
     void getWithoutBody();
     void abortThenStart();
     void abortInsideHandler_data();

@@ -275,7 +275,7 @@ void TestMainForm::aboutBoxOpensCompanyPage() {
     QCOMPARE(title, QStringLiteral("About Vantiro Viewer"));
     QCOMPARE(f.browser.pages,
              (QList<BrowserRecorder::Page>{
-                 {QString::fromUtf8(BuildConfig::CompanyUrl) + "/aboutus.php", false}}));
+                 {QString::fromUtf8(BuildConfig::WebHostUrl) + "/aboutus.php", false}}));
 }
 
 void TestMainForm::updateCommandsCheckAtOnce_data() {
@@ -355,8 +355,10 @@ void TestMainForm::links_data() {
     QTest::newRow("Vantiro logged in")
         << "BtnVantiro" << QByteArray("a&b") << base + "/desktop/redirect.php?vda=1&vtSession=a&b"
         << true;
+    // The support page lives on the service's web host, not on the support site whose address
+    // the failure messages name.
     QTest::newRow("support") << "Support1" << QByteArray()
-                             << QString::fromUtf8(BuildConfig::SupportUrl) + "email.php" << false;
+                             << QString::fromUtf8(BuildConfig::WebHostUrl) + "/email.php" << false;
     QTest::newRow("forum") << "UserForum1" << QByteArray()
                            << QString::fromUtf8(BuildConfig::ForumUrl) + "/" << true;
 }

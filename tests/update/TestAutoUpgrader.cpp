@@ -372,6 +372,14 @@ void TestAutoUpgrader::downloadVerifyAndHandOver() {
                           QStringLiteral("GET /desktop/v01/notes.txt.minisig HTTP/1.1")}));
     for (const QByteArray &request : f.server.requests)
         QVERIFY(request.contains("\r\nUser-Agent: Vantiro Viewer update check\r\n"));
+    // The information file comes from the server itself, past any cache on the way; the
+    // listed files and their signatures are fetched with ordinary caching.
+    QVERIFY(f.server.requests.first().contains("\r\nCache-Control: no-cache\r\n"));
+    QVERIFY(f.server.requests.first().contains("\r\nPragma: no-cache\r\n"));
+    for (const QByteArray &request : f.server.requests.mid(1)) {
+        QVERIFY(!request.contains("Cache-Control:"));
+        QVERIFY(!request.contains("Pragma:"));
+    }
     // Downloaded beside the program, readable and writable by the owner only, not executable.
     QCOMPARE(fileBytes(f.path(ProgramName + QStringLiteral(".uTMP"))), newProgram);
     QCOMPARE(fileBytes(f.path(QStringLiteral("notes.txt.uTMP"))), notes);

@@ -12,6 +12,7 @@ int runUpdateBoxTests(int argc, char **argv);
 int runUpdateWizardTests(int argc, char **argv);
 int runHandOverTests(int argc, char **argv);
 int runAutoUpgraderTests(int argc, char **argv);
+int runNetworkOnlineProbeTests(int argc, char **argv);
 
 inline QByteArray fileBytes(const QString &path) {
     QFile file(path);

@@ -12,5 +12,6 @@ int main(int argc, char **argv) {
                           {"TestUpdateBoxes", runUpdateBoxTests},
                           {"TestUpdateWizard", runUpdateWizardTests},
                           {"TestHandOver", runHandOverTests},
-                          {"TestAutoUpgrader", runAutoUpgraderTests}});
+                          {"TestAutoUpgrader", runAutoUpgraderTests},
+                          {"TestNetworkOnlineProbe", runNetworkOnlineProbeTests}});
 }

@@ -1,0 +1,85 @@
+#include "MainFormFixture.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+// What the main window shows of itself: the password field's mask, the Help menu's items and
+// the tool bar's face.
+class TestMainWindowLayout : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passwordShowsAStarPerCharacter_data();
+    void passwordShowsAStarPerCharacter();
+    void helpMenu();
+    void toolBarFace();
+};
+
+void TestMainWindowLayout::passwordShowsAStarPerCharacter_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letters") << "secret"
+                             << "******";
+    QTest::newRow("blank and punctuation") << "a b+&"
+                                           << "*****";
+    QTest::newRow("accented letter") << QString::fromUtf8("zoë") << "***";
+    QTest::newRow("nothing") << ""
+                             << "";
+}
+
+void TestMainWindowLayout::passwordShowsAStarPerCharacter() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+
+    MainFormFixture f;
+    f.create();
+    auto *password = f.control<QLineEdit>("TxtPassword");
+    for (const QChar character : typed)
+        QTest::sendKeyEvent(QTest::Click, password, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    QCOMPARE(password->text(), typed);
+    QCOMPARE(password->displayText(), shown);
+}
+
+void TestMainWindowLayout::helpMenu() {
+    MainFormFixture f;
+    f.create();
+    QStringList names;
+    QStringList captions;
+    for (const QAction *action : f.control<QMenu>("Help1")->actions()) {
+        names << action->objectName();
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    QCOMPARE(names, (QStringList{"About1", "Support1", "UserForum1", "N1", "Update1"}));
+    QCOMPARE(captions, (QStringList{"About Vantiro Desktop...", "Online Support...",
+                                    "User Forum...", "-", "Check for Software Updates..."}));
+}
+
+void TestMainWindowLayout::toolBarFace() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    // The light grey face, RGB(242, 243, 243), behind the flat buttons and beside them.
+    const QColor face(242, 243, 243);
+    auto *bar = f.control<QWidget>("CoolBar");
+    const QImage image = bar->grab().toImage();
+    QCOMPARE(QColor(image.pixel(bar->width() - 4, bar->height() / 2)), face);
+    for (const char *name : {"BtnVantiro", "BtnRefresh", "BtnLogout"}) {
+        auto *button = f.control<QToolButton>(name);
+        const QPoint corner = button->mapTo(bar, QPoint(3, 3));
+        QVERIFY2(QColor(image.pixel(corner)) == face, name);
+    }
+}
+
+int runMainWindowLayoutTests(int argc, char *argv[]) {
+    TestMainWindowLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMainWindowLayout.moc"
