@@ -7,7 +7,7 @@
 #
 # The executables run one after the other with the environment given and nothing else of the
 # caller's, and with a home, temporary and runtime folder of nobody's own. Skipped (status 77)
-# when not run as root or when runuser is missing.
+# when not run as root, or when runuser or the user nobody is missing.
 #
 # nobody must be able to read both trees. Where a folder above them is closed to other users
 # (a clone under /root, say), the run goes into a private mount namespace in which that folder
@@ -28,6 +28,10 @@ if ((EUID != 0)); then
 fi
 if ! command -v runuser >/dev/null; then
     echo "skipped: runuser is missing (util-linux), so the tests cannot be run as $RUN_AS"
+    exit $SKIP
+fi
+if ! id "$RUN_AS" >/dev/null 2>&1; then
+    echo "skipped: this system has no user $RUN_AS to run the tests as"
     exit $SKIP
 fi
 
