@@ -1,14 +1,48 @@
-# vantiro_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One Qt Test executable per subsystem; runs offscreen with a fixed locale.
+# vantiro_add_test(NAME <executable> CLASSES <TestThing...> [SOURCES <files...>]
+#                  [LIBS <targets...>] [LABELS <labels...>] [GUILESS])
+# One Qt Test executable per folder of tests/, holding one test class per file: the class
+# TestThing is in TestThing.cpp, which defines `int runTestThing(int argc, char **argv)`.
+# main() is generated from CLASSES (cmake/TestMain.cpp.in): `<executable>` runs every class,
+# `<executable> <Class> [test options]` the one named. CTest gets one entry per class,
+# `<executable>.<Class>`, so that a failure names its class; each runs offscreen with a fixed
+# locale and time zone. GUILESS: a QCoreApplication instead of a QApplication.
+set(VANTIRO_TEST_MAIN_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp.in)
+set(VANTIRO_TEST_ENVIRONMENT
+    QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC VANTIRO_BASE_URL=)
+
 function(vantiro_add_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE Qt6::Test vantiro_test_support ${T_LIBS})
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;VANTIRO_BASE_URL="
-        TIMEOUT 300)
-    if(T_LABELS)
-        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    cmake_parse_arguments(T "GUILESS" "NAME" "CLASSES;SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT T_CLASSES)
+        message(FATAL_ERROR "vantiro_add_test(${T_NAME}): no CLASSES")
     endif()
+
+    set(declarations "")
+    set(suites "")
+    set(class_sources "")
+    foreach(class ${T_CLASSES})
+        string(APPEND declarations "int run${class}(int argc, char **argv);\n")
+        string(APPEND suites "        {\"${class}\", run${class}},\n")
+        list(APPEND class_sources ${class}.cpp)
+    endforeach()
+    if(T_GUILESS)
+        set(application QCoreApplication)
+    else()
+        set(application QApplication)
+    endif()
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_main.cpp)
+    configure_file(${VANTIRO_TEST_MAIN_TEMPLATE} ${main} @ONLY)
+
+    add_executable(${T_NAME} ${main} ${class_sources} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test vantiro_test_support ${T_LIBS}
+                                            vantiro_warnings)
+    set_property(GLOBAL APPEND PROPERTY VANTIRO_UNIT_TESTS ${T_NAME})
+
+    foreach(class ${T_CLASSES})
+        add_test(NAME ${T_NAME}.${class} COMMAND ${T_NAME} ${class})
+        set_tests_properties(${T_NAME}.${class} PROPERTIES
+            ENVIRONMENT "${VANTIRO_TEST_ENVIRONMENT}" TIMEOUT 300)
+        if(T_LABELS)
+            set_tests_properties(${T_NAME}.${class} PROPERTIES LABELS "${T_LABELS}")
+        endif()
+    endforeach()
 endfunction()

@@ -63,5 +63,9 @@ void TestStartWithoutDisplay::answers() {
              QStringList{"vantiro-viewer"});
 }
 
-QTEST_GUILESS_MAIN(TestStartWithoutDisplay)
+int runTestStartWithoutDisplay(int argc, char **argv) {
+    TestStartWithoutDisplay test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "TestStartWithoutDisplay.moc"

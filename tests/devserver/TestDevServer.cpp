@@ -827,5 +827,9 @@ void TestDevServer::stopsCleanly() {
     QVERIFY(server.standardError().contains("vantiro-devserver: stopped"));
 }
 
-QTEST_GUILESS_MAIN(TestDevServer)
+int runTestDevServer(int argc, char **argv) {
+    TestDevServer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "TestDevServer.moc"

@@ -4,11 +4,7 @@
 #include <QFile>
 #include <QString>
 
-// The report subsystem's test classes, run one after another by main().
-int runXmlDocumentTests(int argc, char **argv);
-int runUrlDecodeTests(int argc, char **argv);
-int runReportTreeTests(int argc, char **argv);
-int runReportLoaderTests(int argc, char **argv);
+// What the report test classes share.
 
 inline QByteArray reportSample(const QString &name) {
     QFile file(QStringLiteral(VANTIRO_TEST_DATA "/report/") + name);

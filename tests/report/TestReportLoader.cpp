@@ -512,7 +512,7 @@ void TestReportLoader::stamp() {
     QVERIFY(outcome.alertText->endsWith(QStringLiteral("\n\r\n\r") + stamp));
 }
 
-int runReportLoaderTests(int argc, char **argv) {
+int runTestReportLoader(int argc, char **argv) {
     TestReportLoader test;
     return QTest::qExec(&test, argc, argv);
 }

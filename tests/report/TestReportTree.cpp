@@ -491,7 +491,7 @@ void TestReportTree::expandingScrollsChildrenIntoView() {
     QVERIFY(viewport.contains(tree->visualRect(target)));
 }
 
-int runReportTreeTests(int argc, char **argv) {
+int runTestReportTree(int argc, char **argv) {
     TestReportTree test;
     return QTest::qExec(&test, argc, argv);
 }

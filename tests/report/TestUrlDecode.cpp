@@ -61,7 +61,7 @@ void TestUrlDecode::decodesThroughCodePage() {
     QCOMPARE(UrlDecodeText(input, "windows-1252"), expected);
 }
 
-int runUrlDecodeTests(int argc, char **argv) {
+int runTestUrlDecode(int argc, char **argv) {
     TestUrlDecode test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -220,7 +220,7 @@ void TestXmlDocument::missingHeaderFails() {
     QVERIFY_THROWS_EXCEPTION(XmlDocumentError, XmlFields::header(document));
 }
 
-int runXmlDocumentTests(int argc, char **argv) {
+int runTestXmlDocument(int argc, char **argv) {
     TestXmlDocument test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -357,3 +357,8 @@ void TestCommunicatorForm::doneHandlerErrorReachesTransport() {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.http.events.OnDone("text/xml", 3, "<a"));
     QVERIFY(c.dialogs.boxes.isEmpty());
 }
+
+int runTestCommunicatorForm(int argc, char **argv) {
+    TestCommunicatorForm test;
+    return QTest::qExec(&test, argc, argv);
+}

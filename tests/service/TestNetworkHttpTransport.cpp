@@ -683,3 +683,8 @@ void TestNetworkHttpTransport::serviceClientFailures() {
     QCOMPARE(owner.calls, calls);
     QCOMPARE(dialogs.texts(), boxes);
 }
+
+int runTestNetworkHttpTransport(int argc, char **argv) {
+    TestNetworkHttpTransport test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -77,7 +77,7 @@ void TestMainWindowLayout::toolBarFace() {
     }
 }
 
-int runMainWindowLayoutTests(int argc, char *argv[]) {
+int runTestMainWindowLayout(int argc, char **argv) {
     TestMainWindowLayout test;
     return QTest::qExec(&test, argc, argv);
 }

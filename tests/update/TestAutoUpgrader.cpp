@@ -1,9 +1,11 @@
 #include "UpdateTests.h"
 
 #include "BrowserRecorder.h"
+#include "FileSizeLimit.h"
 #include "LoopbackHttpServer.h"
 #include "MinisignKeys.h"
-#include "ReadOnlyMount.h"
+#include "TinyTmpfs.h"
+#include "UnwritablePath.h"
 #include "UpdateDialogsRecorder.h"
 #include "service/NetworkHttpTransport.h"
 #include "update/AutoUpgrader.h"
@@ -16,10 +18,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <optional>
 
 #include <memory>
-#include <sys/mount.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -104,9 +105,6 @@ int visibleWizards() {
     return count;
 }
 
-// The checker with real parts: the real transport against a loopback server, a program
-// folder holding the stand-in program, a temporary folder for the hand-over, and recorders
-// for the boxes and the browser.
 // The id of a process that has ended: the hand-over helper has no program to wait for.
 qint64 endedProcess() {
     QProcess process;
@@ -117,6 +115,9 @@ qint64 endedProcess() {
     return id;
 }
 
+// The checker with real parts: the real transport against a loopback server, a program
+// folder holding the stand-in program, a temporary folder for the hand-over, and recorders
+// for the boxes and the browser.
 struct Fixture {
     explicit Fixture(const QByteArray &publicKey, const QString &programFolder = {},
                      bool selfReplacement = true) {
@@ -188,7 +189,8 @@ private Q_SLOTS:
     void downloadFailures_data();
     void downloadFailures();
     void skippingEveryFileStillCompletes();
-    void diskFullDeletesTheFiles();
+    void writeFailureDeletesTheFiles_data();
+    void writeFailureDeletesTheFiles();
     void cancel_data();
     void cancel();
     void methodTwoOpensTheBrowser();
@@ -546,19 +548,32 @@ void TestAutoUpgrader::skippingEveryFileStillCompletes() {
     QCOMPARE(fileBytes(f.program()), f.programBytes);
 }
 
-void TestAutoUpgrader::diskFullDeletesTheFiles() {
-    QTemporaryDir mountPoint;
-    const QByteArray target = QFile::encodeName(mountPoint.path());
-    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=256k") != 0)
-        QSKIP("cannot mount a small tmpfs here (needs root)");
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{target};
+void TestAutoUpgrader::writeFailureDeletesTheFiles_data() {
+    QTest::addColumn<bool>("fullDisk");
+    // Filling a disk needs a small file system of its own, which only root can mount.
+    QTest::newRow("full disk") << true;
+    // The file size limit binds every user, root included.
+    QTest::newRow("file size limit") << false;
+}
 
-    Fixture f(m_keys->publicKey(), mountPoint.path());
+void TestAutoUpgrader::writeFailureDeletesTheFiles() {
+    QFETCH(bool, fullDisk);
+    QTemporaryDir programFolder;
+    std::optional<TinyTmpfs> smallDisk;
+    if (fullDisk) {
+        smallDisk.emplace(programFolder.path(), "size=256k");
+        if (!smallDisk->isMounted())
+            QSKIP(qPrintable(smallDisk->error()));
+    }
+
+    Fixture f(m_keys->publicKey(), programFolder.path());
     f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
     QVERIFY(fileBytes(f.program()) == f.programBytes);
+    std::optional<FileSizeLimit> sizeLimit;
+    if (!fullDisk) {
+        sizeLimit.emplace(256 * 1024);
+        QVERIFY(sizeLimit->isSet());
+    }
     const QByteArray big(1024 * 1024, 'b');
     const QByteArray small = "small";
     f.publish(QStringLiteral("small.txt"), small, m_keys->sign(QStringLiteral("small.txt"), small));
@@ -699,10 +714,10 @@ void TestAutoUpgrader::systemWideInstallUsesThePackageManager() {
     QFETCH(bool, selfReplacement);
     Fixture f(m_keys->publicKey(), {}, selfReplacement);
     f.publishInfo(infoFile(Newer, {f.address(ProgramName)}));
-    std::optional<ReadOnlyMount> readOnly;
+    std::optional<UnwritablePath> readOnly;
     if (readOnlyFolder) {
         readOnly.emplace(f.folder);
-        if (!readOnly->isMounted())
+        if (!readOnly->isDone())
             QSKIP(qPrintable(readOnly->error()));
     }
 
@@ -874,7 +889,7 @@ void TestAutoUpgrader::handOverFailureKeepsTheProgramRunning() {
     QVERIFY(!f.upgrader->isBusy());
 }
 
-int runAutoUpgraderTests(int argc, char **argv) {
+int runTestAutoUpgrader(int argc, char **argv) {
     TestAutoUpgrader test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -29,7 +31,7 @@ bool setMode(const QString &path, int mode) {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
-// Sets or clears the immutable flag of a file; false where the file system has none.
+// Sets or clears the immutable flag of a file; false with errno set where that cannot be done.
 bool setImmutable(const QString &path, bool on) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -40,7 +42,9 @@ bool setImmutable(const QString &path, bool on) {
         flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
         ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 
@@ -158,8 +162,12 @@ void TestHandOver::restoresTheOldFileWhenTheRenameFails() {
     ProgramFolder folder;
     QVERIFY(folder.fill());
     const QString stuck = folder.path(QStringLiteral("notes.txt.uTMP"));
+    // Only root may set the flag (CAP_LINUX_IMMUTABLE), and no other way makes just this one
+    // rename fail for a normal user.
     if (!setImmutable(stuck, true))
-        QSKIP("the temporary folder's file system has no immutable flag");
+        QSKIP(qPrintable(QStringLiteral("cannot set the immutable flag (needs root and a file "
+                                        "system that has the flag): ") +
+                         QString::fromLocal8Bit(std::strerror(errno))));
 
     QProcess helper;
     helper.start(QStringLiteral(VANTIRO_HANDOVER_HELPER),
@@ -285,7 +293,7 @@ void TestHandOver::leftoversAreRemoved() {
                           QStringLiteral("vantiro-update-link00")}));
 }
 
-int runHandOverTests(int argc, char **argv) {
+int runTestHandOver(int argc, char **argv) {
     TestHandOver test;
     return QTest::qExec(&test, argc, argv);
 }

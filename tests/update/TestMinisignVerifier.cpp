@@ -176,7 +176,7 @@ void TestMinisignVerifier::fileField() {
     QCOMPARE(MinisignVerifier::fileField(comment), expected);
 }
 
-int runMinisignVerifierTests(int argc, char **argv) {
+int runTestMinisignVerifier(int argc, char **argv) {
     TestMinisignVerifier test;
     return QTest::qExec(&test, argc, argv);
 }

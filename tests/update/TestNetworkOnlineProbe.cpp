@@ -84,7 +84,7 @@ void TestNetworkOnlineProbe::rule() {
     QCOMPARE(NetworkOnlineProbe::countsAsOnline(reachability, interfaces), online);
 }
 
-int runNetworkOnlineProbeTests(int argc, char **argv) {
+int runTestNetworkOnlineProbe(int argc, char **argv) {
     TestNetworkOnlineProbe test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -170,7 +170,7 @@ void TestUpdateBoxes::modelessBox() {
     QTRY_VERIFY(guard.isNull()); // deleted once closed
 }
 
-int runUpdateBoxTests(int argc, char **argv) {
+int runTestUpdateBoxes(int argc, char **argv) {
     TestUpdateBoxes test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -120,7 +120,7 @@ void TestUpdateInfoFile::method() {
     QCOMPARE(UpdateInfoFile::parse(body).method(), expected);
 }
 
-int runUpdateInfoFileTests(int argc, char **argv) {
+int runTestUpdateInfoFile(int argc, char **argv) {
     TestUpdateInfoFile test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -66,7 +66,7 @@ void TestUpdateVersion::isNewer() {
     QCOMPARE(UpdateVersion::isNewer(offered, current), newer);
 }
 
-int runUpdateVersionTests(int argc, char **argv) {
+int runTestUpdateVersion(int argc, char **argv) {
     TestUpdateVersion test;
     return QTest::qExec(&test, argc, argv);
 }

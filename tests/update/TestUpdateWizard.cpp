@@ -179,7 +179,7 @@ void TestUpdateWizard::cancelDoesNotClose() {
     QCOMPARE(cancel.count(), 1);
 }
 
-int runUpdateWizardTests(int argc, char **argv) {
+int runTestUpdateWizard(int argc, char **argv) {
     TestUpdateWizard test;
     return QTest::qExec(&test, argc, argv);
 }

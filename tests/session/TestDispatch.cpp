@@ -445,9 +445,9 @@ void TestDispatch::transportFailures() {
     QVERIFY(!w.ProgressDialog().isShown());
 }
 
-int runDispatchTests(int argc, char *argv[]) {
+int runTestDispatch(int argc, char **argv) {
     TestDispatch test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_dispatch.moc"
+#include "TestDispatch.moc"

@@ -89,5 +89,9 @@ void TestProgram::secondCopyEndsAtOnce() {
     QVERIFY(first->waitForFinished(10000));
 }
 
-QTEST_GUILESS_MAIN(TestProgram)
-#include "tst_program.moc"
+int runTestProgram(int argc, char **argv) {
+    TestProgram test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestProgram.moc"

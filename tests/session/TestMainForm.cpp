@@ -1,5 +1,5 @@
 #include "MainFormFixture.h"
-#include "ReadOnlyMount.h"
+#include "UnwritablePath.h"
 
 #include "BuildConfig.h"
 #include "service/TCommunicatorForm.h"
@@ -196,8 +196,8 @@ void TestMainForm::saveFailingWriteReportsAndStops() {
     const QByteArray before = f.iniText();
     TMainForm &w = f.create();
     f.control<QCheckBox>("ChkAutoRefresh")->setChecked(true);
-    ReadOnlyMount readOnly(f.folder.path());
-    if (!readOnly.isMounted())
+    const UnwritablePath readOnly(f.folder.path());
+    if (!readOnly.isDone())
         QSKIP(qPrintable(readOnly.error()));
 
     QTest::mouseClick(f.control<QPushButton>("BtnSavePreferences"), Qt::LeftButton);
@@ -242,8 +242,8 @@ void TestMainForm::exitWithFailingWriteKeepsRunning() {
     MainFormFixture f;
     TMainForm &w = f.create();
     QSignalSpy quit(&w, &TMainForm::quitRequested);
-    ReadOnlyMount readOnly(f.folder.path());
-    if (!readOnly.isMounted())
+    const UnwritablePath readOnly(f.folder.path());
+    if (!readOnly.isDone())
         QSKIP(qPrintable(readOnly.error()));
 
     f.control<QAction>("Exit1")->trigger();
@@ -380,9 +380,9 @@ void TestMainForm::links() {
     QCOMPARE(f.browser.pages, (QList<BrowserRecorder::Page>{{address, newWindow}}));
 }
 
-int runMainFormTests(int argc, char *argv[]) {
+int runTestMainForm(int argc, char **argv) {
     TestMainForm test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_mainform.moc"
+#include "TestMainForm.moc"

@@ -202,9 +202,9 @@ void TestTray::exitWhileLoggedInGoesToTray() {
     QCOMPARE(f.lastBody(), QByteArray("&vda=1&action=logout&vtSession=S1&slp=1"));
 }
 
-int runTrayTests(int argc, char *argv[]) {
+int runTestTray(int argc, char **argv) {
     TestTray test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_tray.moc"
+#include "TestTray.moc"

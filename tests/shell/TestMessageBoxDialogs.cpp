@@ -1,0 +1,136 @@
+#include "shell/MessageBoxDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+struct BoxSeen {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool hasParent = true;
+    QRect geometry;
+};
+
+// Waits for the modal message box, records what it shows and presses the given button.
+void answerNextBox(BoxSeen &seen, QMessageBox::StandardButton press) {
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, press] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << box->standardButton(button);
+        seen.modality = box->windowModality();
+        seen.hasParent = box->parentWidget() != nullptr;
+        seen.geometry = box->geometry();
+        box->button(press)->click();
+    });
+    poll->start();
+}
+} // namespace
+
+// The real boxes behind the Dialogs seam: caption, text, icon, buttons, owner and place.
+class TestMessageBoxDialogs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void boxes_data();
+    void boxes();
+    void informationBoxCentredOverMainWindow();
+};
+
+void TestMessageBoxDialogs::boxes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QMessageBox::StandardButton>("press");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("buttons");
+    QTest::addColumn<bool>("answer");
+
+    const QList<QMessageBox::StandardButton> ok{QMessageBox::Ok};
+    const QList<QMessageBox::StandardButton> yesNo{QMessageBox::Yes, QMessageBox::No};
+    QTest::newRow("warning") << "warning" << QMessageBox::Ok << "Warning"
+                             << int(QMessageBox::Warning) << ok << false;
+    QTest::newRow("information") << "information" << QMessageBox::Ok << "Vantiro Viewer"
+                                 << int(QMessageBox::Information) << ok << false;
+    QTest::newRow("error") << "error" << QMessageBox::Ok << "Vantiro Viewer"
+                           << int(QMessageBox::Critical) << ok << false;
+    QTest::newRow("question yes") << "question" << QMessageBox::Yes << "Vantiro Viewer"
+                                  << int(QMessageBox::Question) << yesNo << true;
+    QTest::newRow("question no") << "question" << QMessageBox::No << "Update"
+                                 << int(QMessageBox::Question) << yesNo << false;
+}
+
+void TestMessageBoxDialogs::boxes() {
+    QFETCH(QString, kind);
+    QFETCH(QMessageBox::StandardButton, press);
+    QFETCH(QString, caption);
+    QFETCH(int, icon);
+    QFETCH(QList<QMessageBox::StandardButton>, buttons);
+    QFETCH(bool, answer);
+
+    QWidget mainWindow;
+    mainWindow.setGeometry(301, 261, 600, 400);
+    mainWindow.show();
+    MessageBoxDialogs dialogs(&mainWindow);
+    const QString text = QStringLiteral("Unable to write to /tmp/<x>/vantiro.ini");
+
+    BoxSeen seen;
+    answerNextBox(seen, press);
+    bool result = false;
+    if (kind == QLatin1String("warning"))
+        dialogs.warning(text);
+    else if (kind == QLatin1String("information"))
+        dialogs.information(text);
+    else if (kind == QLatin1String("error"))
+        dialogs.error(text);
+    else
+        result = dialogs.question(caption, text);
+
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(int(seen.icon), icon);
+    std::sort(seen.buttons.begin(), seen.buttons.end());
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QCOMPARE(result, answer);
+    if (kind == QLatin1String("warning"))
+        QVERIFY2(!seen.hasParent, "the warning box has no owner window");
+}
+
+void TestMessageBoxDialogs::informationBoxCentredOverMainWindow() {
+    QWidget mainWindow;
+    mainWindow.setGeometry(40, 30, 600, 400);
+    MessageBoxDialogs dialogs(nullptr); // built before the main window, as the program does
+    dialogs.setMainWindow(&mainWindow);
+    BoxSeen seen;
+    answerNextBox(seen, QMessageBox::Ok);
+    dialogs.information(QStringLiteral("Preferences Saved."));
+    QCOMPARE(seen.text, QStringLiteral("Preferences Saved."));
+    const QPoint offset = seen.geometry.center() - mainWindow.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box centre off by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+int runTestMessageBoxDialogs(int argc, char **argv) {
+    TestMessageBoxDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMessageBoxDialogs.moc"

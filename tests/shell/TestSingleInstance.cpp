@@ -1,0 +1,141 @@
+#include "ShellTests.h"
+
+#include "shell/SingleInstance.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace {
+// The process number of a program that has ended.
+qint64 deadProcessId() {
+    QProcess process;
+    qint64 pid = 0;
+    QObject::connect(&process, &QProcess::started, [&] { pid = process.processId(); });
+    process.start(QStringLiteral("true"), {});
+    process.waitForFinished();
+    return pid;
+}
+
+// A name of its own for each test, short enough that the socket's path stays within the
+// 107 bytes a local socket's address can hold, also under a long temporary folder.
+QString uniqueBaseName() {
+    return QStringLiteral("Vantiro Viewer test ") +
+           QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+} // namespace
+
+// One copy of the program at a time: the lock file and the socket in the runtime folder, a
+// second copy's signal to the first, and a stale lock taken over.
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void secondInstanceSignalsFirst();
+    void staleLockTakenOver_data();
+    void staleLockTakenOver();
+    void livingHolderKeepsLock();
+
+private:
+    QTemporaryDir m_runtimeDir;
+};
+
+void TestSingleInstance::initTestCase() {
+    // The lock files and sockets go into a private runtime folder.
+    QVERIFY(m_runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir.path()));
+}
+
+void TestSingleInstance::secondInstanceSignalsFirst() {
+    const QString name = uniqueBaseName();
+    QString lockPath;
+    {
+        SingleInstance first(name);
+        lockPath = first.lockFilePath();
+        QVERIFY(!lockPath.contains(u' '));
+        QCOMPARE(QFileInfo(lockPath).absolutePath(), m_runtimeDir.path());
+        QVERIFY(first.tryToRun());
+        QVERIFY(QFile::exists(lockPath));
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+
+        SingleInstance second(name);
+        QCOMPARE(second.lockFilePath(), lockPath);
+        QVERIFY(!second.tryToRun());
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.size(), 1);
+    }
+    // The first copy has ended: the next one runs.
+    QVERIFY(!QFile::exists(lockPath));
+    SingleInstance next(name);
+    QVERIFY(next.tryToRun());
+}
+
+void TestSingleInstance::staleLockTakenOver_data() {
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<bool>("leftoverSocket");
+    const qint64 dead = deadProcessId();
+    QVERIFY(dead > 0);
+    QTest::newRow("holder gone") << dead << false;
+    QTest::newRow("holder gone, socket file left") << dead << true;
+    // The number now belongs to another program (init), which neither answers nor holds it.
+    QTest::newRow("number reused by another program") << qint64(1) << true;
+}
+
+void TestSingleInstance::staleLockTakenOver() {
+    QFETCH(qint64, pid);
+    QFETCH(bool, leftoverSocket);
+    const QString name = uniqueBaseName();
+    SingleInstance first(name);
+    writeFile(first.lockFilePath(), QByteArray::number(pid) + "\nvantiro-viewer\n" +
+                                        QSysInfo::machineHostName().toUtf8() + "\n");
+    if (leftoverSocket)
+        writeFile(first.serverName(), "left behind");
+
+    QVERIFY(first.tryToRun());
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+    QLockFile lock(first.lockFilePath());
+    qint64 holder = 0;
+    QString host, app;
+    QVERIFY(lock.getLockInfo(&holder, &host, &app));
+    QCOMPARE(holder, qint64(getpid()));
+
+    // The copy that took over is found by the next one.
+    SingleInstance second(name);
+    QVERIFY(!second.tryToRun());
+    QVERIFY(activated.wait());
+}
+
+void TestSingleInstance::livingHolderKeepsLock() {
+    // A living copy that holds the lock but does not answer (hung before listening) is not
+    // pushed aside: the later copy still ends.
+    const QString name = uniqueBaseName();
+    SingleInstance probe(name);
+    QLockFile holder(probe.lockFilePath());
+    QVERIFY(holder.tryLock(0));
+
+    SingleInstance later(name);
+    QVERIFY(!later.tryToRun());
+    QVERIFY(holder.isLocked());
+    qint64 pid = 0;
+    QString host, app;
+    QVERIFY(holder.getLockInfo(&pid, &host, &app));
+    QCOMPARE(pid, qint64(getpid()));
+    QVERIFY(QFile::exists(probe.lockFilePath()));
+}
+
+int runTestSingleInstance(int argc, char **argv) {
+    TestSingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestSingleInstance.moc"

@@ -1,0 +1,98 @@
+#include "shell/StartSwitches.h"
+
+#include <QProcessEnvironment>
+#include <QTest>
+
+Q_DECLARE_METATYPE(StartSwitches::Action)
+
+// The command line: what each switch asks for, and the help and version texts.
+class TestStartSwitches : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void actions_data();
+    void actions();
+    void texts();
+    void seeADisplay_data();
+    void seeADisplay();
+};
+
+void TestStartSwitches::actions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartSwitches::Action>("action");
+    QTest::addColumn<bool>("hidden");
+    using A = StartSwitches::Action;
+    QTest::newRow("none") << QStringList{} << A::Run << false;
+    QTest::newRow("/autorun") << QStringList{"/autorun"} << A::Run << true;
+    QTest::newRow("/AutoRun") << QStringList{"/AutoRun"} << A::Run << true;
+    QTest::newRow("/minimized") << QStringList{"/minimized"} << A::Run << true;
+    QTest::newRow("/MINIMIZED") << QStringList{"/MINIMIZED"} << A::Run << true;
+    QTest::newRow("--autorun") << QStringList{"--autorun"} << A::Run << true;
+    QTest::newRow("--minimized") << QStringList{"--minimized"} << A::Run << true;
+    QTest::newRow("after an update") << QStringList{"+", "/afterupgrade0"} << A::Run << false;
+    QTest::newRow("after an update, hidden")
+        << QStringList{"/afterupgrade1", "/autorun"} << A::Run << true;
+    QTest::newRow("unknown arguments")
+        << QStringList{"--bogus", "/x", "-q", "file.txt"} << A::Run << false;
+    QTest::newRow("autorun as a part of a word") << QStringList{"/autorunx"} << A::Run << false;
+    QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << false;
+    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << false;
+    QTest::newRow("-H is not help") << QStringList{"-H"} << A::Run << false;
+    QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << false;
+    QTest::newRow("first of help and version")
+        << QStringList{"--version", "--help"} << A::ShowVersion << false;
+}
+
+void TestStartSwitches::actions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(StartSwitches::Action, action);
+    QFETCH(bool, hidden);
+    const StartSwitches switches(QStringList{QStringLiteral("/usr/bin/vantiro-viewer")} +
+                                 arguments);
+    QCOMPARE(switches.action(), action);
+    QCOMPARE(switches.startHidden(), hidden);
+}
+
+void TestStartSwitches::texts() {
+    QCOMPARE(StartSwitches::versionText(),
+             QStringLiteral("Vantiro Viewer ") + QStringLiteral(VANTIRO_PROJECT_VERSION));
+    const QString usage = StartSwitches::usageText();
+    for (const char *option : {"--autorun", "/autorun", "--minimized", "--help", "--version"})
+        QVERIFY2(usage.contains(QLatin1String(option)), option);
+}
+
+void TestStartSwitches::seeADisplay_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << false;
+    QTest::newRow("empty values") << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}
+                                  << QStringList{} << false;
+    QTest::newRow("unrelated variables")
+        << QStringList{"HOME=/root", "XDG_SESSION_TYPE=x11"} << QStringList{} << false;
+    QTest::newRow("X11") << QStringList{"DISPLAY=:0"} << QStringList{} << true;
+    QTest::newRow("Wayland") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QStringList{} << true;
+    QTest::newRow("platform forced")
+        << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << true;
+    QTest::newRow("-platform") << QStringList{} << QStringList{"-platform", "offscreen"} << true;
+    QTest::newRow("--platform") << QStringList{} << QStringList{"--platform", "offscreen"} << true;
+}
+
+void TestStartSwitches::seeADisplay() {
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QProcessEnvironment variables;
+    for (const QString &entry : environment)
+        variables.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    const StartSwitches switches(QStringList{QStringLiteral("vantiro-viewer")} + arguments);
+
+    QCOMPARE(switches.hasDisplay(variables), display);
+}
+
+int runTestStartSwitches(int argc, char **argv) {
+    TestStartSwitches test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestStartSwitches.moc"
