@@ -393,7 +393,7 @@ void TestNetworkHttpTransport::getWithoutBody() {
     QVERIFY(!headers.contains("content-length"));
     // Besides Qt's own Host, Connection and Accept-Language.
     auto ours = headers;
-    for (const QByteArray &qts : {"host", "connection", "accept-language"})
+    for (const char *qts : {"host", "connection", "accept-language"})
         ours.remove(qts);
     QCOMPARE(ours, expected);
     QCOMPARE(log.outcome(), QStringList{"done [] 2 [ok]"});
