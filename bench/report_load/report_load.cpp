@@ -42,8 +42,13 @@
 
 namespace {
 
-constexpr int WarmRuns = 7;
-constexpr int ChildRuns = 5;
+// VANTIRO_BENCH_RUNS=n sets both counts, for a quick look.
+const int WarmRuns = qEnvironmentVariableIntValue("VANTIRO_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("VANTIRO_BENCH_RUNS")
+                         : 7;
+const int ChildRuns = qEnvironmentVariableIntValue("VANTIRO_BENCH_RUNS") > 0
+                          ? qEnvironmentVariableIntValue("VANTIRO_BENCH_RUNS")
+                          : 5;
 constexpr int RememberedSites = 10000;
 const std::string BenchAccount = "bench";
 
@@ -272,6 +277,8 @@ void settingsFigures(const QString &bodyPath, const QString &dir, int sites) {
          rememberedSettings(RememberedSites, std::min(sites, RememberedSites))},
     };
     QList<double> times[std::size(cases)];
+    std::printf("first load and the settings file (fresh process each), medians of %d:\n",
+                ChildRuns);
     for (int run = 0; run < ChildRuns; ++run) {
         for (size_t c = 0; c < std::size(cases); ++c) {
             const QString path = dir + QStringLiteral("/remembered%1.ini").arg(c);
@@ -282,8 +289,6 @@ void settingsFigures(const QString &bodyPath, const QString &dir, int sites) {
         }
     }
     const double base = median(times[0]);
-    std::printf("first load and the settings file (fresh process each), medians of %d:\n",
-                ChildRuns);
     for (size_t c = 0; c < std::size(cases); ++c)
         printRatio(cases[c].what, median(times[c]), base);
 }
