@@ -17,11 +17,23 @@ QString field(pugi::xml_node parent, const char *name) {
     return XmlFields::fieldText(parent, name, Presence::Optional);
 }
 
+QByteArrayView fieldUtf8(pugi::xml_node parent, const char *name) {
+    return XmlFields::fieldUtf8(parent, name, Presence::Optional);
+}
+
 // Comments and processing instructions among the sites or the rows are not entries.
 pugi::xml_node nextEntry(pugi::xml_node node) {
     while (node && node.type() != pugi::node_element)
         node = node.next_sibling();
     return node;
+}
+
+// The number of entries from first on, for reserving room before they are appended.
+int entryCount(pugi::xml_node first) {
+    int count = 0;
+    for (pugi::xml_node node = first; (node = nextEntry(node)); node = node.next_sibling())
+        ++count;
+    return count;
 }
 
 // The locale's long time format without its time zone, which the stamp does not show.
@@ -93,6 +105,10 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
 
     if (firstLoad)
         m_tree.clear();
+    // A first load reads the flag of every site: the settings file is read once for all.
+    std::optional<IniSettings::SnapshotScope> settingsSnapshot;
+    if (firstLoad)
+        settingsSnapshot.emplace(m_settings);
     const UpdateScope update(m_tree);
 
     const pugi::xml_node body = XmlFields::childElement(documentElement, "body");
@@ -105,6 +121,8 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
     // On a first load the tree is empty, so every node is appended; a refresh walks the
     // existing nodes and appends only where the report runs past them.
     UrlTextDecoder siteNames(BuildConfig::ServiceCodePage);
+    if (firstLoad)
+        m_tree.reserveSites(entryCount(firstSite));
     QModelIndex siteNode = m_tree.firstSite();
     for (pugi::xml_node site = firstSite; (site = nextEntry(site)); site = site.next_sibling()) {
         ++siteCounter;
@@ -116,15 +134,19 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
         const pugi::xml_node firstRow = XmlFields::childElement(site, "row");
         if (!firstRow)
             throw XmlDocumentError(QStringLiteral("A site of the report has no row"));
+        if (firstLoad)
+            m_tree.reserveRows(siteNode, entryCount(firstRow));
         QModelIndex rowNode = m_tree.firstChild(siteNode);
         for (pugi::xml_node row = firstRow; (row = nextEntry(row)); row = row.next_sibling()) {
             // The record is read before a node is made for it, so that a row that cannot be
-            // read leaves no placeholder node behind.
-            TNodeData rowRecord{field(row, "val0"), field(row, "val1"), field(row, "val2"),
-                                field(row, "val3"), field(row, "val4"), 1};
+            // read leaves no placeholder node behind. Its texts go into the tree as they stand
+            // in the document.
+            const NodeRecord::Utf8Texts rowTexts = {fieldUtf8(row, "val0"), fieldUtf8(row, "val1"),
+                                                    fieldUtf8(row, "val2"), fieldUtf8(row, "val3"),
+                                                    fieldUtf8(row, "val4")};
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
-            m_tree.SetNodeData(rowNode, std::move(rowRecord));
+            m_tree.SetNodeTexts(rowNode, rowTexts, 1);
             rowNode = m_tree.nextSibling(rowNode);
         }
         if (rowNode.isValid())

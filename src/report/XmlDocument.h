@@ -23,7 +23,7 @@ public:
     // body is not well-formed XML; the document is then empty.
     void load(const QByteArray &body);
 
-    // Removes every node.
+    // Removes every node and lets go of the text they were parsed from.
     void clear();
     bool hasNodes() const;
 
@@ -37,5 +37,7 @@ public:
 
 private:
     pugi::xml_document m_doc;
+    // The text m_doc was parsed from, in place: its strings point into it.
+    QByteArray m_buffer;
     bool m_active = false;
 };
