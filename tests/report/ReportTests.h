@@ -9,6 +9,9 @@ int runXmlDocumentTests(int argc, char **argv);
 int runUrlDecodeTests(int argc, char **argv);
 int runReportTreeTests(int argc, char **argv);
 int runReportLoaderTests(int argc, char **argv);
+int runUtf8TranscoderTests(int argc, char **argv);
+int runLoadSettingsFileTests(int argc, char **argv);
+int runRowTextsTests(int argc, char **argv);
 
 inline QByteArray reportSample(const QString &name) {
     QFile file(QStringLiteral(VANTIRO_TEST_DATA "/report/") + name);

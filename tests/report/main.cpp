@@ -9,5 +9,8 @@ int main(int argc, char **argv) {
                          {{"TestXmlDocument", runXmlDocumentTests},
                           {"TestUrlDecode", runUrlDecodeTests},
                           {"TestReportTree", runReportTreeTests},
-                          {"TestReportLoader", runReportLoaderTests}});
+                          {"TestReportLoader", runReportLoaderTests},
+                          {"TestUtf8Transcoder", runUtf8TranscoderTests},
+                          {"TestLoadSettingsFile", runLoadSettingsFileTests},
+                          {"TestRowTexts", runRowTextsTests}});
 }
