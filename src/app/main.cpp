@@ -17,13 +17,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(productName());
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ProgramIcon::icon());
+    // Made once: reading the icon's files is a noticeable part of the start.
+    const QIcon programIcon = ProgramIcon::icon();
+    QApplication::setWindowIcon(programIcon);
 
     const StartSwitches switches(QCoreApplication::arguments());
     switch (switches.action()) {
@@ -41,7 +44,6 @@ int main(int argc, char *argv[]) {
     if (!instance.tryToRun())
         return 0;
 
-    HandOverLauncher::removeLeftovers(QDir::tempPath());
     MessageBoxDialogs dialogs(nullptr);
     SystemBrowser browser;
     KeychainCredentialStore credentials;
@@ -61,7 +63,7 @@ int main(int argc, char *argv[]) {
                                  credentials,
                                  http,
                                  SettingsLocation::resolve(QCoreApplication::applicationDirPath()),
-                                 ProgramIcon::icon(),
+                                 programIcon,
                                  switches.startHidden() && trayNow,
                                  &upgrader};
     TMainForm window(parts);
@@ -74,6 +76,8 @@ int main(int argc, char *argv[]) {
                      &TMainForm::comeForward);
 
     window.showAtStart(switches.startHidden());
+    // Not needed for the first frame: once the event loop runs.
+    QTimer::singleShot(0, &window, [] { HandOverLauncher::removeLeftovers(QDir::tempPath()); });
     const int status = app.exec();
     window.hideAll();
     // An exit while logged in has just sent the logout: the loop runs on until it is out.

@@ -115,7 +115,10 @@ void XmlDocument::load(const QByteArray &body) {
     else
         m_buffer = Utf8Transcoder(encoding).toUtf8(text);
 
-    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+    // The text of an element that begins with text is kept as the element's value instead of
+    // a node of its own, which nearly halves the nodes of a report (see XmlFields::text).
+    const unsigned options =
+        pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
     const pugi::xml_parse_result result = m_doc.load_buffer_inplace(
         m_buffer.data(), size_t(m_buffer.size()), options, pugi::encoding_utf8);
     if (!result) {

@@ -6,7 +6,9 @@
 
 // The main window's response document (`XMLDoc`): a DOM over pugixml that holds one response
 // at a time. Comments and processing instructions are kept as nodes; text nodes made only of
-// white space are dropped, so that walks over sibling elements see elements only.
+// white space are dropped, so that walks over sibling elements see elements only. Text that
+// comes first in an element is the element's value rather than a child node; XmlFields reads
+// both forms.
 class XmlDocument {
 public:
     XmlDocument() = default;

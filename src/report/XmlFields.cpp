@@ -48,6 +48,14 @@ QString XmlFields::text(pugi::xml_node element) {
 
 QByteArrayView XmlFields::textUtf8(pugi::xml_node element) {
     const pugi::xml_node content = element.first_child();
+    // Text at the start of the element is held as its value (see XmlDocument).
+    const char *leadingText = element.value();
+    if (*leadingText) {
+        if (content)
+            throw XmlDocumentError(QStringLiteral("Element \"%1\" holds more than one text")
+                                       .arg(QString::fromUtf8(element.name())));
+        return QByteArrayView(leadingText);
+    }
     if (!content)
         return {};
     const bool isText = content.type() == pugi::node_pcdata || content.type() == pugi::node_cdata;
