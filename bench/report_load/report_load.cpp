@@ -10,7 +10,8 @@
 //                bare parse, first load;
 //   memory       a fresh child process with mmap and trimming off, so that the heap only grows:
 //                its growth during the operation is the peak; resident growth after a first
-//                load with the allocator as the program has it;
+//                load with the allocator as the program has it, once freed memory has been
+//                handed back as the program does after a large response;
 //   settings     first load with a fresh settings file, with 10,000 remembered collapsed
 //                sites, and with every site of the report remembered expanded.
 // A "load" is what the program does with a summary body: parse into the response document,
@@ -18,6 +19,7 @@
 //
 // Run by hand from the build folder: bench/report_load [sites] [rows]
 
+#include "core/FreedMemory.h"
 #include "report/ReportLoader.h"
 #include "report/TTreeViewForm.h"
 #include "report/XmlDocument.h"
@@ -192,6 +194,8 @@ int runChild(const QString &mode, const QString &bodyPath, const QString &settin
         figure = double(mallinfo2().arena - inUseBefore);
     } else if (mode == QLatin1String("load-resident")) {
         bench.loadMs(body, true);
+        // As the main window does once it has handled a large response.
+        FreedMemory::returnToSystem();
         figure = double(residentBytes() - residentBefore);
     } else {
         return 2;
@@ -295,7 +299,14 @@ void settingsFigures(const QString &bodyPath, const QString &dir, int sites) {
 
 } // namespace
 
+// The offscreen platform's warnings would bury the figures.
+void quietWarnings(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int main(int argc, char **argv) {
+    qInstallMessageHandler(quietWarnings);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
