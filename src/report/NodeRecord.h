@@ -25,6 +25,9 @@ public:
     qint32 level() const { return m_level; }
 
 private:
+    bool fillFromAscii(const Utf8Texts &texts);
+    void fillFromUtf8(const Utf8Texts &texts);
+
     QString m_texts;
     std::array<qint32, TextCount> m_ends{};
     qint32 m_level = 0;

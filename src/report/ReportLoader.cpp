@@ -17,8 +17,31 @@ QString field(pugi::xml_node parent, const char *name) {
     return XmlFields::fieldText(parent, name, Presence::Optional);
 }
 
-QByteArrayView fieldUtf8(pugi::xml_node parent, const char *name) {
-    return XmlFields::fieldUtf8(parent, name, Presence::Optional);
+// The index of a row's field element ("val0" to "val4"), or -1 for any other name.
+int rowFieldIndex(const char *name) {
+    const bool isField = name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] >= '0' &&
+                         name[3] <= '4' && name[4] == '\0';
+    return isField ? name[3] - '0' : -1;
+}
+
+// The texts of a row's "val0" to "val4", each from the first child element of that name (an
+// element missing gives the empty text), found in one walk over the row's children.
+NodeRecord::Utf8Texts rowTexts(pugi::xml_node row) {
+    NodeRecord::Utf8Texts texts{};
+    std::array<bool, NodeRecord::TextCount> found{};
+    int missing = NodeRecord::TextCount;
+    for (pugi::xml_node child = row.first_child(); child && missing > 0;
+         child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const int index = rowFieldIndex(child.name());
+        if (index < 0 || found[size_t(index)])
+            continue;
+        found[size_t(index)] = true;
+        texts[size_t(index)] = XmlFields::textUtf8(child);
+        --missing;
+    }
+    return texts;
 }
 
 // Comments and processing instructions among the sites or the rows are not entries.
@@ -141,12 +164,10 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
             // The record is read before a node is made for it, so that a row that cannot be
             // read leaves no placeholder node behind. Its texts go into the tree as they stand
             // in the document.
-            const NodeRecord::Utf8Texts rowTexts = {fieldUtf8(row, "val0"), fieldUtf8(row, "val1"),
-                                                    fieldUtf8(row, "val2"), fieldUtf8(row, "val3"),
-                                                    fieldUtf8(row, "val4")};
+            const NodeRecord::Utf8Texts texts = rowTexts(row);
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
-            m_tree.SetNodeTexts(rowNode, rowTexts, 1);
+            m_tree.SetNodeTexts(rowNode, texts, 1);
             rowNode = m_tree.nextSibling(rowNode);
         }
         if (rowNode.isValid())

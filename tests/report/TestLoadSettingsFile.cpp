@@ -1,6 +1,7 @@
 #include "ReportTests.h"
 
 #include "report/ReportLoader.h"
+#include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 #include "report/XmlDocument.h"
 #include "settings/IniSettings.h"

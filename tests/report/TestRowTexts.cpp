@@ -42,6 +42,10 @@ void TestRowTexts::cellsShowFieldTexts_data() {
         << report(utf8, "<val0>\xF0\x9F\x98\x80 up</val0><val1>\xC3\xA9</val1><val2>2</val2>"
                         "<val3>\xE2\x82\xAC</val3><val4>x\xF0\x9F\x98\x80</val4>")
         << QStringList{"\U0001F600 up", "\u00E9", "2", "\u20AC", "x\U0001F600"};
+    QTest::newRow("out of order, repeated, among other elements")
+        << report(utf8, "<val4>4</val4><note>n</note><val1>1</val1><val1>again</val1>"
+                        "<val10>x</val10><!-- c --><val0>zero</val0><val3>3</val3><val2>2</val2>")
+        << QStringList{"zero", "1", "2", "3", "4"};
     QTest::newRow("empty, missing, CDATA and entities")
         << report(utf8, "<val0></val0><val2><![CDATA[<b>]]></val2><val3>a &amp; b</val3>"
                         "<val4>  spaced  </val4>")
