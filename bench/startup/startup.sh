@@ -4,22 +4,26 @@
 # with trayer as the tray host, in interleaved runs; medians. Also the CPU time each uses in
 # one idle second after that, and its anonymous resident memory.
 #
-# bench/startup/startup.sh <build folder> [runs]    (runs: 7 unless given)
+# bench/startup/startup.sh <build folder> [runs [more program executables...]]
+#   runs: 7 unless given; further executables of the program (another build, say) are measured
+#   in the same interleaved rounds.
 # The build folder needs the targets vantiro-viewer, bare_window and window_mapped.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 runs=${2:-7}
-viewer=$build/src/app/vantiro-viewer
+viewers=("$build/src/app/vantiro-viewer" "${@:3}")
 bare=$build/bench/bare_window
 mapped=$build/bench/window_mapped
-for f in "$viewer" "$bare" "$mapped"; do
+for f in "${viewers[@]}" "$bare" "$mapped"; do
     [[ -x "$f" ]] || { echo "missing $f" >&2; exit 2; }
 done
-if [[ -e "$build/src/app/vantiro.ini" ]]; then
-    echo "$build/src/app/vantiro.ini exists: the program would not start as it does the first time" >&2
-    exit 2
-fi
+for f in "${viewers[@]}"; do
+    if [[ -e "$(dirname "$f")/vantiro.ini" ]]; then
+        echo "$(dirname "$f")/vantiro.ini exists: the program would not start as the first time" >&2
+        exit 2
+    fi
+done
 
 work=$(mktemp -d)
 pids=()
@@ -60,30 +64,35 @@ measure() { # title program -> "ms cpu anon" appended to a file
     run_env "$mapped" "$title" "$@" 2>>"$work/errors.log" >>"$out"
 }
 
-# One run of each first, not counted, so that both start from a warm file cache.
-measure "$work/warmup" "Vantiro Viewer" "$viewer"
+# One run of each first, not counted, so that all start from a warm file cache. Then rounds in
+# which the order turns each time.
 measure "$work/warmup" "Bare Window" "$bare"
+for v in "${!viewers[@]}"; do measure "$work/warmup" "Vantiro Viewer" "${viewers[$v]}"; done
 for i in $(seq "$runs"); do
     if ((i % 2)); then
-        measure "$work/viewer" "Vantiro Viewer" "$viewer"
         measure "$work/bare" "Bare Window" "$bare"
+        for v in "${!viewers[@]}"; do measure "$work/viewer$v" "Vantiro Viewer" "${viewers[$v]}"; done
     else
+        for ((v = ${#viewers[@]} - 1; v >= 0; v--)); do
+            measure "$work/viewer$v" "Vantiro Viewer" "${viewers[$v]}"
+        done
         measure "$work/bare" "Bare Window" "$bare"
-        measure "$work/viewer" "Vantiro Viewer" "$viewer"
     fi
 done
 
 median() { # column file
     sort -n -k"$1" "$2" | awk -v c="$1" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
 }
-v_ms=$(median 1 "$work/viewer")
+line() { # label file base
+    local ms
+    ms=$(median 1 "$2")
+    printf '  %-40s %8.1f ms %6.2f x  idle CPU %5.1f ms/s  anonymous %6d KiB\n' "$1" "$ms" \
+        "$(awk -v a="$ms" -v b="$3" 'BEGIN { print a / b }')" "$(median 2 "$2")" "$(median 3 "$2")"
+}
 b_ms=$(median 1 "$work/bare")
 printf 'start-up to window mapped, medians of %d interleaved runs under Xvfb with trayer:\n' "$runs"
-printf '  %-16s %8.1f ms  idle CPU %5.1f ms/s  anonymous memory %6d KiB\n' \
-    "bare window" "$b_ms" "$(median 2 "$work/bare")" "$(median 3 "$work/bare")"
-printf '  %-16s %8.1f ms  idle CPU %5.1f ms/s  anonymous memory %6d KiB\n' \
-    "vantiro-viewer" "$v_ms" "$(median 2 "$work/viewer")" "$(median 3 "$work/viewer")"
-awk -v v="$v_ms" -v b="$b_ms" 'BEGIN { printf "  ratio            %8.2f x\n", v / b }'
+line "bare window" "$work/bare" "$b_ms"
+for v in "${!viewers[@]}"; do line "${viewers[$v]#"$build/"}" "$work/viewer$v" "$b_ms"; done
 if [[ -s "$work/errors.log" ]]; then
     echo "errors:" >&2
     cat "$work/errors.log" >&2
