@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char *argv[]) {
     // Help, version and the lack of a display are answered before any GUI object exists.
@@ -29,13 +30,14 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(productName());
     QGuiApplication::setDesktopFileName(desktopEntryId());
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ProgramIcon::icon());
+    // Made once: reading the icon's files is a noticeable part of the start.
+    const QIcon programIcon = ProgramIcon::icon();
+    QApplication::setWindowIcon(programIcon);
 
     SingleInstance instance;
     if (!instance.tryToRun())
         return 0;
 
-    HandOverLauncher::removeLeftovers(QDir::tempPath());
     MessageBoxDialogs dialogs(nullptr);
     SystemBrowser browser;
     KeychainCredentialStore credentials;
@@ -58,7 +60,7 @@ int main(int argc, char *argv[]) {
                                  http,
                                  SettingsLocation::resolve(QCoreApplication::applicationDirPath(),
                                                            SelfReplacement::install()),
-                                 ProgramIcon::icon(),
+                                 programIcon,
                                  switches.startHidden() && trayNow,
                                  &upgrader};
     TMainForm window(parts);
@@ -71,6 +73,8 @@ int main(int argc, char *argv[]) {
                      &TMainForm::comeForward);
 
     window.showAtStart(switches.startHidden());
+    // Not needed for the first frame: once the event loop runs.
+    QTimer::singleShot(0, &window, [] { HandOverLauncher::removeLeftovers(QDir::tempPath()); });
     const int status = app.exec();
     window.hideAll();
     // An exit while logged in has just sent the logout: the loop runs on until it is out.

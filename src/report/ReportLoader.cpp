@@ -17,11 +17,46 @@ QString field(pugi::xml_node parent, const char *name) {
     return XmlFields::fieldText(parent, name, Presence::Optional);
 }
 
+// The index of a row's field element ("val0" to "val4"), or -1 for any other name.
+int rowFieldIndex(const char *name) {
+    const bool isField = name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] >= '0' &&
+                         name[3] <= '4' && name[4] == '\0';
+    return isField ? name[3] - '0' : -1;
+}
+
+// The texts of a row's "val0" to "val4", each from the first child element of that name (an
+// element missing gives the empty text), found in one walk over the row's children.
+NodeRecord::Utf8Texts rowTexts(pugi::xml_node row) {
+    NodeRecord::Utf8Texts texts{};
+    std::array<bool, NodeRecord::TextCount> found{};
+    int missing = NodeRecord::TextCount;
+    for (pugi::xml_node child = row.first_child(); child && missing > 0;
+         child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const int index = rowFieldIndex(child.name());
+        if (index < 0 || found[size_t(index)])
+            continue;
+        found[size_t(index)] = true;
+        texts[size_t(index)] = XmlFields::textUtf8(child);
+        --missing;
+    }
+    return texts;
+}
+
 // Comments and processing instructions among the sites or the rows are not entries.
 pugi::xml_node nextEntry(pugi::xml_node node) {
     while (node && node.type() != pugi::node_element)
         node = node.next_sibling();
     return node;
+}
+
+// The number of entries from first on, for reserving room before they are appended.
+int entryCount(pugi::xml_node first) {
+    int count = 0;
+    for (pugi::xml_node node = first; (node = nextEntry(node)); node = node.next_sibling())
+        ++count;
+    return count;
 }
 
 // The locale's long time format without its time zone, which the stamp does not show.
@@ -118,6 +153,10 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
 
     if (firstLoad)
         m_tree.clear();
+    // A first load reads the flag of every site: the settings file is read once for all.
+    std::optional<IniSettings::SnapshotScope> settingsSnapshot;
+    if (firstLoad)
+        settingsSnapshot.emplace(m_settings);
     const UpdateScope update(m_tree);
 
     const pugi::xml_node body = XmlFields::childElement(documentElement, "body");
@@ -130,6 +169,8 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
     // On a first load the tree is empty, so every node is appended; a refresh walks the
     // existing nodes and appends only where the report runs past them.
     UrlTextDecoder siteNames(BuildConfig::ServiceCodePage);
+    if (firstLoad)
+        m_tree.reserveSites(entryCount(firstSite));
     QModelIndex siteNode = m_tree.firstSite();
     for (pugi::xml_node site = firstSite; (site = nextEntry(site)); site = site.next_sibling()) {
         ++siteCounter;
@@ -141,15 +182,17 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
         const pugi::xml_node firstRow = XmlFields::childElement(site, "row");
         if (!firstRow)
             throw XmlDocumentError(QStringLiteral("A site of the report has no row"));
+        if (firstLoad)
+            m_tree.reserveRows(siteNode, entryCount(firstRow));
         QModelIndex rowNode = m_tree.firstChild(siteNode);
         for (pugi::xml_node row = firstRow; (row = nextEntry(row)); row = row.next_sibling()) {
             // The record is read before a node is made for it, so that a row that cannot be
-            // read leaves no placeholder node behind.
-            TNodeData rowRecord{field(row, "val0"), field(row, "val1"), field(row, "val2"),
-                                field(row, "val3"), field(row, "val4"), 1};
+            // read leaves no placeholder node behind. Its texts go into the tree as they stand
+            // in the document.
+            const NodeRecord::Utf8Texts texts = rowTexts(row);
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
-            m_tree.SetNodeData(rowNode, std::move(rowRecord));
+            m_tree.SetNodeTexts(rowNode, texts, 1);
             rowNode = m_tree.nextSibling(rowNode);
         }
         if (rowNode.isValid())

@@ -21,7 +21,11 @@ QFont fontWithBold(bool bold) {
 } // namespace
 
 ReportTreeModel::ReportTreeModel(QObject *parent)
-    : QAbstractItemModel(parent) {}
+    : QAbstractItemModel(parent)
+    , m_sitePlaceholder(TNodeData{QStringLiteral("Site Name"), {}, {}, {}, {}, 0})
+    , m_rowPlaceholder(TNodeData{QStringLiteral("Data"), QStringLiteral("Value"),
+                                 QStringLiteral("Value"), QStringLiteral("Value"),
+                                 QStringLiteral("Value"), 1}) {}
 
 ReportTreeModel::~ReportTreeModel() = default;
 
@@ -31,7 +35,7 @@ ReportTreeModel::Site *ReportTreeModel::siteOf(const QModelIndex &rowIndex) cons
     return static_cast<Site *>(rowIndex.internalPointer());
 }
 
-TNodeData *ReportTreeModel::record(const QModelIndex &node) const {
+NodeRecord *ReportTreeModel::record(const QModelIndex &node) const {
     if (!node.isValid() || node.model() != this)
         return nullptr;
     if (Site *site = siteOf(node))
@@ -97,14 +101,22 @@ QString ReportTreeModel::cellText(const TNodeData &data, int column) {
     }
 }
 
+QStringView ReportTreeModel::cellText(const NodeRecord &record, int column) {
+    if (column == 0)
+        return record.text(0);
+    if (column > 0 && column < ColumnCount && record.level() > 0)
+        return record.text(column);
+    return {};
+}
+
 QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
-    const TNodeData *node = record(index);
+    const NodeRecord *node = record(index);
     if (!node)
         return {};
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(*node, column);
+        return cellText(*node, column).toString();
     case Qt::TextAlignmentRole:
         return column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
                            : int(Qt::AlignRight | Qt::AlignVCenter);
@@ -114,17 +126,17 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
         // Column 0 is bold for sites only; column 1 is never bold; the others keep the
         // tree's font.
         if (column == 0)
-            return fontWithBold(node->Level == 0);
+            return fontWithBold(node->level() == 0);
         if (column == 1)
             return fontWithBold(false);
         return {};
     case Qt::ForegroundRole:
         // The form's delegate leaves this colour out in the focused row.
-        if (column == 0 && node->Level > 0)
+        if (column == 0 && node->level() > 0)
             return rowLabelColour;
         return {};
     case LevelRole:
-        return node->Level;
+        return node->level();
     default:
         return {};
     }
@@ -163,8 +175,7 @@ QModelIndex ReportTreeModel::appendSite() {
     if (!m_building)
         beginInsertRows(QModelIndex(), row, row);
     auto site = std::make_unique<Site>();
-    site->data.Name = QStringLiteral("Site Name");
-    site->data.Level = 0;
+    site->data = m_sitePlaceholder;
     site->position = row;
     m_sites.push_back(std::move(site));
     if (!m_building)
@@ -182,20 +193,39 @@ QModelIndex ReportTreeModel::appendRow(const QModelIndex &siteIndex) {
     const int row = int(site->rows.size());
     if (!m_building)
         beginInsertRows(parentIndex, row, row);
-    const QString value = QStringLiteral("Value");
-    site->rows.push_back(TNodeData{QStringLiteral("Data"), value, value, value, value, 1});
+    site->rows.push_back(m_rowPlaceholder);
     if (!m_building)
         endInsertRows();
     return createIndex(row, 0, site);
 }
 
-void ReportTreeModel::setNodeData(const QModelIndex &node, TNodeData data) {
-    TNodeData *target = record(node);
+void ReportTreeModel::reserveSites(int count) {
+    m_sites.reserve(m_sites.size() + size_t(qMax(count, 0)));
+}
+
+void ReportTreeModel::reserveRows(const QModelIndex &siteIndex, int count) {
+    if (!siteIndex.isValid() || siteIndex.model() != this || siteOf(siteIndex))
+        return;
+    std::vector<NodeRecord> &rows = m_sites[size_t(siteIndex.row())]->rows;
+    rows.reserve(rows.size() + size_t(qMax(count, 0)));
+}
+
+void ReportTreeModel::setNodeData(const QModelIndex &node, const TNodeData &data) {
+    storeRecord(node, NodeRecord(data));
+}
+
+void ReportTreeModel::setNodeTexts(const QModelIndex &node, const NodeRecord::Utf8Texts &texts,
+                                   qint32 level) {
+    storeRecord(node, NodeRecord(texts, level));
+}
+
+void ReportTreeModel::storeRecord(const QModelIndex &node, NodeRecord newRecord) {
+    NodeRecord *target = record(node);
     if (!target) {
         qCWarning(lcReport) << "setNodeData: not a node of the tree";
         return;
     }
-    *target = std::move(data);
+    *target = std::move(newRecord);
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
@@ -224,10 +254,10 @@ void ReportTreeModel::endBatch() {
         Q_EMIT dataChanged(index(0, 0), index(int(m_sites.size()) - 1, ColumnCount - 1));
 }
 
-const TNodeData &ReportTreeModel::nodeData(const QModelIndex &node) const {
-    const TNodeData *found = record(node);
+TNodeData ReportTreeModel::nodeData(const QModelIndex &node) const {
+    const NodeRecord *found = record(node);
     Q_ASSERT(found);
-    return *found;
+    return found ? found->toNodeData() : TNodeData{};
 }
 
 void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {

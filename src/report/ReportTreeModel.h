@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/NodeRecord.h"
 #include "report/TNodeData.h"
 
 #include <QAbstractItemModel>
@@ -37,10 +38,15 @@ public:
     // Appends a row as the last child of site, with the placeholder record ("Data", "Value" in
     // each counter, Level 1), and returns its column-0 index.
     QModelIndex appendRow(const QModelIndex &site);
+    // Room for this many sites, or rows of site, appended next.
+    void reserveSites(int count);
+    void reserveRows(const QModelIndex &site, int count);
     // Replaces the whole record of node, Level included.
-    void setNodeData(const QModelIndex &node, TNodeData data);
+    void setNodeData(const QModelIndex &node, const TNodeData &data);
+    // The same from the record's texts as UTF-8 bytes.
+    void setNodeTexts(const QModelIndex &node, const NodeRecord::Utf8Texts &texts, qint32 level);
     // The record of node; node must be an index of this model.
-    const TNodeData &nodeData(const QModelIndex &node) const;
+    TNodeData nodeData(const QModelIndex &node) const;
     // Removes node and every sibling after it.
     void removeNodesFrom(const QModelIndex &node);
     // Removes every node.
@@ -62,16 +68,21 @@ public:
 
 private:
     struct Site {
-        TNodeData data;
-        std::vector<TNodeData> rows;
+        NodeRecord data;
+        std::vector<NodeRecord> rows;
         int position = 0;
     };
 
+    static QStringView cellText(const NodeRecord &record, int column);
     Site *siteOf(const QModelIndex &rowIndex) const;
-    TNodeData *record(const QModelIndex &node) const;
+    NodeRecord *record(const QModelIndex &node) const;
+    void storeRecord(const QModelIndex &node, NodeRecord record);
 
     std::vector<std::unique_ptr<Site>> m_sites;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     bool m_building = false;
+    // The placeholders of new nodes, shared by all of them until their records are set.
+    const NodeRecord m_sitePlaceholder;
+    const NodeRecord m_rowPlaceholder;
 };

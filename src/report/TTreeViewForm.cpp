@@ -83,11 +83,24 @@ void TTreeViewForm::removeNodesFrom(const QModelIndex &node) {
     m_model->removeNodesFrom(node.siblingAtColumn(0));
 }
 
-void TTreeViewForm::SetNodeData(const QModelIndex &node, TNodeData record) {
-    m_model->setNodeData(node, std::move(record));
+void TTreeViewForm::reserveSites(int count) {
+    m_model->reserveSites(count);
 }
 
-const TNodeData &TTreeViewForm::nodeData(const QModelIndex &node) const {
+void TTreeViewForm::reserveRows(const QModelIndex &site, int count) {
+    m_model->reserveRows(site.siblingAtColumn(0), count);
+}
+
+void TTreeViewForm::SetNodeData(const QModelIndex &node, const TNodeData &record) {
+    m_model->setNodeData(node, record);
+}
+
+void TTreeViewForm::SetNodeTexts(const QModelIndex &node, const NodeRecord::Utf8Texts &texts,
+                                 qint32 level) {
+    m_model->setNodeTexts(node, texts, level);
+}
+
+TNodeData TTreeViewForm::nodeData(const QModelIndex &node) const {
     return m_model->nodeData(node);
 }
 
@@ -179,8 +192,8 @@ void TTreeViewForm::VSTCollapsed(const QModelIndex &index) {
 }
 
 void TTreeViewForm::storeExpansion(const QModelIndex &index, bool expanded) {
-    const TNodeData &site = m_model->nodeData(index);
-    m_settings.WriteBool(expansionSection(site), QStringLiteral("expanded"), expanded);
+    m_settings.WriteBool(expansionSection(m_model->nodeData(index)), QStringLiteral("expanded"),
+                         expanded);
 }
 
 // Runs inside the view's notification: nothing may be thrown from here.

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "report/NodeRecord.h"
 #include "report/TNodeData.h"
 
 #include <QModelIndex>
@@ -52,9 +53,15 @@ public:
     // Removes node and every sibling after it, writing nothing to the settings file.
     void removeNodesFrom(const QModelIndex &node);
 
+    // Room for this many sites, or rows of site, appended next.
+    void reserveSites(int count);
+    void reserveRows(const QModelIndex &site, int count);
+
     // Replaces the record of node (Level included); node must be a node of the tree.
-    void SetNodeData(const QModelIndex &node, TNodeData record);
-    const TNodeData &nodeData(const QModelIndex &node) const;
+    void SetNodeData(const QModelIndex &node, const TNodeData &record);
+    // The same from the record's texts as UTF-8 bytes, without a TNodeData in between.
+    void SetNodeTexts(const QModelIndex &node, const NodeRecord::Utf8Texts &texts, qint32 level);
+    TNodeData nodeData(const QModelIndex &node) const;
 
     bool isExpanded(const QModelIndex &node) const;
     // Expands or collapses node and, when its state changed, stores the site's flag.

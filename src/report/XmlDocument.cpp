@@ -1,6 +1,7 @@
 #include "report/XmlDocument.h"
 
 #include "report/ReportLog.h"
+#include "report/Utf8Transcoder.h"
 #include "report/XmlDocumentError.h"
 
 #include <QRegularExpression>
@@ -71,6 +72,7 @@ void XmlDocument::setActive(bool active) {
 
 void XmlDocument::clear() {
     m_doc.reset();
+    m_buffer = QByteArray();
 }
 
 bool XmlDocument::hasNodes() const {
@@ -99,27 +101,28 @@ QByteArray XmlDocument::detectEncoding(const QByteArray &body, qsizetype *byteOr
 }
 
 void XmlDocument::load(const QByteArray &body) {
-    m_doc.reset();
+    clear();
     m_active = true;
 
     qsizetype markLength = 0;
     const QByteArray encoding = detectEncoding(body, &markLength);
-    QByteArray utf8;
-    if (encoding == "UTF-8") {
-        utf8 = body.mid(markLength);
-    } else {
-        // The text is handed to the parser as UTF-8 below, whatever the declaration says;
-        // the declaration itself is not kept as a node.
-        QStringDecoder decoder(encoding.constData());
-        const QString text = decoder.decode(QByteArrayView(body).sliced(markLength));
-        utf8 = text.toUtf8();
-    }
+    // The parser works in place on a buffer of UTF-8 text that the document keeps. The text is
+    // handed over as UTF-8 whatever the declaration says; the declaration itself is not kept as
+    // a node.
+    const QByteArrayView text = QByteArrayView(body).sliced(markLength);
+    if (encoding == "UTF-8")
+        m_buffer = text.toByteArray();
+    else
+        m_buffer = Utf8Transcoder(encoding).toUtf8(text);
 
-    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-    const pugi::xml_parse_result result =
-        m_doc.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8);
+    // The text of an element that begins with text is kept as the element's value instead of
+    // a node of its own, which nearly halves the nodes of a report (see XmlFields::text).
+    const unsigned options =
+        pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
+    const pugi::xml_parse_result result = m_doc.load_buffer_inplace(
+        m_buffer.data(), size_t(m_buffer.size()), options, pugi::encoding_utf8);
     if (!result) {
-        m_doc.reset();
+        clear();
         throw XmlDocumentError(QStringLiteral("XML parse error at offset %1: %2")
                                    .arg(result.offset)
                                    .arg(QString::fromUtf8(result.description())));
@@ -132,7 +135,7 @@ void XmlDocument::load(const QByteArray &body) {
             ++elements;
     }
     if (elements != 1) {
-        m_doc.reset();
+        clear();
         throw XmlDocumentError(QStringLiteral("XML parse error: not a single document element"));
     }
     qCDebug(lcReport) << "document parsed:" << body.size() << "bytes in" << encoding;

@@ -6,7 +6,9 @@
 
 // The main window's response document (`XMLDoc`): a DOM over pugixml that holds one response
 // at a time. Comments and processing instructions are kept as nodes; text nodes made only of
-// white space are dropped, so that walks over sibling elements see elements only.
+// white space are dropped, so that walks over sibling elements see elements only. Text that
+// comes first in an element is the element's value rather than a child node; XmlFields reads
+// both forms.
 class XmlDocument {
 public:
     XmlDocument() = default;
@@ -23,7 +25,7 @@ public:
     // body is not well-formed XML; the document is then empty.
     void load(const QByteArray &body);
 
-    // Removes every node.
+    // Removes every node and lets go of the text they were parsed from.
     void clear();
     bool hasNodes() const;
 
@@ -37,5 +39,7 @@ public:
 
 private:
     pugi::xml_document m_doc;
+    // The text m_doc was parsed from, in place: its strings point into it.
+    QByteArray m_buffer;
     bool m_active = false;
 };

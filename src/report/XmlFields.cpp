@@ -28,6 +28,10 @@ pugi::xml_node XmlFields::header(pugi::xml_node documentElement) {
 }
 
 QString XmlFields::fieldText(pugi::xml_node parent, const char *name, Presence presence) {
+    return QString::fromUtf8(fieldUtf8(parent, name, presence));
+}
+
+QByteArrayView XmlFields::fieldUtf8(pugi::xml_node parent, const char *name, Presence presence) {
     const pugi::xml_node element = childElement(parent, name);
     if (!element) {
         if (presence == Presence::Required)
@@ -35,16 +39,28 @@ QString XmlFields::fieldText(pugi::xml_node parent, const char *name, Presence p
                 QStringLiteral("Missing element \"%1\"").arg(QString::fromUtf8(name)));
         return {};
     }
-    return text(element);
+    return textUtf8(element);
 }
 
 QString XmlFields::text(pugi::xml_node element) {
+    return QString::fromUtf8(textUtf8(element));
+}
+
+QByteArrayView XmlFields::textUtf8(pugi::xml_node element) {
     const pugi::xml_node content = element.first_child();
+    // Text at the start of the element is held as its value (see XmlDocument).
+    const char *leadingText = element.value();
+    if (*leadingText) {
+        if (content)
+            throw XmlDocumentError(QStringLiteral("Element \"%1\" holds more than one text")
+                                       .arg(QString::fromUtf8(element.name())));
+        return QByteArrayView(leadingText);
+    }
     if (!content)
         return {};
     const bool isText = content.type() == pugi::node_pcdata || content.type() == pugi::node_cdata;
     if (!isText || content.next_sibling())
         throw XmlDocumentError(QStringLiteral("Element \"%1\" holds more than one text")
                                    .arg(QString::fromUtf8(element.name())));
-    return QString::fromUtf8(content.value());
+    return QByteArrayView(content.value());
 }

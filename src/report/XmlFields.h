@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <pugixml.hpp>
 
@@ -26,6 +27,10 @@ public:
     // element reads as the empty text).
     static QString fieldText(pugi::xml_node parent, const char *name, Presence presence);
 
+    // The same as UTF-8 bytes, which stay valid as long as the document holds them.
+    static QByteArrayView fieldUtf8(pugi::xml_node parent, const char *name, Presence presence);
+
     // The content of element under the rules of fieldText.
     static QString text(pugi::xml_node element);
+    static QByteArrayView textUtf8(pugi::xml_node element);
 };

@@ -27,6 +27,10 @@ qint64 declaredLength(const QNetworkReply *reply) {
     return ok && length > 0 ? length : 0;
 }
 
+// Room for the declared length at most this large is made before the body arrives; a larger
+// body grows as it comes, so that a false length cannot claim much memory.
+constexpr qint64 LargestReservation = 64 * 1024 * 1024;
+
 } // namespace
 
 NetworkHttpTransport::NetworkHttpTransport(QObject *parent)
@@ -170,11 +174,17 @@ NetworkHttpTransport::Handled NetworkHttpTransport::invoke(const Handler &handle
 }
 
 bool NetworkHttpTransport::readPieces() {
+    if (m_reply && m_body.isEmpty() && m_reply->bytesAvailable() > 0)
+        m_body.reserve(qMin(declaredLength(m_reply), LargestReservation));
     while (m_reply && m_reply->bytesAvailable() > 0) {
-        const QByteArray piece = m_reply->read(m_pieceSize);
-        if (piece.isEmpty())
+        // Each piece is read straight onto the end of the body.
+        const qsizetype before = m_body.size();
+        const qint64 wanted = qMin<qint64>(m_pieceSize, m_reply->bytesAvailable());
+        m_body.resize(before + wanted);
+        const qint64 read = m_reply->read(m_body.data() + before, wanted);
+        m_body.resize(before + qMax<qint64>(read, 0));
+        if (read <= 0)
             break;
-        m_body += piece;
 
         const auto onProgress = events.OnProgress;
         if (!onProgress)

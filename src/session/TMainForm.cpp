@@ -4,6 +4,7 @@
 #include "core/Browser.h"
 #include "core/CredentialStore.h"
 #include "core/Dialogs.h"
+#include "core/FreedMemory.h"
 #include "report/ReportLoader.h"
 #include "report/TTreeViewForm.h"
 #include "report/XmlDocumentError.h"
@@ -35,6 +36,8 @@ const QString SettingsSection = QStringLiteral("Settings");
 constexpr int RefreshIntervalMs = 600000;
 constexpr int LoginFollowUpMs = 750;
 constexpr QPoint DesignedPosition(301, 261);
+// After a response this large, freed memory is handed back to the system.
+constexpr qsizetype LargeResponseBytes = 1024 * 1024;
 } // namespace
 
 TMainForm::TMainForm(const Parts &parts, QWidget *parent)
@@ -445,11 +448,14 @@ void TMainForm::changeEvent(QEvent *event) {
 
 void TMainForm::HTTPDone(const QByteArray &contentType, qint64, const QByteArray &stream) {
     m_communicator->UserAction = 0;
-    auto always = [this] {
+    auto always = [this, &stream] {
         releaseXmlDoc();
         ProgressBar->hide();
         hideProgress();
         setBusyCursor(false);
+        // Once the transport has let go of the body too.
+        if (stream.size() >= LargeResponseBytes)
+            QTimer::singleShot(0, this, [] { FreedMemory::returnToSystem(); });
     };
     runAlways(
         [&] {

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include "settings/IniFileError.h"
+#include "settings/IniSnapshot.h"
 #include "settings/SettingsLog.h"
 
 #include <QFile>
@@ -167,34 +168,42 @@ QByteArray lineBreakOf(const QByteArray &data) {
     return nl > 0 && data[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
+// The whole file, or nothing when it is missing or cannot be read.
+std::optional<QByteArray> fileContent(const QString &path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+QByteArray folderOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
 } // namespace
 
 IniFile::IniFile(QString path)
     : m_path(std::move(path)) {}
 
-QString IniFile::readValue(const QString &section, const QString &key,
-                           const QString &fallback) const {
-    QFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return fallback;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fallback;
-    file.close();
-
-    const KeyLocation where = locate(data, section, key);
-    if (!where.keyLine)
-        return fallback;
-
-    qsizetype begin = where.equals + 1;
-    qsizetype end = where.keyLine->end;
-    trimBlanks(data, begin, end);
-    if (end - begin >= 2 && (data[begin] == '"' || data[begin] == '\'') &&
-        data[end - 1] == data[begin]) {
+QString IniFile::valueOf(QByteArrayView storedText) {
+    qsizetype begin = 0;
+    qsizetype end = storedText.size();
+    while (begin < end && isBlank(storedText[begin]))
+        ++begin;
+    while (end > begin && isBlank(storedText[end - 1]))
+        --end;
+    if (end - begin >= 2 && (storedText[begin] == '"' || storedText[begin] == '\'') &&
+        storedText[end - 1] == storedText[begin]) {
         ++begin;
         --end;
     }
-    QString value = QString::fromUtf8(data.constData() + begin, end - begin);
+    QString value = QString::fromUtf8(storedText.sliced(begin, end - begin));
     if (value.size() > MaxValueLength) {
         qsizetype cut = MaxValueLength;
         if (value.at(cut - 1).isHighSurrogate())
@@ -204,13 +213,59 @@ QString IniFile::readValue(const QString &section, const QString &key,
     return value;
 }
 
+IniSnapshot IniFile::snapshot() const {
+    IniSnapshot snapshot;
+    const std::optional<QByteArray> data = fileContent(m_path);
+    if (!data)
+        return snapshot;
+    QString section;
+    bool inSection = false;
+    for (const Line &line : splitLines(*data)) {
+        const ParsedLine parsed = parseLine(*data, line);
+        if (parsed.kind == ParsedLine::Section) {
+            section = parsed.name;
+            inSection = true;
+        } else if (parsed.kind == ParsedLine::Key && inSection) {
+            snapshot.addKey(section, parsed.name,
+                            data->sliced(parsed.equals + 1, line.end - parsed.equals - 1));
+        }
+    }
+    return snapshot;
+}
+
+QString IniFile::readValue(const QString &section, const QString &key,
+                           const QString &fallback) const {
+    const std::optional<QByteArray> data = fileContent(m_path);
+    if (!data)
+        return fallback;
+    const KeyLocation where = locate(*data, section, key);
+    if (!where.keyLine)
+        return fallback;
+    return valueOf(
+        QByteArrayView(*data).sliced(where.equals + 1, where.keyLine->end - where.equals - 1));
+}
+
+void IniFile::refuse(const char *why, int error) const {
+    const QString fullPath = QFileInfo(m_path).absoluteFilePath();
+    qCDebug(lcSettings) << "write refused:" << fullPath << why
+                        << (error ? std::strerror(error) : "");
+    throw IniFileError(QStringLiteral("Unable to write to ") + fullPath);
+}
+
+void IniFile::ensureWritable() const {
+    if (m_path.isEmpty())
+        refuse("no path", 0);
+    const QByteArray nativePath = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
+    if (::access(nativePath.constData(), F_OK) == 0 && ::access(nativePath.constData(), W_OK) != 0)
+        refuse("file not writable", errno);
+    // The file is replaced by a new one made in its folder.
+    const QByteArray target = QFile::encodeName(QFileInfo(m_path).canonicalFilePath());
+    if (::access(folderOf(target.isEmpty() ? nativePath : target).constData(), W_OK) != 0)
+        refuse("folder not writable", errno);
+}
+
 void IniFile::writeValue(const QString &section, const QString &key, const QString &value) const {
     const QString fullPath = QFileInfo(m_path).absoluteFilePath();
-    const auto refuse = [&fullPath](const char *why, int error) {
-        qCDebug(lcSettings) << "write refused:" << fullPath << why
-                            << (error ? std::strerror(error) : "");
-        throw IniFileError(QStringLiteral("Unable to write to ") + fullPath);
-    };
     if (m_path.isEmpty())
         refuse("no path", 0);
 
@@ -248,6 +303,12 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
         if (at > 0 && data[at - 1] != '\n')
             added.prepend(eol);
         updated = data.left(at) + added + data.mid(at);
+    }
+    if (exists && updated == data) {
+        // Nothing to write: the file is left alone (no new file, no sync), but a file that
+        // could not be written still refuses, as a write would.
+        ensureWritable();
+        return;
     }
 
     // Write beside the file and rename into place: the file is either the old one or the new

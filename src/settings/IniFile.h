@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+
+class IniSnapshot;
 
 // The INI file service. Sections and keys are matched without regard to case; every call
 // reads the file afresh and keeps nothing; a write replaces the whole file atomically and
@@ -16,10 +19,22 @@ public:
     // The key's text (at most MaxValueLength characters), or fallback when the file, the
     // section or the key is missing or the file cannot be read.
     QString readValue(const QString &section, const QString &key, const QString &fallback) const;
-    // Stores value under the key, creating file (mode 0600), section and key as needed.
-    // Throws IniFileError("Unable to write to " + path) and leaves the file as it was on failure.
+    // Every key of the file as it is now (nothing when the file is missing or unreadable).
+    IniSnapshot snapshot() const;
+    // Stores value under the key, creating file (mode 0600), section and key as needed. A value
+    // the key already holds leaves the file untouched. Throws IniFileError("Unable to write to "
+    // + path) and leaves the file as it was on failure, also for an unchanged value when the
+    // file could not be written.
     void writeValue(const QString &section, const QString &key, const QString &value) const;
+    // Throws the error of writeValue() when a write could not replace the file now.
+    void ensureWritable() const;
+
+    // The value that reading gives for a key line's stored text (the bytes after "="): without
+    // surrounding blanks and one pair of enclosing quotes, cut to MaxValueLength characters.
+    static QString valueOf(QByteArrayView storedText);
 
 private:
+    [[noreturn]] void refuse(const char *why, int error) const;
+
     QString m_path;
 };

@@ -5,34 +5,65 @@
 IniSettings::IniSettings(StringCipher cipher)
     : m_cipher(cipher) {}
 
+IniSettings::SnapshotScope::SnapshotScope(IniSettings &settings)
+    : m_settings(settings) {
+    if (m_settings.m_snapshotDepth++ == 0)
+        m_settings.m_snapshot = m_settings.m_file.snapshot();
+}
+
+IniSettings::SnapshotScope::~SnapshotScope() {
+    if (--m_settings.m_snapshotDepth == 0)
+        m_settings.m_snapshot.reset();
+}
+
+QString IniSettings::readValue(const QString &section, const QString &key,
+                               const QString &fallback) const {
+    if (m_snapshot)
+        return m_snapshot->value(section, key, fallback);
+    return m_file.readValue(section, key, fallback);
+}
+
+void IniSettings::writeValue(const QString &section, const QString &key, const QString &value) {
+    if (!m_snapshot) {
+        m_file.writeValue(section, key, value);
+        return;
+    }
+    const QByteArray storedText = value.toUtf8();
+    if (m_snapshot->holds(section, key, storedText)) {
+        m_file.ensureWritable();
+        return;
+    }
+    m_file.writeValue(section, key, value);
+    m_snapshot->setKey(section, key, storedText);
+}
+
 QString IniSettings::ReadString(const QString &section, const QString &key,
                                 const QString &def) const {
     const QString encodedDefault = QString::fromLatin1(m_cipher.EncodeString(def.toUtf8()));
-    const QString stored = m_file.readValue(section, key, encodedDefault);
+    const QString stored = readValue(section, key, encodedDefault);
     // Bytes that are not UTF-8 (a damaged value) come back with replacement characters.
     return QString::fromUtf8(m_cipher.DecodeString(stored.toUtf8()));
 }
 
 qint32 IniSettings::ReadInteger(const QString &section, const QString &key, qint32 def) const {
     qint32 value = 0;
-    return parseInteger(m_file.readValue(section, key, QString()), value) ? value : def;
+    return parseInteger(readValue(section, key, QString()), value) ? value : def;
 }
 
 bool IniSettings::ReadBool(const QString &section, const QString &key, bool def) const {
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniSettings::WriteString(const QString &section, const QString &key,
-                              const QString &value) const {
-    m_file.writeValue(section, key, QString::fromLatin1(m_cipher.EncodeString(value.toUtf8())));
+void IniSettings::WriteString(const QString &section, const QString &key, const QString &value) {
+    writeValue(section, key, QString::fromLatin1(m_cipher.EncodeString(value.toUtf8())));
 }
 
-void IniSettings::WriteInteger(const QString &section, const QString &key, qint32 value) const {
-    m_file.writeValue(section, key, QString::number(value));
+void IniSettings::WriteInteger(const QString &section, const QString &key, qint32 value) {
+    writeValue(section, key, QString::number(value));
 }
 
-void IniSettings::WriteBool(const QString &section, const QString &key, bool value) const {
-    m_file.writeValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+void IniSettings::WriteBool(const QString &section, const QString &key, bool value) {
+    writeValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool IniSettings::parseInteger(const QString &text, qint32 &value) {
