@@ -2,7 +2,7 @@
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
 
-#include "ReadOnlyMount.h"
+#include "UnwritablePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,8 +131,8 @@ void TestUnchangedWrites::unwritableFileRefusesSameValue() {
     const QString path = folder + "/vantiro.ini";
     const QByteArray file = "[Site.Shop]\nexpanded=1\n";
     QVERIFY(writeAll(path, file));
-    const ReadOnlyMount readOnly(folder);
-    if (!readOnly.isMounted())
+    const UnwritablePath readOnly(folder);
+    if (!readOnly.isDone())
         QSKIP(qPrintable(readOnly.error()));
     m_settings.setIniFile(path);
 
