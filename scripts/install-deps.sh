@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
     libpugixml-dev qtkeychain-qt6-dev libsodium-dev libcpp-httplib-dev
     xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
 )

@@ -43,7 +43,7 @@ int main(int argc, char *argv[]) {
 
     HandOverLauncher::removeLeftovers(QDir::tempPath());
     MessageBoxDialogs dialogs(nullptr);
-    SystemBrowser browser;
+    SystemBrowser browser({}, &dialogs);
     KeychainCredentialStore credentials;
     NetworkHttpTransport http;
     NetworkHttpTransport updateHttp;

@@ -5,6 +5,8 @@
 class QTreeView;
 
 // Draws the report tree's cells.
+// - Backgrounds and text colours come from ReportColors for the view's palette, so they follow
+//   a change of palette at run time.
 // - A row's label loses its navy colour in the tree's current (focused) row.
 // - A site's name runs on from column 0 over the site's counter cells, which are always
 //   empty: every cell of a site's line draws its own background, then the part of the name
