@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
     libpugixml-dev qtkeychain-qt6-dev libsodium-dev libcpp-httplib-dev
-    xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
+    xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps qt6ct
 )
 
 missing=()

@@ -85,12 +85,12 @@ public:
     QAction *copyAction() const { return m_copyAction; }
     QAction *selectAllAction() const { return m_selectAllAction; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
     // The settings section of a site's expansion flag: "Site." followed by the name, with
     // control characters (line breaks ...) written as "%" and two upper-case hex digits.
     static QString expansionSection(const TNodeData &site);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void createActions();

@@ -1,10 +1,12 @@
 #include "ReportTests.h"
+#include "DesignedFont.h"
 #include "TestSuites.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    useDesignedFont();
     return runTestSuites(argc, argv,
                          {{"TestXmlDocument", runXmlDocumentTests},
                           {"TestUrlDecode", runUrlDecodeTests},

@@ -1,3 +1,4 @@
+#include "DesignedFont.h"
 #include "TestSuites.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int runTrayTests(int argc, char *argv[]);
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    useDesignedFont();
     return runTestSuites(argc, argv,
                          {{"TestMainForm", runMainFormTests},
                           {"TestDispatch", runDispatchTests},

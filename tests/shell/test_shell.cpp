@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "DesignedFont.h"
 #include "shell/AboutBox.h"
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopAlertWindow.h"
@@ -185,6 +186,7 @@ void TestShell::initTestCase() {
     // The lock files and sockets of the single-instance tests go into a private runtime folder.
     QVERIFY(m_runtimeDir.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir.path()));
+    useDesignedFont();
 }
 
 void TestShell::cleanup() {
@@ -794,6 +796,7 @@ void TestShell::browserOpenAddress() {
     };
     SystemBrowser browser(environment);
     browser.openAddress(QStringLiteral("www.vantiro.com/"), newWindow);
+    QTRY_VERIFY(browser.isIdle()); // the registered program is looked up on a worker thread
 
     QCOMPARE(starts, started.isEmpty() ? QStringList() : QStringList{started});
     QCOMPARE(opens, openedUrl.isEmpty() ? QStringList() : QStringList{openedUrl});
