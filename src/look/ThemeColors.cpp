@@ -3,6 +3,11 @@
 #include <QtMath>
 
 namespace {
+// The colour as it is painted: 8 bits per channel.
+QColor painted(const QColor &colour) {
+    return QColor::fromRgb(colour.rgba());
+}
+
 double linear(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : qPow((channel + 0.055) / 1.055, 2.4);
 }
@@ -27,9 +32,8 @@ bool ThemeColors::isDark(const QPalette &palette) {
 
 QColor ThemeColors::darkEquivalent(const QColor &designed) {
     const QColor hsl = designed.toHsl();
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 1.0 - hsl.lightnessF(),
-                            hsl.alphaF())
-        .toRgb();
+    return painted(QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 1.0 - hsl.lightnessF(),
+                                    hsl.alphaF()));
 }
 
 QColor ThemeColors::adapted(const QColor &designed, const QPalette &palette) {
@@ -37,8 +41,8 @@ QColor ThemeColors::adapted(const QColor &designed, const QPalette &palette) {
 }
 
 QColor ThemeColors::readable(const QColor &colour, const QColor &other, double minimum) {
-    if (contrast(colour, other) >= minimum)
-        return colour;
+    if (contrast(painted(colour), painted(other)) >= minimum)
+        return painted(colour);
     const bool towardWhite = contrast(Qt::white, other) > contrast(Qt::black, other);
     const QColor hsl = colour.toHsl();
     constexpr int Steps = 50;
@@ -46,9 +50,8 @@ QColor ThemeColors::readable(const QColor &colour, const QColor &other, double m
         const double lightness = hsl.lightnessF() +
                                  (towardWhite ? 1.0 - hsl.lightnessF() : -hsl.lightnessF()) *
                                      step / Steps;
-        const QColor candidate = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                                                  lightness, hsl.alphaF())
-                                     .toRgb();
+        const QColor candidate = painted(
+            QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, hsl.alphaF()));
         if (contrast(candidate, other) >= minimum)
             return candidate;
     }
@@ -59,6 +62,6 @@ QColor ThemeColors::mixed(const QColor &first, const QColor &second, double amou
     const QColor a = first.toRgb();
     const QColor b = second.toRgb();
     auto blend = [amount](double x, double y) { return x + (y - x) * amount; };
-    return QColor::fromRgbF(blend(a.redF(), b.redF()), blend(a.greenF(), b.greenF()),
-                            blend(a.blueF(), b.blueF()));
+    return painted(QColor::fromRgbF(blend(a.redF(), b.redF()), blend(a.greenF(), b.greenF()),
+                                    blend(a.blueF(), b.blueF())));
 }

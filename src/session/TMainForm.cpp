@@ -149,7 +149,11 @@ void TMainForm::applyThemeColours() {
 }
 
 void TMainForm::createShortcuts() {
-    ui->Exit1->setShortcut(QKeySequence::Quit);
+    // The desktop's Quit keys; Ctrl+Q where the desktop names none (as Windows-like schemes).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    ui->Exit1->setShortcuts(quitKeys);
     auto *refresh = new QAction(QStringLiteral("Refresh"), this);
     refresh->setObjectName(QStringLiteral("RefreshShortcut"));
     refresh->setShortcut(QKeySequence::Refresh);

@@ -4,6 +4,7 @@
 #include "shell/MessageBoxDialogs.h"
 #include "shell/SystemBrowser.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>

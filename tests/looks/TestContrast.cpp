@@ -54,6 +54,13 @@ QList<TextRegion> controlTexts(QWidget *window) {
     return regions;
 }
 
+// Changes the desktop's palette while window shows, and waits until window has taken it.
+void switchPalette(QWidget *window, const QPalette &palette) {
+    QApplication::setPalette(palette);
+    QTRY_COMPARE(window->palette().color(QPalette::Text), palette.color(QPalette::Text));
+    QTRY_COMPARE(window->palette().color(QPalette::Base), palette.color(QPalette::Base));
+}
+
 void checkContrast(const QImage &image, const QList<TextRegion> &regions) {
     QVERIFY(!regions.isEmpty());
     for (const TextRegion &region : regions) {
@@ -165,7 +172,7 @@ void TestContrast::reportTree() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (!beforeCreation)
-        QApplication::setPalette(palette);
+        switchPalette(&form, palette);
 
     const QImage image = form.grab().toImage();
     QList<TextRegion> regions;
@@ -211,7 +218,7 @@ void TestContrast::desktopAlert() {
     alert.show();
     QVERIFY(QTest::qWaitForWindowExposed(&alert));
     if (!beforeCreation)
-        QApplication::setPalette(palette);
+        switchPalette(&alert, palette);
     checkContrast(alert.grab().toImage(), controlTexts(&alert));
 }
 
@@ -228,7 +235,7 @@ void TestContrast::aboutBox() {
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     if (!beforeCreation)
-        QApplication::setPalette(palette);
+        switchPalette(&box, palette);
     QTRY_COMPARE(box.windowOpacity(), 1.0);
     checkContrast(box.grab().toImage(), controlTexts(&box));
 }
@@ -248,7 +255,7 @@ void TestContrast::progressWindow() {
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     if (!beforeCreation)
-        QApplication::setPalette(palette);
+        switchPalette(&frame, palette);
     checkContrast(frame.grab().toImage(), controlTexts(&frame));
 }
 

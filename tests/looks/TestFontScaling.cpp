@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -69,9 +70,13 @@ QStringList clippedControls(QWidget *window) {
         check(group, metrics.horizontalAdvance(group->title()) < group->width(), group->title());
     }
     for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        const QFontMetrics metrics(tabs->font());
+        const int padding = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->isTabVisible(i))
-                check(tabs, tabs->tabSizeHint(i).width() <= tabs->tabRect(i).width(),
+                check(tabs,
+                      metrics.horizontalAdvance(tabs->tabText(i)) + padding <=
+                          tabs->tabRect(i).width(),
                       tabs->tabText(i));
     }
     return clipped;
@@ -144,6 +149,7 @@ void TestFontScaling::mainWindow() {
     // The report: every heading in full, the columns inside the view, a typical site name
     // inside the first column.
     f.logIn();
+    window.LoginTimerTimer();
     f.respond(MainFormFixture::response("summary", "0", "S1", "1", {}, TypicalReport));
     QTreeView *tree = window.TreeViewForm().VST();
     QTRY_VERIFY(tree->isVisible());

@@ -82,7 +82,7 @@ void TestKeyboard::labelsLeadToTheirFields() {
     showActive(window);
     auto *caption = f.control<QLabel>(label.toLatin1().constData());
     QCOMPARE(caption->buddy()->objectName(), field);
-    QVERIFY(caption->text().contains(QLatin1Char('&') + QLatin1Char(mnemonic)));
+    QVERIFY(caption->text().contains(QStringLiteral("&") + QLatin1Char(mnemonic)));
     f.control<QCheckBox>("ChkAutoLogin")->setFocus();
     QTest::keyClick(&window, Qt::Key(mnemonic), Qt::AltModifier);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), field);
@@ -99,16 +99,19 @@ void TestKeyboard::tabReachesEveryControlInOrder() {
     QStringList visited{QStringLiteral("TxtUsername")};
     for (int press = 0; press < 20; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget(), qPrintable(visited.join(QLatin1Char(' '))));
         const QString name = QApplication::focusWidget()->objectName();
         if (name == QLatin1String("TxtUsername"))
             break;
         visited << name;
     }
-    // The Login button is disabled until both fields hold text, so Tab passes it by.
+    // The Login button is disabled until both fields hold text, so Tab passes it by, as it
+    // passes Refresh and Logout while logged off; from the last control of the page Tab goes
+    // round to the tool bar and the page tabs at the top.
     QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword",
                                    "ChkAutoLogin", "ChkAutoRefresh", "ChkSummaryAlert",
-                                   "ChkAutoUpdateCheck", "BtnSavePreferences", "PageControl_tabs",
-                                   "BtnVantiro"}));
+                                   "ChkAutoUpdateCheck", "BtnSavePreferences", "BtnVantiro",
+                                   "qt_tabwidget_tabbar"}));
 }
 
 void TestKeyboard::refreshKey_data() {

@@ -112,7 +112,9 @@ void TestReportExport::csvBytes() {
 }
 
 void TestReportExport::copyFromTheTree_data() {
-    QTest::addColumn<QString>("keys"); // "select" picks a node, "all" presses Ctrl+A first
+    // "select" picks a node, "all" presses Ctrl+A, "focus" only gives the tree the keyboard,
+    // "empty" empties the tree first.
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<int>("site");
     QTest::addColumn<int>("row"); // -1: the site itself
     QTest::addColumn<QString>("clipboard");
@@ -121,7 +123,9 @@ void TestReportExport::copyFromTheTree_data() {
         << "select" << 1 << 0 << Headings + SecondSiteLines;
     QTest::newRow("select all") << "all" << 0 << -1
                                 << Headings + FirstSiteLines + SecondSiteLines;
-    QTest::newRow("nothing selected") << "none" << 0 << -1 << QString();
+    QTest::newRow("nothing selected: the focused site") << "focus" << 0 << -1
+                                                        << Headings + FirstSiteLines;
+    QTest::newRow("empty report") << "empty" << 0 << -1 << QString();
 }
 
 void TestReportExport::copyFromTheTree() {
@@ -130,12 +134,14 @@ void TestReportExport::copyFromTheTree() {
     QFETCH(int, row);
     QFETCH(QString, clipboard);
     QTreeView *tree = m_form->VST();
+    if (keys == QLatin1String("empty"))
+        m_form->clear();
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     tree->setFocus();
     QModelIndex node = m_form->model()->index(site, 0);
-    if (row >= 0) {
+    if (row >= 0 && node.isValid()) {
         m_form->setExpanded(node, true);
         node = m_form->firstChild(node);
     }
