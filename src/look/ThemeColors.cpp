@@ -47,11 +47,11 @@ QColor ThemeColors::readable(const QColor &colour, const QColor &other, double m
     const QColor hsl = colour.toHsl();
     constexpr int Steps = 50;
     for (int step = 1; step <= Steps; ++step) {
-        const double lightness = hsl.lightnessF() +
-                                 (towardWhite ? 1.0 - hsl.lightnessF() : -hsl.lightnessF()) *
-                                     step / Steps;
-        const QColor candidate = painted(
-            QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, hsl.alphaF()));
+        const double lightness =
+            hsl.lightnessF() +
+            (towardWhite ? 1.0 - hsl.lightnessF() : -hsl.lightnessF()) * step / Steps;
+        const QColor candidate =
+            painted(QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, hsl.alphaF()));
         if (contrast(candidate, other) >= minimum)
             return candidate;
     }

@@ -99,8 +99,8 @@ void TTreeViewForm::resizeColumns() {
     QHeaderView *header = ui->VST->header();
     const LayoutScale scale(font());
     for (int column = 0; column < ReportTreeModel::ColumnCount; ++column)
-        header->resizeSection(column, qMax(scale.pixels(columnWidths[column]),
-                                           header->sectionSizeHint(column)));
+        header->resizeSection(
+            column, qMax(scale.pixels(columnWidths[column]), header->sectionSizeHint(column)));
 }
 
 void TTreeViewForm::selectAll() {

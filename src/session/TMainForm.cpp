@@ -301,10 +301,9 @@ void TMainForm::updateExportCommand() {
 void TMainForm::ExportReport1Click() {
     if (m_exportFolder.isEmpty())
         m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        m_dialogs.saveFileName(QStringLiteral("Export Report"), m_exportFolder,
-                               QStringLiteral("General Summary.csv"),
-                               QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString path = m_dialogs.saveFileName(QStringLiteral("Export Report"), m_exportFolder,
+                                                QStringLiteral("General Summary.csv"),
+                                                QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
     m_exportFolder = QFileInfo(path).absolutePath();

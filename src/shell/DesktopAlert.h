@@ -2,8 +2,8 @@
 
 #include "core/ProductName.h"
 #include "shell/DesktopAlertWindow.h"
-#include <QObject>
 #include <QIcon>
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>

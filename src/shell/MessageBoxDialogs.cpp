@@ -54,6 +54,6 @@ void MessageBoxDialogs::pageNotOpened(const QString &address) {
 
 QString MessageBoxDialogs::saveFileName(const QString &caption, const QString &folder,
                                         const QString &suggestedName, const QString &filter) {
-    return QFileDialog::getSaveFileName(m_mainWindow, caption,
-                                        QDir(folder).filePath(suggestedName), filter);
+    return QFileDialog::getSaveFileName(m_mainWindow, caption, QDir(folder).filePath(suggestedName),
+                                        filter);
 }

@@ -9,8 +9,7 @@ class SvgIconEngine : public QIconEngine {
 public:
     explicit SvgIconEngine(QString fileName);
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
-               QIcon::State state) override;
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     // size in device pixels; the pixmap carries scale as its device pixel ratio.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,

@@ -4,15 +4,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
 class Dialogs;
-
 
 // Opens web pages in the desktop's browser. A page asked for in a new window goes to the
 // program registered for html files (the desktop's default handler of text/html), started

@@ -42,14 +42,14 @@ void TestBrowserFailure::noBrowserStarts_data() {
     QTest::addColumn<QStringList>("boxes");
 
     const QStringList told{QStringLiteral("http://www.vantiro.com/aboutus.php")};
-    QTest::newRow("handler fails, opener fails") << "mybrowser.desktop" << true << false << false
-                                                 << told;
+    QTest::newRow("handler fails, opener fails")
+        << "mybrowser.desktop" << true << false << false << told;
     QTest::newRow("no handler, opener fails") << "" << true << false << false << told;
     QTest::newRow("same window, opener fails") << "" << false << false << false << told;
     QTest::newRow("handler fails, opener works")
         << "mybrowser.desktop" << true << false << true << QStringList();
-    QTest::newRow("handler starts") << "mybrowser.desktop" << true << true << false
-                                    << QStringList();
+    QTest::newRow("handler starts")
+        << "mybrowser.desktop" << true << true << false << QStringList();
 }
 
 void TestBrowserFailure::noBrowserStarts() {
@@ -98,8 +98,7 @@ void TestBrowserFailure::boxShowsTheAddressSelectable() {
     poll.start();
     const QString address = QStringLiteral("https://www.vantiro.com/desktop/redirect.php?vda=1");
     dialogs.pageNotOpened(address);
-    QVERIFY2(text.startsWith(QLatin1String("No web browser could be started")),
-             qPrintable(text));
+    QVERIFY2(text.startsWith(QLatin1String("No web browser could be started")), qPrintable(text));
     QVERIFY(text.endsWith(QLatin1String("\n\n") + address));
     QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
     QVERIFY(flags.testFlag(Qt::TextSelectableByKeyboard));

@@ -42,9 +42,9 @@ QList<TextRegion> controlTexts(QWidget *window) {
     QList<TextRegion> regions;
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->isVisible() && !label->text().isEmpty())
-            regions << TextRegion{label->objectName(),
-                                  inWindow(label, label->contentsRect().adjusted(1, 0, -1, 0),
-                                           window)};
+            regions << TextRegion{
+                label->objectName(),
+                inWindow(label, label->contentsRect().adjusted(1, 0, -1, 0), window)};
     }
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (button->isVisible() && !button->text().isEmpty())
@@ -65,8 +65,8 @@ void checkContrast(const QImage &image, const QList<TextRegion> &regions) {
     QVERIFY(!regions.isEmpty());
     for (const TextRegion &region : regions) {
         const RenderedText seen = RenderedText::measure(image, region.rect);
-        qInfo("%-28s ink %s on %s: %.2f:1", qPrintable(region.name),
-              qPrintable(seen.ink.name()), qPrintable(seen.background.name()), seen.contrast);
+        qInfo("%-28s ink %s on %s: %.2f:1", qPrintable(region.name), qPrintable(seen.ink.name()),
+              qPrintable(seen.background.name()), seen.contrast);
         QVERIFY2(seen.contrast >= 4.5,
                  qPrintable(QStringLiteral("%1: %2 on %3 is only %4:1")
                                 .arg(region.name, seen.ink.name(), seen.background.name())
@@ -166,8 +166,8 @@ void TestContrast::reportTree() {
     QTreeView *tree = form.VST();
     const QModelIndex today = form.firstChild(shop);
     const QModelIndex yesterday = form.nextSibling(today);
-    tree->selectionModel()->select(today, QItemSelectionModel::ClearAndSelect |
-                                              QItemSelectionModel::Rows);
+    tree->selectionModel()->select(today,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tree->selectionModel()->setCurrentIndex(yesterday, QItemSelectionModel::NoUpdate);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -193,11 +193,10 @@ void TestContrast::reportTree() {
     }
     QHeaderView *header = tree->header();
     for (int column = 1; column < 5; ++column) {
-        const QRect section(header->sectionViewportPosition(column), 0,
-                            header->sectionSize(column), header->height());
+        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                            header->height());
         regions << TextRegion{QStringLiteral("heading %1").arg(column),
-                              inWindow(header->viewport(), section.adjusted(3, 3, -3, -3),
-                                       &form)};
+                              inWindow(header->viewport(), section.adjusted(3, 3, -3, -3), &form)};
     }
     checkContrast(image, regions);
 }

@@ -46,8 +46,7 @@ QStringList clippedControls(QWidget *window) {
             continue;
         const QRect room = label->contentsRect();
         if (label->wordWrap()) {
-            check(label, label->heightForWidth(label->width()) <= label->height(),
-                  label->text());
+            check(label, label->heightForWidth(label->width()) <= label->height(), label->text());
         } else {
             const QFontMetrics metrics(label->font());
             const QSize needed =
@@ -155,8 +154,8 @@ void TestFontScaling::mainWindow() {
     QTRY_VERIFY(tree->isVisible());
     QHeaderView *header = tree->header();
     for (int column = 1; column < ReportTreeModel::ColumnCount; ++column) {
-        const QString heading = window.TreeViewForm().model()->headerData(column, Qt::Horizontal)
-                                    .toString();
+        const QString heading =
+            window.TreeViewForm().model()->headerData(column, Qt::Horizontal).toString();
         QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
                  qPrintable(heading));
     }

@@ -44,8 +44,10 @@ void TestKeyboard::showActive(TMainForm &window) {
 void TestKeyboard::initialFocus_data() {
     QTest::addColumn<QString>("storedAccount");
     QTest::addColumn<QString>("focused");
-    QTest::newRow("first start") << "" << "TxtUsername";
-    QTest::newRow("known user name") << "demo" << "TxtPassword";
+    QTest::newRow("first start") << ""
+                                 << "TxtUsername";
+    QTest::newRow("known user name") << "demo"
+                                     << "TxtPassword";
 }
 
 void TestKeyboard::initialFocus() {
@@ -108,10 +110,9 @@ void TestKeyboard::tabReachesEveryControlInOrder() {
     // The Login button is disabled until both fields hold text, so Tab passes it by, as it
     // passes Refresh and Logout while logged off; from the last control of the page Tab goes
     // round to the tool bar and the page tabs at the top.
-    QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword",
-                                   "ChkAutoLogin", "ChkAutoRefresh", "ChkSummaryAlert",
-                                   "ChkAutoUpdateCheck", "BtnSavePreferences", "BtnVantiro",
-                                   "qt_tabwidget_tabbar"}));
+    QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
+                                   "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
+                                   "BtnSavePreferences", "BtnVantiro", "qt_tabwidget_tabbar"}));
 }
 
 void TestKeyboard::refreshKey_data() {

@@ -24,25 +24,27 @@ namespace {
 void buildReport(TTreeViewForm &form) {
     const QModelIndex first = form.addSite();
     form.SetNodeData(first, TNodeData{QStringLiteral("Shop, \"Main\""), {}, {}, {}, {}, 0});
-    form.SetNodeData(form.addRow(first), TNodeData{QStringLiteral("Today"), "54", "21", "6",
-                                                   "27", 1});
+    form.SetNodeData(form.addRow(first),
+                     TNodeData{QStringLiteral("Today"), "54", "21", "6", "27", 1});
     form.SetNodeData(form.addRow(first),
                      TNodeData{QStringLiteral("This Month"), "2,534", "961", "306", "1267", 1});
     const QModelIndex second = form.addSite();
     form.SetNodeData(second, TNodeData{QStringLiteral("Café Ünicode"), {}, {}, {}, {}, 0});
-    form.SetNodeData(form.addRow(second), TNodeData{QStringLiteral("Today"), "8", "7", "1",
-                                                    "8", 1});
+    form.SetNodeData(form.addRow(second),
+                     TNodeData{QStringLiteral("Today"), "8", "7", "1", "8", 1});
 }
 
-const QByteArray ExpectedCsv = "Site,Row,Page Views,Unique Visitors,Return Visitors,Total Visitors\r\n"
-                               "\"Shop, \"\"Main\"\"\",Today,54,21,6,27\r\n"
-                               "\"Shop, \"\"Main\"\"\",This Month,\"2,534\",961,306,1267\r\n"
-                               "Caf\xC3\xA9 \xC3\x9Cnicode,Today,8,7,1,8\r\n";
+const QByteArray ExpectedCsv =
+    "Site,Row,Page Views,Unique Visitors,Return Visitors,Total Visitors\r\n"
+    "\"Shop, \"\"Main\"\"\",Today,54,21,6,27\r\n"
+    "\"Shop, \"\"Main\"\"\",This Month,\"2,534\",961,306,1267\r\n"
+    "Caf\xC3\xA9 \xC3\x9Cnicode,Today,8,7,1,8\r\n";
 
 const QString Headings =
     QStringLiteral("Site\tRow\tPage Views\tUnique Visitors\tReturn Visitors\tTotal Visitors\n");
-const QString FirstSiteLines = QStringLiteral("Shop, \"Main\"\tToday\t54\t21\t6\t27\n"
-                                              "Shop, \"Main\"\tThis Month\t2,534\t961\t306\t1267\n");
+const QString FirstSiteLines =
+    QStringLiteral("Shop, \"Main\"\tToday\t54\t21\t6\t27\n"
+                   "Shop, \"Main\"\tThis Month\t2,534\t961\t306\t1267\n");
 const QString SecondSiteLines = QStringLiteral("Café Ünicode\tToday\t8\t7\t1\t8\n");
 
 QByteArray reportFile(const QString &path) {
@@ -121,10 +123,9 @@ void TestReportExport::copyFromTheTree_data() {
     QTest::newRow("site selected") << "select" << 0 << -1 << Headings + FirstSiteLines;
     QTest::newRow("row selected copies its site")
         << "select" << 1 << 0 << Headings + SecondSiteLines;
-    QTest::newRow("select all") << "all" << 0 << -1
-                                << Headings + FirstSiteLines + SecondSiteLines;
-    QTest::newRow("nothing selected: the focused site") << "focus" << 0 << -1
-                                                        << Headings + FirstSiteLines;
+    QTest::newRow("select all") << "all" << 0 << -1 << Headings + FirstSiteLines + SecondSiteLines;
+    QTest::newRow("nothing selected: the focused site")
+        << "focus" << 0 << -1 << Headings + FirstSiteLines;
     QTest::newRow("empty report") << "empty" << 0 << -1 << QString();
 }
 

@@ -1,5 +1,5 @@
-#include "ReportTests.h"
 #include "DesignedFont.h"
+#include "ReportTests.h"
 #include "TestSuites.h"
 
 #include <QApplication>
