@@ -44,6 +44,13 @@ QSize SvgIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State) {
     return size;
 }
 
+QList<QSize> SvgIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
+    QList<QSize> sizes;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        sizes << QSize(size, size);
+    return sizes;
+}
+
 QIconEngine *SvgIconEngine::clone() const {
     return new SvgIconEngine(m_fileName);
 }
