@@ -55,12 +55,11 @@ write_theme() {
     } >"$E2E_HOME/.config/qt6ct/qt6ct.conf"
 }
 
-# The alert: the program's small window at the bottom-right corner of the screen.
+# The alert: the program's window in the bottom-right corner of the 1280 x 1024 screen.
 alert_window() {
     local window
     for window in $(program_windows); do
-        if [[ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ]] &&
-            xwininfo -id "$window" | grep -q 'Absolute upper-left Y: *[1-9][0-9][0-9]'; then
+        if xwininfo -id "$window" | grep -Eq 'Absolute upper-left Y: *([7-9][0-9][0-9]|1[0-9]{3})$'; then
             echo "$window"
         fi
     done | head -n 1
@@ -77,13 +76,19 @@ start_tray
 start_server
 ini_set Account Username demo
 ini_set Account Password demo
+# The window in the top-left corner, where it fits the screen at every font size.
+printf '[Layout]\nmfl=0\nmft=0\n[Site.www.example.com]\nexpanded=1\n' >>"$E2E_SETTINGS"
 start_viewer
 wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
 dismiss_box '^Vantiro Viewer$' >/dev/null
 wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
 wait_for 10 "the desktop alert" alert_shown
-sleep 0.5 # the alert fades in within 250 ms
-import -window "$(alert_window)" "$root/docs/look-$look-alert.png"
+alert=$(alert_window)
+# The pointer on the alert holds it on screen; it has faded in after 250 ms.
+eval "$(xdotool getwindowgeometry --shell "$alert")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+sleep 0.5
+import -window "$alert" "$root/docs/look-$look-alert.png"
 xdotool mousemove 5 5
 import -window "$(main_window)" "$root/docs/look-$look.png"
 log "docs/look-$look.png and docs/look-$look-alert.png written"
