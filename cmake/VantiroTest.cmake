@@ -1,17 +1,18 @@
 # vantiro_add_test(NAME <executable> CLASSES <TestThing...> [SOURCES <files...>]
-#                  [LIBS <targets...>] [LABELS <labels...>] [GUILESS])
+#                  [LIBS <targets...>] [LABELS <labels...>] [GUILESS] [DESIGNED_FONT])
 # One Qt Test executable per folder of tests/, holding one test class per file: the class
 # TestThing is in TestThing.cpp, which defines `int runTestThing(int argc, char **argv)`.
 # main() is generated from CLASSES (cmake/TestMain.cpp.in): `<executable>` runs every class,
 # `<executable> <Class> [test options]` the one named. CTest gets one entry per class,
 # `<executable>.<Class>`, so that a failure names its class; each runs offscreen with a fixed
-# locale and time zone. GUILESS: a QCoreApplication instead of a QApplication.
+# locale and time zone. GUILESS: a QCoreApplication instead of a QApplication. DESIGNED_FONT:
+# the application font at the 8 points the windows' pixel sizes are designed for.
 set(VANTIRO_TEST_MAIN_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp.in)
 set(VANTIRO_TEST_ENVIRONMENT
     QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC VANTIRO_BASE_URL=)
 
 function(vantiro_add_test)
-    cmake_parse_arguments(T "GUILESS" "NAME" "CLASSES;SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "GUILESS;DESIGNED_FONT" "NAME" "CLASSES;SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_CLASSES)
         message(FATAL_ERROR "vantiro_add_test(${T_NAME}): no CLASSES")
     endif()
@@ -24,6 +25,12 @@ function(vantiro_add_test)
         string(APPEND suites "        {\"${class}\", run${class}},\n")
         list(APPEND class_sources ${class}.cpp)
     endforeach()
+    set(font_include "")
+    set(font_setup "")
+    if(T_DESIGNED_FONT)
+        set(font_include "#include \"DesignedFont.h\"")
+        set(font_setup "useDesignedFont();")
+    endif()
     if(T_GUILESS)
         set(application QCoreApplication)
     else()

@@ -431,8 +431,9 @@ choose_main_menu_item() {
 
 exit_from_main_menu() {
     log "choosing Exit in the File menu"
-    # "Exit" is the File menu's only item.
-    choose_main_menu_item 0
+    # "Exit" is the File menu's last item, after "Export Report..." (enabled once a report is
+    # shown) and a separator.
+    choose_main_menu_item 0 Up
 }
 
 # dismiss_box PATTERN: presses Return in the visible dialog box whose title matches, waits

@@ -7,14 +7,17 @@ source "$(dirname "$0")/../lib.sh"
 
 start_logged_in
 [[ -z "$(ini_plain Layout mfw)" ]] || fail "the settings file holds a window layout before Exit"
+# The window's size as it shows: the designed 600 x 400, grown with the desktop's font.
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+((WIDTH >= 600 && HEIGHT >= 400)) || fail "the window shows at $WIDTH x $HEIGHT"
 
 exit_from_tray
 expect_viewer_exit
 wait_for 10 "the logout request at the service" request_logged logout 200
 
-# The window kept its place and size from the form: 600 x 400 at 301, 261.
+# The window kept its place from the form, 301, 261, and the size it showed with.
 expect_equal "[Layout] mfl" 301 "$(ini_plain Layout mfl)"
 expect_equal "[Layout] mft" 261 "$(ini_plain Layout mft)"
-expect_equal "[Layout] mfw" 600 "$(ini_plain Layout mfw)"
-expect_equal "[Layout] mfh" 400 "$(ini_plain Layout mfh)"
+expect_equal "[Layout] mfw" "$WIDTH" "$(ini_plain Layout mfw)"
+expect_equal "[Layout] mfh" "$HEIGHT" "$(ini_plain Layout mfh)"
 log "passed"

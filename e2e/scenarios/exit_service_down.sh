@@ -8,9 +8,10 @@
 source "$(dirname "$0")/../lib.sh"
 
 start_logged_in
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
 stop_server
 
 exit_from_tray
 expect_viewer_exit 10
-expect_equal "[Layout] mfw" 600 "$(ini_plain Layout mfw)"
+expect_equal "[Layout] mfw" "$WIDTH" "$(ini_plain Layout mfw)"
 log "passed"

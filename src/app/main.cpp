@@ -39,7 +39,7 @@ int main(int argc, char *argv[]) {
         return 0;
 
     MessageBoxDialogs dialogs(nullptr);
-    SystemBrowser browser;
+    SystemBrowser browser({}, &dialogs);
     KeychainCredentialStore credentials;
     NetworkHttpTransport http;
     NetworkHttpTransport updateHttp;

@@ -1,5 +1,6 @@
 #include "report/ReportItemDelegate.h"
 
+#include "report/ReportColors.h"
 #include "report/ReportTreeModel.h"
 
 #include <QApplication>
@@ -26,11 +27,18 @@ ReportItemDelegate::ReportItemDelegate(QTreeView *view)
 void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
                                          const QModelIndex &index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() != 0 || index.data(ReportTreeModel::LevelRole).toInt() == 0)
-        return;
-    const QModelIndex current = m_view->currentIndex();
-    if (current.isValid() && current.siblingAtColumn(0) == index.siblingAtColumn(0))
-        option->palette.setBrush(QPalette::Text, m_view->palette().brush(QPalette::Text));
+    const ReportColors colours = ReportColors::forPalette(m_view->palette());
+    const bool label = index.column() == 0;
+    option->backgroundBrush = label ? colours.labelBackground : colours.counterBackground;
+    QColor text = label ? colours.labelText : colours.counterText;
+    if (label && index.data(ReportTreeModel::LevelRole).toInt() > 0) {
+        const QModelIndex current = m_view->currentIndex();
+        const bool focused =
+            current.isValid() && current.siblingAtColumn(0) == index.siblingAtColumn(0);
+        if (!focused)
+            text = colours.rowLabelText;
+    }
+    option->palette.setColor(QPalette::Text, text);
 }
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

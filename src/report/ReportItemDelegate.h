@@ -5,6 +5,8 @@
 class QTreeView;
 
 // Draws the report tree's cells.
+// - Backgrounds and text colours come from ReportColors for the view's palette, so they follow
+//   a change of palette at run time.
 // - A row's label loses its navy colour in the tree's current (focused) row.
 // - A cell's text that does not fit its column runs on over the following cells of the same
 //   line as long as they are empty, from the cell's left edge: every cell of the run draws its

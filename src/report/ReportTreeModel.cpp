@@ -1,5 +1,6 @@
 #include "report/ReportTreeModel.h"
 
+#include "report/ReportColors.h"
 #include "report/ReportLog.h"
 
 #include <QColor>
@@ -7,10 +8,6 @@
 #include <utility>
 
 namespace {
-
-const QColor labelColumnBackground(0xF8, 0xF8, 0xF8);
-const QColor counterColumnBackground(Qt::white);
-const QColor rowLabelColour(0, 0, 128);
 
 QFont fontWithBold(bool bold) {
     QFont font;
@@ -121,7 +118,8 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
         return column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
                            : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return column == 0 ? labelColumnBackground : counterColumnBackground;
+        return column == 0 ? ReportColors::DesignedLabelBackground
+                           : ReportColors::DesignedCounterBackground;
     case Qt::FontRole:
         // Column 0 is bold for sites only; column 1 is never bold; the others keep the
         // tree's font.
@@ -131,9 +129,10 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
             return fontWithBold(false);
         return {};
     case Qt::ForegroundRole:
-        // The form's delegate leaves this colour out in the focused row.
+        // The form's delegate leaves this colour out in the focused row, and it replaces the
+        // designed colours by those of the view's palette.
         if (column == 0 && node->level() > 0)
-            return rowLabelColour;
+            return ReportColors::DesignedRowLabel;
         return {};
     case LevelRole:
         return node->level();
@@ -143,7 +142,12 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // Screen readers name the first column, whose heading shows no text.
+    if (role == Qt::AccessibleTextRole)
+        return section == 0 ? QStringLiteral("Site") : headerData(section, orientation);
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case 0:

@@ -1,5 +1,8 @@
 #include "report/TTreeViewForm.h"
 
+#include "look/LayoutScale.h"
+#include "report/ReportColors.h"
+#include "report/ReportExport.h"
 #include "report/ReportItemDelegate.h"
 #include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
@@ -7,10 +10,15 @@
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -27,9 +35,6 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     , m_model(new ReportTreeModel(this)) {
     ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint);
-    QPalette formPalette = palette();
-    formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
-    setPalette(formPalette);
 
     QTreeView *tree = ui->VST;
     tree->setModel(m_model);
@@ -46,14 +51,101 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    for (int column = 0; column < ReportTreeModel::ColumnCount; ++column)
-        header->resizeSection(column, columnWidths[column]);
+    resizeColumns();
+    applyThemeColours();
+    createActions();
 
     connect(tree, &QTreeView::expanded, this, &TTreeViewForm::VSTExpanded);
     connect(tree, &QTreeView::collapsed, this, &TTreeViewForm::VSTCollapsed);
 }
 
 TTreeViewForm::~TTreeViewForm() = default;
+
+void TTreeViewForm::createActions() {
+    QTreeView *tree = ui->VST;
+    m_copyAction = new QAction(QStringLiteral("&Copy"), tree);
+    m_copyAction->setObjectName(QStringLiteral("CopyAction"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_copyAction, &QAction::triggered, this, &TTreeViewForm::copySelection);
+    m_selectAllAction = new QAction(QStringLiteral("Select &All"), tree);
+    m_selectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
+    m_selectAllAction->setShortcut(QKeySequence::SelectAll);
+    m_selectAllAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_selectAllAction, &QAction::triggered, this, &TTreeViewForm::selectAll);
+    tree->addAction(m_copyAction);
+    tree->addAction(m_selectAllAction);
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TTreeViewForm::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_applyingColours)
+        applyThemeColours();
+    else if (event->type() == QEvent::FontChange)
+        resizeColumns();
+}
+
+void TTreeViewForm::applyThemeColours() {
+    const QScopedValueRollback<bool> applying(m_applyingColours, true);
+    // The form shows the button face; its own palette follows the application's otherwise.
+    QPalette formPalette = palette();
+    formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
+    setPalette(formPalette);
+    // The tree's selection: dark or light enough for the selection's text.
+    QPalette treePalette = ui->VST->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        treePalette.setColor(group, QPalette::Highlight,
+                             ReportColors::selectionBackground(formPalette, group));
+    ui->VST->setPalette(treePalette);
+}
+
+void TTreeViewForm::resizeColumns() {
+    QHeaderView *header = ui->VST->header();
+    const LayoutScale scale(font());
+    for (int column = 0; column < ReportTreeModel::ColumnCount; ++column)
+        header->resizeSection(
+            column, qMax(scale.pixels(columnWidths[column]), header->sectionSizeHint(column)));
+}
+
+void TTreeViewForm::selectAll() {
+    QItemSelection all;
+    const int sites = m_model->rowCount();
+    if (sites == 0)
+        return;
+    const int lastColumn = ReportTreeModel::ColumnCount - 1;
+    all.select(m_model->index(0, 0), m_model->index(sites - 1, lastColumn));
+    for (int site = 0; site < sites; ++site) {
+        const QModelIndex parent = m_model->index(site, 0);
+        const int rows = m_model->rowCount(parent);
+        if (rows > 0)
+            all.select(m_model->index(0, 0, parent), m_model->index(rows - 1, lastColumn, parent));
+    }
+    ui->VST->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+QString TTreeViewForm::selectionText() const {
+    QList<int> sites;
+    auto addSiteOf = [&sites](const QModelIndex &index) {
+        const QModelIndex site = index.parent().isValid() ? index.parent() : index;
+        if (site.isValid() && !sites.contains(site.row()))
+            sites << site.row();
+    };
+    for (const QModelIndex &index : ui->VST->selectionModel()->selectedRows())
+        addSiteOf(index);
+    if (sites.isEmpty())
+        addSiteOf(ui->VST->currentIndex().siblingAtColumn(0));
+    if (sites.isEmpty())
+        return {};
+    std::sort(sites.begin(), sites.end());
+    return ReportExport::tabSeparated(*m_model, sites);
+}
+
+void TTreeViewForm::copySelection() {
+    const QString text = selectionText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
 
 QTreeView *TTreeViewForm::VST() const {
     return ui->VST;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class IniSettings;
+class QAction;
 class QTreeView;
 class ReportTreeModel;
 
@@ -81,11 +82,30 @@ public:
     // Repaints the tree at once.
     void repaintTree();
 
+    // Selects every node (the "Select All" command; the user's next click selects one again).
+    void selectAll();
+    // The selected sites, or the site of the focused node when nothing is selected, as
+    // tab-separated text with a line of headings; empty when there is no such site.
+    QString selectionText() const;
+    // Puts selectionText() on the clipboard (the "Copy" command, Ctrl+C).
+    void copySelection();
+    QAction *copyAction() const { return m_copyAction; }
+    QAction *selectAllAction() const { return m_selectAllAction; }
+
     // The settings section of a site's expansion flag: "Site." followed by the name, with
     // control characters (line breaks ...) written as "%" and two upper-case hex digits.
     static QString expansionSection(const TNodeData &site);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void createActions();
+    // Colours of the form and of the tree's selection for the current palette.
+    void applyThemeColours();
+    // Column widths for the current font: the designed widths, grown with the font, and never
+    // narrower than the heading.
+    void resizeColumns();
     void VSTExpanded(const QModelIndex &index);
     void VSTCollapsed(const QModelIndex &index);
     void storeExpansion(const QModelIndex &index, bool expanded);
@@ -96,6 +116,9 @@ private:
     IniSettings &m_settings;
     ErrorReport m_reportError;
     ReportTreeModel *m_model;
+    QAction *m_copyAction = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    bool m_applyingColours = false;
     // Set while setExpanded() changes a node, which then writes the flag itself.
     bool m_expandingInCode = false;
     // Sites expanded while the model was being built, by row.

@@ -5,7 +5,11 @@
 #include "core/CredentialStore.h"
 #include "core/Dialogs.h"
 #include "core/FreedMemory.h"
+#include "look/LayoutScale.h"
+#include "look/ThemeColors.h"
+#include "report/ReportExport.h"
 #include "report/ReportLoader.h"
+#include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 #include "report/XmlDocumentError.h"
 #include "report/XmlFields.h"
@@ -22,10 +26,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -38,6 +45,9 @@ constexpr int LoginFollowUpMs = 750;
 constexpr QPoint DesignedPosition(301, 261);
 // After a response this large, freed memory is handed back to the system.
 constexpr qsizetype LargeResponseBytes = 1024 * 1024;
+constexpr QSize DesignedSize(600, 400);
+constexpr int DesignedPanelWidths[3] = {100, 350, 150};
+const QColor ToolBarFace(242, 243, 243);
 } // namespace
 
 TMainForm::TMainForm(const Parts &parts, QWidget *parent)
@@ -53,6 +63,10 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     setWindowIcon(parts.icon);
     styleToolButtons(parts.icon);
     createStatusPanels();
+    applyLayoutScale();
+    resize(LayoutScale(font()).size(DesignedSize.width(), DesignedSize.height()));
+    applyThemeColours();
+    createShortcuts();
     createTrayIcon(parts.icon);
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
@@ -63,7 +77,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_progressDialog->setOnProgress(
         [this](bool &) { runCommand([this] { ProgressDialogProgress(); }); });
     m_desktopAlert = std::make_unique<DesktopAlert>();
-    m_desktopAlert->setPicture(parts.icon.pixmap(32, 32));
+    if (!parts.icon.isNull())
+        m_desktopAlert->setPicture(parts.icon);
     connect(m_desktopAlert.get(), &DesktopAlert::messageClicked, this,
             &TMainForm::DesktopAlertMessageClick);
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
@@ -77,32 +92,93 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
 TMainForm::~TMainForm() = default;
 
 void TMainForm::createStatusPanels() {
-    const int widths[3] = {100, 350, 150};
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(this);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_statusPanels[i]->setFixedWidth(widths[i]);
         ui->StatusBar->addWidget(m_statusPanels[i]);
     }
     m_statusPanels[0]->setText(QStringLiteral("Not Connected"));
     ProgressBar = new QProgressBar(m_statusPanels[2]);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(0, 0, widths[2], 16);
 }
 
 void TMainForm::styleToolButtons(const QIcon &icon) {
     ui->BtnVantiro->setIcon(icon);
     ui->BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui->BtnLogout->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    // The flat buttons show the tool bar's face through them: both get the light grey face.
-    const QColor face(242, 243, 243);
+}
+
+void TMainForm::applyLayoutScale() {
+    const LayoutScale scale(font());
+    // The width stays fixed, at the designed width grown with the font.
+    const int width = scale.pixels(DesignedSize.width());
+    setMinimumSize(width, scale.pixels(DesignedSize.height()));
+    setMaximumWidth(width);
+    ui->CoolBar->setFixedHeight(scale.pixels(56));
+    ui->Panel1->setFixedHeight(scale.pixels(3));
+    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout}) {
+        button->setMinimumSize(scale.size(56, 50));
+        button->setIconSize(scale.size(24, 24));
+    }
+    for (QPushButton *button : {ui->BtnLogin, ui->BtnSavePreferences})
+        button->setMaximumWidth(qMax(scale.pixels(75), button->sizeHint().width()));
+
+    // Panel 0 also fits the longest of the connection states it shows.
+    const QFontMetrics metrics(m_statusPanels[0]->font());
+    int stateWidth = 0;
+    for (const char *state : {"Not Connected", "Logged In", "Logged Off"})
+        stateWidth = qMax(stateWidth, metrics.horizontalAdvance(QString::fromLatin1(state)));
+    const int margin = 2 * m_statusPanels[0]->margin() + metrics.averageCharWidth();
+    for (int i = 0; i < 3; ++i) {
+        int panelWidth = scale.pixels(DesignedPanelWidths[i]);
+        if (i == 0)
+            panelWidth = qMax(panelWidth, stateWidth + margin);
+        m_statusPanels[i]->setFixedWidth(panelWidth);
+    }
+    ProgressBar->setGeometry(0, 0, m_statusPanels[2]->width(), scale.pixels(16));
+}
+
+void TMainForm::applyThemeColours() {
+    // The tool buttons' light grey face, or its dark equivalent under a dark palette; their
+    // captions stay readable on it.
+    const QColor face = ThemeColors::adapted(ToolBarFace, palette());
+    const QColor caption = ThemeColors::readable(palette().color(QPalette::ButtonText), face);
+    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout}) {
+        QPalette buttonPalette = button->palette();
+        buttonPalette.setColor(QPalette::Button, face);
+        buttonPalette.setColor(QPalette::ButtonText, caption);
+        button->setPalette(buttonPalette);
+    }
+    // The flat buttons show the tool bar's face through them.
     QPalette barPalette = ui->CoolBar->palette();
     barPalette.setColor(QPalette::Window, face);
     barPalette.setColor(QPalette::Button, face);
     ui->CoolBar->setPalette(barPalette);
     ui->CoolBar->setAutoFillBackground(true);
-    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout})
-        button->setIconSize(QSize(24, 24));
+}
+
+void TMainForm::createShortcuts() {
+    // The desktop's Quit keys; Ctrl+Q where the desktop names none (as Windows-like schemes).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    ui->Exit1->setShortcuts(quitKeys);
+    auto *refresh = new QAction(QStringLiteral("Refresh"), this);
+    refresh->setObjectName(QStringLiteral("RefreshShortcut"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    addAction(refresh);
+    // F5 refreshes only while the Refresh button is there to press (logged in).
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (ui->BtnRefresh->isEnabled())
+            runCommand([this] { BtnRefreshClick(); });
+    });
+}
+
+void TMainForm::focusAccountField() {
+    if (ui->TxtUsername->text().isEmpty())
+        ui->TxtUsername->setFocus();
+    else
+        ui->TxtPassword->setFocus();
 }
 
 void TMainForm::connectControls() {
@@ -113,6 +189,7 @@ void TMainForm::connectControls() {
     bindCommand(ui->BtnLogin, &QPushButton::clicked, &TMainForm::BtnLoginClick);
     bindCommand(ui->BtnSavePreferences, &QPushButton::clicked, &TMainForm::BtnSavePreferencesClick);
     bindCommand(ui->Exit1, &QAction::triggered, &TMainForm::Exit1Click);
+    bindCommand(ui->ExportReport1, &QAction::triggered, &TMainForm::ExportReport1Click);
     bindCommand(ui->About1, &QAction::triggered, &TMainForm::About1Click);
     bindCommand(ui->Support1, &QAction::triggered, &TMainForm::Support1Click);
     bindCommand(ui->UserForum1, &QAction::triggered, &TMainForm::UserForum1Click);
@@ -164,6 +241,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 void TMainForm::FormCreate() {
     ExitMarker.clear();
     readAccount();
+    focusAccountField();
     readLayout();
     readPreferences();
     ui->ChkAutoLogin->setChecked(AutoLogin);
@@ -217,6 +295,32 @@ void TMainForm::CreateTreeView() {
     ui->TabTreeView->layout()->addWidget(m_treeViewForm);
     m_treeViewForm->show();
     m_treeViewForm->clear();
+    // Exporting needs a report to export.
+    ReportTreeModel *model = m_treeViewForm->model();
+    connect(model, &QAbstractItemModel::modelReset, this, &TMainForm::updateExportCommand);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainForm::updateExportCommand);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainForm::updateExportCommand);
+    updateExportCommand();
+}
+
+void TMainForm::updateExportCommand() {
+    ui->ExportReport1->setEnabled(m_treeViewForm->model()->rowCount() > 0);
+}
+
+void TMainForm::ExportReport1Click() {
+    if (m_exportFolder.isEmpty())
+        m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = m_dialogs.saveFileName(QStringLiteral("Export Report"), m_exportFolder,
+                                                QStringLiteral("General Summary.csv"),
+                                                QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    m_exportFolder = QFileInfo(path).absolutePath();
+    const QString failure =
+        ReportExport::writeFile(path, ReportExport::csv(*m_treeViewForm->model()));
+    if (!failure.isEmpty())
+        m_dialogs.warning(QStringLiteral("The report could not be written to %1: %2.")
+                              .arg(QDir::toNativeSeparators(path), failure));
 }
 
 // ---- login and preferences ----
@@ -431,6 +535,10 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 
 void TMainForm::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyThemeColours();
+    else if (event->type() == QEvent::FontChange)
+        applyLayoutScale();
     if (event->type() != QEvent::WindowStateChange || !isMinimized() || !trayAvailable())
         return;
     // Minimising sends the window to the tray instead of the taskbar; done once the state

@@ -54,6 +54,8 @@ public:
 
     // Start-up and shutdown.
     void Login();
+    // File > Export Report...: the whole report as a CSV file, written as a whole or not at all.
+    void ExportReport1Click();
     void BtnLoginClick();
     void EnableLogin();
     void TxtPasswordKeyPress(int key);
@@ -145,6 +147,15 @@ private:
     void createStatusPanels();
     void connectControls();
     void styleToolButtons(const QIcon &icon);
+    // Sizes designed for an 8 point font, grown with the window's font.
+    void applyLayoutScale();
+    // Colours that follow the palette (the tool buttons' face).
+    void applyThemeColours();
+    // F5 for Refresh while logged in, Ctrl+Q for Exit.
+    void createShortcuts();
+    // The keyboard starts in the user name, or in the password when a user name is known.
+    void focusAccountField();
+    void updateExportCommand();
     void createTrayIcon(const QIcon &icon);
     void readAccount();
     void readLayout();
@@ -185,6 +196,8 @@ private:
     TTreeViewForm *m_treeViewForm = nullptr;
     XmlDocument m_xmlDoc;
     bool m_keyringWarningShown = false;
+    // Where the last export went (for this run).
+    QString m_exportFolder;
     IniSettings m_settings;
     QTimer m_jvTimer;
     QTimer m_loginTimer;

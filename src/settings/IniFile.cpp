@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "settings/FileReplacement.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSnapshot.h"
 #include "settings/SettingsLog.h"
@@ -130,37 +131,6 @@ KeyLocation locate(const QByteArray &data, const QString &section, const QString
         }
     }
     return found;
-}
-
-// Writes data to a new temporary file beside target, with the given mode, and renames it over
-// target. Returns 0, or the errno of the step that failed (the temporary file is then removed).
-int replaceFile(const QByteArray &target, const QByteArray &data, mode_t mode) {
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (::fchmod(fd, mode) != 0)
-        error = errno;
-    for (qsizetype done = 0; !error && done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0)
-            error = ENOSPC;
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temporary.constData());
-    return error;
 }
 
 QByteArray lineBreakOf(const QByteArray &data) {
@@ -317,6 +287,6 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
     // over the old one.)
     const QString target = exists ? QFileInfo(m_path).canonicalFilePath() : fullPath;
     const mode_t mode = exists ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
-    if (const int error = replaceFile(QFile::encodeName(target), updated, mode))
+    if (const int error = FileReplacement::replace(QFile::encodeName(target), updated, mode))
         refuse("cannot replace file", error);
 }

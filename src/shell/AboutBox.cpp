@@ -2,21 +2,21 @@
 
 #include "BuildConfig.h"
 #include "core/ProductName.h"
+#include "look/LayoutScale.h"
 #include "shell/ProgramIcon.h"
+#include "ui_AboutBox.h"
 
 #include <QFile>
-#include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
-#include <QVBoxLayout>
 
 namespace {
+constexpr int AppNameSize = 16;
+
 QByteArray readProcFile(const char *path) {
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
@@ -24,77 +24,41 @@ QByteArray readProcFile(const char *path) {
     return file.readAll(); // files under /proc report size 0; readAll reads to the end
 }
 
-QLabel *plainLabel(const QString &text, const char *name, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 } // namespace
 
 AboutBox::AboutBox(QWidget *parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::AboutBox>()) {
+    ui->setupUi(this);
     setWindowTitle(QStringLiteral("About %1").arg(productName()));
     setWindowIcon(ProgramIcon::icon());
+    ui->AppName->setText(productName());
+    ui->VersionLine->setText(versionLine(BuildConfig::VersionMajor, BuildConfig::VersionMinor,
+                                         BuildConfig::VersionRelease, BuildConfig::VersionBuild));
+    ui->Description->setText(descriptionText());
+    ui->Notice->setText(noticeText());
+    ui->SystemInfo->setText(systemInformation());
+    connect(ui->CompanyInfoButton, &QPushButton::clicked, this, &AboutBox::companyInfoClicked);
+    connect(ui->OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    applyLayout();
+}
 
-    auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("Icon"));
-    icon->setPixmap(ProgramIcon::pixmap(48));
-    icon->setAlignment(Qt::AlignTop);
+AboutBox::~AboutBox() = default;
 
-    auto *appName = plainLabel(productName(), "AppName", this);
-    QFont nameFont = appName->font();
-    nameFont.setPointSize(16);
+void AboutBox::applyLayout() {
+    const LayoutScale scale(font());
+    QFont nameFont = font();
+    nameFont.setPointSizeF(LayoutScale::points(AppNameSize, font()));
     nameFont.setBold(true);
-    appName->setFont(nameFont);
+    ui->AppName->setFont(nameFont);
+    ui->Icon->setPixmap(ProgramIcon::pixmap(scale.pixels(48), this));
+    ui->Description->setFixedWidth(scale.pixels(380));
+}
 
-    auto *version = plainLabel(versionLine(BuildConfig::VersionMajor, BuildConfig::VersionMinor,
-                                           BuildConfig::VersionRelease, BuildConfig::VersionBuild),
-                               "VersionLine", this);
-
-    auto *description = plainLabel(descriptionText(), "Description", this);
-    description->setWordWrap(true);
-    auto *notice = plainLabel(noticeText(), "Notice", this);
-
-    auto *system = plainLabel(systemInformation(), "SystemInfo", this);
-    system->setFrameShape(QFrame::StyledPanel);
-    system->setMargin(6);
-    system->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    auto *companyInfo = new QPushButton(QStringLiteral("Company Info"), this);
-    companyInfo->setObjectName(QStringLiteral("CompanyInfoButton"));
-    companyInfo->setAutoDefault(false);
-    connect(companyInfo, &QPushButton::clicked, this, &AboutBox::companyInfoClicked);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *titles = new QVBoxLayout;
-    titles->addWidget(appName);
-    titles->addWidget(version);
-    titles->addStretch();
-    auto *top = new QHBoxLayout;
-    top->addWidget(icon);
-    top->addSpacing(8);
-    top->addLayout(titles, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(companyInfo);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addSpacing(8);
-    layout->addWidget(description);
-    layout->addWidget(notice);
-    layout->addSpacing(8);
-    layout->addWidget(system);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    description->setFixedWidth(380);
+void AboutBox::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyLayout();
 }
 
 QString AboutBox::versionLine(int major, int minor, int release, int build) {

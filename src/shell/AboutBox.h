@@ -3,18 +3,21 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <memory>
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class AboutBox;
+}
 
 // The About box: program name, version, description, maker, the program's icon and a block of
 // system information, with "Company Info" and "OK". It is modal (exec()) and centred on the
-// screen; "Company Info" leaves it open.
+// screen; "Company Info" leaves it open. Its layout is AboutBox.ui.
 class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
     explicit AboutBox(QWidget *parent = nullptr);
+    ~AboutBox() override;
 
     // "Version 0.1 (Build 1.301)" for 0.1.1.301.
     static QString versionLine(int major, int minor, int release, int build);
@@ -34,7 +37,13 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void centreOnScreen();
+    // Sizes designed for an 8 point font, grown with a larger one; the picture at the
+    // screen's device pixel ratio.
+    void applyLayout();
+
+    std::unique_ptr<Ui::AboutBox> ui;
 };

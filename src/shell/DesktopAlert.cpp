@@ -18,7 +18,7 @@ DesktopAlert::DesktopAlert(PointerSource pointerPosition, QObject *parent)
     : QObject(parent)
     , m_pointerPosition(pointerPosition ? std::move(pointerPosition)
                                         : [] { return QCursor::pos(); })
-    , m_picture(ProgramIcon::pixmap(32)) {
+    , m_picture(ProgramIcon::icon()) {
     m_displayTimer.setSingleShot(true);
     m_pointerTimer.setInterval(PointerCheckMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, &DesktopAlert::fadeStep);

@@ -2,8 +2,8 @@
 
 #include "core/ProductName.h"
 #include "shell/DesktopAlertWindow.h"
+#include <QIcon>
 #include <QObject>
-#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -34,7 +34,7 @@ public:
     QString messageText() const { return m_messageText; }
     void setMessageText(const QString &text);
     // The picture at the top left; the program's picture unless set.
-    void setPicture(const QPixmap &picture) { m_picture = picture; }
+    void setPicture(const QIcon &picture) { m_picture = picture; }
     int displayDuration() const { return m_displayDuration; }
     void setDisplayDuration(int milliseconds) { m_displayDuration = qMax(0, milliseconds); }
 
@@ -64,7 +64,7 @@ private:
     PointerSource m_pointerPosition;
     QPointer<DesktopAlertWindow> m_window;
     QString m_messageText;
-    QPixmap m_picture;
+    QIcon m_picture;
     int m_displayDuration = 3500;
     Phase m_phase = Phase::Closed;
     int m_step = 0;

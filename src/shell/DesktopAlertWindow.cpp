@@ -1,10 +1,14 @@
 #include "shell/DesktopAlertWindow.h"
 
+#include "look/LayoutScale.h"
+#include "look/ThemeColors.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 
@@ -15,19 +19,25 @@ const QColor Strip(0, 48, 148);
 const QColor Frame(128, 128, 128);
 const QColor Navy(0, 0, 128);
 constexpr int StripHeight = 8;
+constexpr int DesignedPoints = 8;
 
-QFont alertFont(bool bold) {
-    QFont font = QApplication::font();
-    font.setPointSize(8);
-    font.setBold(bold);
-    return font;
+// A text colour readable on both ends of the body's shade.
+QColor readableOnBody(const QColor &text, const QColor &top, const QColor &bottom) {
+    return ThemeColors::readable(ThemeColors::readable(text, top), bottom);
+}
+
+void setTextColour(QLabel *label, const QColor &colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
 }
 } // namespace
 
 DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &message,
-                                       const QPixmap &picture)
+                                       const QIcon &picture)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus)
+    , m_pictureIcon(picture)
     , m_picture(new QLabel(this))
     , m_header(new QLabel(header, this))
     , m_message(new QLabel(this))
@@ -36,39 +46,84 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(250, 100);
 
     m_picture->setObjectName(QStringLiteral("Picture"));
-    m_picture->setPixmap(picture);
-    m_picture->setGeometry(8, 14, 32, 32);
+    m_picture->setAccessibleName(QStringLiteral("Vantiro Viewer"));
 
     m_header->setObjectName(QStringLiteral("Header"));
     m_header->setTextFormat(Qt::PlainText);
-    m_header->setFont(alertFont(true));
-    m_header->setGeometry(44, 12, 180, 16);
 
     m_message->setObjectName(QStringLiteral("Message"));
     setMessageText(message);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont linkFont = alertFont(false);
-    linkFont.setUnderline(true);
-    m_message->setFont(linkFont);
-    QPalette linkPalette = m_message->palette();
-    linkPalette.setColor(QPalette::WindowText, Navy);
-    m_message->setPalette(linkPalette);
     m_message->setCursor(Qt::PointingHandCursor);
-    m_message->setGeometry(44, 28, 202, 70);
     m_message->installEventFilter(this);
 
     m_close->setObjectName(QStringLiteral("CloseButton"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    m_close->setIconSize(QSize(10, 10));
-    m_close->setGeometry(230, 12, 16, 16);
     connect(m_close, &QToolButton::clicked, this, &DesktopAlertWindow::closeClicked);
+
+    applyLayout();
+    applyColours();
+}
+
+void DesktopAlertWindow::applyLayout() {
+    const LayoutScale scale(QApplication::font());
+    auto rect = [&scale](int x, int y, int width, int height) {
+        return QRect(scale.pixels(x), scale.pixels(y), scale.pixels(width), scale.pixels(height));
+    };
+    setFixedSize(scale.size(250, 100));
+
+    QFont font = QApplication::font();
+    font.setPointSizeF(LayoutScale::points(DesignedPoints, font));
+    QFont headerFont = font;
+    headerFont.setBold(true);
+    m_header->setFont(headerFont);
+    QFont linkFont = font;
+    linkFont.setUnderline(true);
+    m_message->setFont(linkFont);
+
+    const int pictureSize = scale.pixels(32);
+    m_picture->setGeometry(rect(8, 14, 32, 32));
+    m_picture->setPixmap(
+        m_pictureIcon.pixmap(QSize(pictureSize, pictureSize), devicePixelRatioF()));
+    m_header->setGeometry(rect(44, 12, 180, 16));
+    m_message->setGeometry(rect(44, 28, 202, 70));
+    m_close->setIconSize(scale.size(10, 10));
+    m_close->setGeometry(rect(230, 12, 16, 16));
+}
+
+QColor DesktopAlertWindow::bodyTopColour() const {
+    return ThemeColors::adapted(BodyTop, palette());
+}
+
+QColor DesktopAlertWindow::bodyBottomColour() const {
+    return ThemeColors::adapted(BodyBottom, palette());
+}
+
+void DesktopAlertWindow::applyColours() {
+    const QScopedValueRollback<bool> applying(m_applying, true);
+    const QColor top = bodyTopColour();
+    const QColor bottom = bodyBottomColour();
+    setTextColour(m_header, readableOnBody(palette().color(QPalette::WindowText), top, bottom));
+    setTextColour(m_message, readableOnBody(ThemeColors::adapted(Navy, palette()), top, bottom));
+    update();
+}
+
+void DesktopAlertWindow::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (m_applying)
+        return;
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    else if (event->type() == QEvent::ApplicationFontChange)
+        applyLayout();
 }
 
 QString DesktopAlertWindow::headerText() const {
@@ -86,12 +141,14 @@ void DesktopAlertWindow::setMessageText(const QString &text) {
 }
 
 void DesktopAlertWindow::paintEvent(QPaintEvent *) {
+    const LayoutScale scale(QApplication::font());
     QPainter painter(this);
-    QLinearGradient body(0, StripHeight, 0, height());
-    body.setColorAt(0, BodyTop);
-    body.setColorAt(1, BodyBottom);
+    const int strip = scale.pixels(StripHeight);
+    QLinearGradient body(0, strip, 0, height());
+    body.setColorAt(0, bodyTopColour());
+    body.setColorAt(1, bodyBottomColour());
     painter.fillRect(rect(), body);
-    painter.fillRect(QRect(0, 0, width(), StripHeight), Strip);
+    painter.fillRect(QRect(0, 0, width(), strip), ThemeColors::adapted(Strip, palette()));
     painter.setPen(Frame);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

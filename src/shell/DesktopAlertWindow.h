@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 class QLabel;
@@ -8,11 +9,15 @@ class QToolButton;
 // The on-screen part of the desktop alert: a 250 x 100 frameless window that stays on top and
 // never takes the focus. Picture at the top left, bold header beside it, the message below as a
 // link, and a close button at the top right; a pale blue body under a dark blue strip.
+//
+// The sizes are designed for an 8 point desktop font and grow with a larger one, together with
+// the alert's own fonts. Under a dark palette the body and strip take their dark equivalents
+// and the texts stay readable on them; both follow changes of the desktop's palette and font.
 class DesktopAlertWindow : public QWidget {
     Q_OBJECT
 
 public:
-    DesktopAlertWindow(const QString &header, const QString &message, const QPixmap &picture);
+    DesktopAlertWindow(const QString &header, const QString &message, const QIcon &picture);
 
     QString headerText() const;
     QString messageText() const;
@@ -23,17 +28,27 @@ public:
     QLabel *messageLabel() const { return m_message; }
     QToolButton *closeButton() const { return m_close; }
 
+    // The body's colours at its top and bottom edge, as drawn.
+    QColor bodyTopColour() const;
+    QColor bodyBottomColour() const;
+
 Q_SIGNALS:
     void messageClicked();
     void closeClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyLayout();
+    void applyColours();
+
+    QIcon m_pictureIcon;
     QLabel *m_picture;
     QLabel *m_header;
     QLabel *m_message;
     QToolButton *m_close;
+    bool m_applying = false;
 };

@@ -1,6 +1,8 @@
 #include "shell/MessageBoxDialogs.h"
 #include "core/ProductName.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -35,4 +37,23 @@ bool MessageBoxDialogs::question(const QString &caption, const QString &text) {
 
 void MessageBoxDialogs::error(const QString &text) {
     runBox(QMessageBox::Critical, ProgramCaption, text, QMessageBox::Ok);
+}
+
+void MessageBoxDialogs::pageNotOpened(const QString &address) {
+    QMessageBox box(QMessageBox::Warning, ProgramCaption,
+                    QStringLiteral("No web browser could be started to open this page. You can "
+                                   "copy its address and open it yourself:\n\n%1")
+                        .arg(address),
+                    QMessageBox::Ok, m_mainWindow);
+    box.setObjectName(QStringLiteral("PageNotOpenedBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+QString MessageBoxDialogs::saveFileName(const QString &caption, const QString &folder,
+                                        const QString &suggestedName, const QString &filter) {
+    return QFileDialog::getSaveFileName(m_mainWindow, caption, QDir(folder).filePath(suggestedName),
+                                        filter);
 }

@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// The program's message boxes as QMessageBox, all application-modal.
+// The program's message boxes as QMessageBox and its save dialog as QFileDialog, all
+// application-modal.
 class MessageBoxDialogs : public Dialogs {
 public:
     // mainWindow places the information box over it; it may be null.
@@ -18,6 +19,9 @@ public:
     void information(const QString &text) override;
     bool question(const QString &caption, const QString &text) override;
     void error(const QString &text) override;
+    void pageNotOpened(const QString &address) override;
+    QString saveFileName(const QString &caption, const QString &folder,
+                         const QString &suggestedName, const QString &filter) override;
 
 private:
     QPointer<QWidget> m_mainWindow;

@@ -1,9 +1,14 @@
 #include "shell/ProgramIcon.h"
 
-#include <QString>
+#include "shell/SvgIconEngine.h"
 
-// The pictures live in a resource file of this static library; registering them explicitly
-// keeps the linker from dropping them from the executable.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+
+// The picture lives in a resource file of this static library; registering it explicitly
+// keeps the linker from dropping it from the executable.
 static void registerShellResources() {
     static const bool registered = [] {
         Q_INIT_RESOURCE(vantiro_shell_icons);
@@ -14,12 +19,14 @@ static void registerShellResources() {
 
 QIcon ProgramIcon::icon() {
     registerShellResources();
-    QIcon icon;
-    for (int size : {16, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/shell/icons/vantiro-%1.png").arg(size), QSize(size, size));
-    return icon;
+    return QIcon(new SvgIconEngine(QStringLiteral(":/shell/icons/vantiro.svg")));
 }
 
-QPixmap ProgramIcon::pixmap(int size) {
-    return icon().pixmap(size, size);
+QPixmap ProgramIcon::pixmap(int size, const QWidget *widget) {
+    qreal ratio = 1.0;
+    if (widget)
+        ratio = widget->devicePixelRatioF();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        ratio = screen->devicePixelRatio();
+    return icon().pixmap(QSize(size, size), ratio);
 }

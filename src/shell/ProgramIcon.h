@@ -3,12 +3,16 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The program's picture (a blue rounded square with a white bar chart) in 16, 32, 48 and 64
-// pixels, for the window, the tray, the desktop alert and the About box.
+class QWidget;
+
+// The program's picture (a blue rounded square with a white bar chart), drawn from its one SVG
+// source at whatever size and device pixel ratio it is shown: the window, the tray, the desktop
+// alert and the About box all stay sharp on high-resolution screens.
 class ProgramIcon {
 public:
-    // All sizes in one icon.
+    // An icon that renders the picture afresh for every size asked of it.
     static QIcon icon();
-    // The picture at size x size pixels, scaled from the nearest stored size.
-    static QPixmap pixmap(int size);
+    // The picture at size x size logical pixels for the device pixel ratio of widget's screen
+    // (of the primary screen without a widget).
+    static QPixmap pixmap(int size, const QWidget *widget = nullptr);
 };

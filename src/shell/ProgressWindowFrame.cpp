@@ -1,5 +1,7 @@
 #include "shell/ProgressWindowFrame.h"
 
+#include "look/LayoutScale.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,16 +13,26 @@ ProgressWindowFrame::ProgressWindowFrame(QWidget *parent)
     setObjectName(QStringLiteral("ProgressDialog"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(316, 65);
-
     m_text->setObjectName(QStringLiteral("Text"));
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setGeometry(16, 12, 284, 16);
-
     m_bar->setObjectName(QStringLiteral("Bar"));
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
-    m_bar->setGeometry(16, 33, 284, 16);
+    applyLayout();
+}
+
+void ProgressWindowFrame::applyLayout() {
+    // Designed for an 8 point font; grows with the window's font.
+    const LayoutScale scale(font());
+    setFixedSize(scale.size(316, 65));
+    m_text->setGeometry(scale.pixels(16), scale.pixels(12), scale.pixels(284), scale.pixels(16));
+    m_bar->setGeometry(scale.pixels(16), scale.pixels(33), scale.pixels(284), scale.pixels(16));
+}
+
+void ProgressWindowFrame::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyLayout();
 }
 
 void ProgressWindowFrame::setText(const QString &text) {

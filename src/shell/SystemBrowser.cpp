@@ -1,5 +1,6 @@
 #include "shell/SystemBrowser.h"
 
+#include "core/Dialogs.h"
 #include "shell/ShellLog.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 // The Exec value of the [Desktop Entry] group, with the value escapes (\s, \n, \t, \r, \\)
@@ -70,11 +72,9 @@ bool isAddressFieldCode(const QString &word) {
 }
 } // namespace
 
-SystemBrowser::SystemBrowser()
-    : SystemBrowser(Environment{}) {}
-
-SystemBrowser::SystemBrowser(Environment environment)
-    : m_environment(std::move(environment)) {
+SystemBrowser::SystemBrowser(Environment environment, Dialogs *dialogs)
+    : m_environment(std::move(environment))
+    , m_dialogs(dialogs) {
     if (!m_environment.defaultHtmlHandler)
         m_environment.defaultHtmlHandler = &SystemBrowser::queryDefaultHtmlHandler;
     if (!m_environment.dataDirs)
@@ -89,21 +89,66 @@ SystemBrowser::SystemBrowser(Environment environment)
         m_environment.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
+SystemBrowser::~SystemBrowser() {
+    if (QThread *lookup = m_lookup.data()) {
+        lookup->wait();
+        delete lookup;
+    }
+}
+
 void SystemBrowser::openAddress(const QString &address, bool newWindow) {
     // The address may carry a session identifier: it is never logged.
     const QString target = withScheme(address);
-    if (newWindow) {
-        const QString handler = m_environment.defaultHtmlHandler();
-        if (!handler.isEmpty()) {
-            if (const auto command = handlerCommand(m_environment.dataDirs(), handler, target)) {
-                if (!m_environment.startProgram(command->program, command->arguments))
-                    qCWarning(lcShell) << "Could not start the html handler" << command->program;
-                return;
-            }
-        }
+    if (newWindow && !m_handlerKnown) {
+        m_waiting << target;
+        startLookup();
+        return;
+    }
+    open(target, newWindow);
+}
+
+void SystemBrowser::startLookup() {
+    if (m_lookup)
+        return;
+    const Environment environment = m_environment;
+    QThread *lookup = QThread::create([this, environment] {
+        const QString handler = environment.defaultHtmlHandler();
+        std::optional<QStringList> words;
+        if (!handler.isEmpty())
+            words = handlerExecWords(environment.dataDirs(), handler);
+        QMetaObject::invokeMethod(
+            this, [this, words] { lookupFinished(words); }, Qt::QueuedConnection);
+    });
+    m_lookup = lookup;
+    connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
+    lookup->start();
+}
+
+void SystemBrowser::lookupFinished(const std::optional<QStringList> &handlerWords) {
+    m_handlerKnown = true;
+    m_handlerWords = handlerWords;
+    if (QThread *lookup = m_lookup.data())
+        lookup->wait(); // it has only its end left to run
+    m_lookup = nullptr;
+    for (const QString &target : std::exchange(m_waiting, {}))
+        open(target, true);
+}
+
+void SystemBrowser::open(const QString &target, bool newWindow) {
+    if (newWindow && m_handlerWords) {
+        const Command command = commandFromExecWords(*m_handlerWords, target);
+        if (m_environment.startProgram(command.program, command.arguments))
+            return;
+        qCWarning(lcShell) << "Could not start the html handler" << command.program;
     }
     if (!m_environment.openUrl(QUrl(target)))
-        qCWarning(lcShell) << "The desktop could not open a page";
+        reportFailure(target);
+}
+
+void SystemBrowser::reportFailure(const QString &target) {
+    qCWarning(lcShell) << "No web browser could be started";
+    if (m_dialogs)
+        m_dialogs->pageNotOpened(target);
 }
 
 QString SystemBrowser::withScheme(const QString &address) {
@@ -140,17 +185,29 @@ QString SystemBrowser::findDesktopFile(const QStringList &dataDirs,
 std::optional<SystemBrowser::Command> SystemBrowser::handlerCommand(const QStringList &dataDirs,
                                                                     const QString &desktopFileName,
                                                                     const QString &address) {
+    const std::optional<QStringList> words = handlerExecWords(dataDirs, desktopFileName);
+    if (!words)
+        return std::nullopt;
+    return commandFromExecWords(*words, address);
+}
+
+std::optional<QStringList> SystemBrowser::handlerExecWords(const QStringList &dataDirs,
+                                                           const QString &desktopFileName) {
     const QString path = findDesktopFile(dataDirs, desktopFileName);
     if (path.isEmpty())
         return std::nullopt;
     const std::optional<QStringList> words = execWords(desktopEntryExec(path));
     if (!words || words->isEmpty() || words->first().isEmpty())
         return std::nullopt;
+    return words;
+}
 
-    Command command{words->first(), {}};
+SystemBrowser::Command SystemBrowser::commandFromExecWords(const QStringList &words,
+                                                           const QString &address) {
+    Command command{words.first(), {}};
     bool addressPlaced = false;
-    for (qsizetype i = 1; i < words->size(); ++i) {
-        const QString &word = words->at(i);
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString &word = words.at(i);
         if (isAddressFieldCode(word)) {
             if (!addressPlaced)
                 command.arguments << address;

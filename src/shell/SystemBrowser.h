@@ -2,18 +2,30 @@
 
 #include "core/Browser.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
+class Dialogs;
+
 // Opens web pages in the desktop's browser. A page asked for in a new window goes to the
 // program registered for html files (the desktop's default handler of text/html), started
-// directly with an argument list; otherwise, and when no such program is found, the address is
-// handed to the desktop's URL opener. Nothing goes through a shell command line, and a failure
-// to open a page is silent.
-class SystemBrowser : public Browser {
+// directly with an argument list; otherwise, when no such program is found, and when it does
+// not start, the address is handed to the desktop's URL opener. Nothing goes through a shell
+// command line. When no browser can be started at all, the user is told with a box that shows
+// the address (Dialogs::pageNotOpened).
+//
+// Finding the registered program (asking xdg-mime, walking the applications folders) can take
+// seconds: it runs once per run, on a worker thread, when a page first asks for it. Pages asked
+// for meanwhile wait and open, in order, once it is known.
+class SystemBrowser : public QObject, public Browser {
+    Q_OBJECT
+
 public:
     // A program and its arguments, ready for QProcess::startDetached.
     struct Command {
@@ -32,10 +44,13 @@ public:
         std::function<bool(const QUrl &url)> openUrl;
     };
 
-    SystemBrowser();
-    explicit SystemBrowser(Environment environment);
+    // dialogs tells the user when no browser starts; without it the failure is only logged.
+    explicit SystemBrowser(Environment environment = {}, Dialogs *dialogs = nullptr);
+    ~SystemBrowser() override;
 
     void openAddress(const QString &address, bool newWindow) override;
+    // True when no lookup runs and no page waits for one.
+    bool isIdle() const { return !m_lookup && m_waiting.isEmpty(); }
 
     // Puts "http://" in front of an address without "://".
     static QString withScheme(const QString &address);
@@ -48,6 +63,11 @@ public:
     static std::optional<Command> handlerCommand(const QStringList &dataDirs,
                                                  const QString &desktopFileName,
                                                  const QString &address);
+    // The words of the Exec line of that desktop file; nothing as above.
+    static std::optional<QStringList> handlerExecWords(const QStringList &dataDirs,
+                                                       const QString &desktopFileName);
+    // The command of those words for address, as handlerCommand describes.
+    static Command commandFromExecWords(const QStringList &words, const QString &address);
     // The words of a desktop file's Exec value, with its quoting and escapes undone; nothing
     // when the quoting is broken or the value is empty.
     static std::optional<QStringList> execWords(const QString &exec);
@@ -56,5 +76,16 @@ public:
     static QString queryDefaultHtmlHandler();
 
 private:
+    void startLookup();
+    void lookupFinished(const std::optional<QStringList> &handlerWords);
+    void open(const QString &target, bool newWindow);
+    void reportFailure(const QString &target);
+
     Environment m_environment;
+    Dialogs *m_dialogs;
+    QPointer<QThread> m_lookup;
+    bool m_handlerKnown = false;
+    std::optional<QStringList> m_handlerWords;
+    // Addresses asked for in a new window while the lookup runs.
+    QStringList m_waiting;
 };

@@ -154,6 +154,7 @@ void TestSystemBrowser::openAddress() {
     };
     SystemBrowser browser(environment);
     browser.openAddress(QStringLiteral("www.vantiro.com/"), newWindow);
+    QTRY_VERIFY(browser.isIdle()); // the registered program is looked up on a worker thread
 
     QCOMPARE(starts, started.isEmpty() ? QStringList() : QStringList{started});
     QCOMPARE(opens, openedUrl.isEmpty() ? QStringList() : QStringList{openedUrl});

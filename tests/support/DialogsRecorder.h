@@ -10,7 +10,7 @@
 class DialogsRecorder : public Dialogs {
 public:
     struct Box {
-        QString kind; // "warning", "information", "question" or "error"
+        QString kind; // "warning", "information", "question", "error", "page" or "save"
         QString caption;
         QString text;
         bool operator==(const Box &other) const = default;
@@ -25,6 +25,16 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void error(const QString &text) override { record({"error", "Vantiro Viewer", text}); }
+    void pageNotOpened(const QString &address) override {
+        record({"page", "Vantiro Viewer", address});
+    }
+    // Records the question as a "save" box whose text is folder + "/" + suggestedName, and
+    // answers with the next of saveAnswers (empty, as a cancel, when none is left).
+    QString saveFileName(const QString &caption, const QString &folder,
+                         const QString &suggestedName, const QString &) override {
+        record({"save", caption, folder + QLatin1Char('/') + suggestedName});
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
 
     QStringList texts() const {
         QStringList out;
@@ -35,6 +45,7 @@ public:
 
     QList<Box> boxes;
     QList<bool> answers;
+    QStringList saveAnswers;
     // Runs while a box is "open", to let a test act inside a modal box.
     std::function<void(const Box &)> onShow;
 

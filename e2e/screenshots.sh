@@ -1,0 +1,94 @@
+#!/bin/bash
+# The screenshots in docs/, taken from the real program under Xvfb against the reference
+# service, with the desktop's look set as users set it: qt6ct as the platform theme, with
+# Fusion and a colour scheme and font of its own.
+#
+#   e2e/screenshots.sh [build folder]      (run by hand after a build; needs qt6ct)
+#
+# For each look it writes docs/look-<look>.png (the General Summary page) and
+# docs/look-<look>-alert.png (the desktop alert that announced the report).
+#   light   Fusion's own palette, DejaVu Sans 9 pt
+#   dark    qt6ct's "darker" colour scheme, DejaVu Sans 9 pt
+#   large   Fusion's own palette, DejaVu Sans 14 pt
+
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+
+if [[ $# -lt 2 ]]; then
+    build=$(cd "${1:-$root/build}" && pwd)
+    export VANTIRO_E2E_VIEWER="$build/src/app/vantiro-viewer"
+    export VANTIRO_E2E_SERVER="$build/tools/devserver/vantiro-devserver"
+    export VANTIRO_E2E_INI="$build/e2e/vantiro-e2e-ini"
+    export VANTIRO_E2E_TRAY_PROBE="$build/e2e/vantiro-e2e-tray-probe"
+    export VANTIRO_E2E_ARTIFACTS="$build/e2e-artifacts"
+    for look in light dark large; do
+        bash "$0" "$build" "$look"
+    done
+    exit 0
+fi
+look=$2
+
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+# qt6ct.conf for the look, in the run's own configuration folder.
+write_theme() {
+    local scheme="" points=9
+    case "$look" in
+    dark) scheme=/usr/share/qt6ct/colors/darker.conf ;;
+    large) points=14 ;;
+    esac
+    mkdir -p "$E2E_HOME/.config/qt6ct"
+    {
+        echo "[Appearance]"
+        echo "style=Fusion"
+        if [[ -n "$scheme" ]]; then
+            echo "custom_palette=true"
+            echo "color_scheme_path=$scheme"
+        else
+            echo "custom_palette=false"
+        fi
+        echo "[Fonts]"
+        echo "general=\"DejaVu Sans,$points,-1,5,50,0,0,0,0,0\""
+        echo "fixed=\"DejaVu Sans Mono,$points,-1,5,50,0,0,0,0,0\""
+    } >"$E2E_HOME/.config/qt6ct/qt6ct.conf"
+}
+
+# The alert: the program's window in the bottom-right corner of the 1280 x 1024 screen.
+alert_window() {
+    local window
+    for window in $(program_windows); do
+        if xwininfo -id "$window" | grep -Eq 'Absolute upper-left Y: *([7-9][0-9][0-9]|1[0-9]{3})$'; then
+            echo "$window"
+        fi
+    done | head -n 1
+}
+
+alert_shown() {
+    [[ -n "$(alert_window)" ]]
+}
+
+write_theme
+start_display
+X_ENV+=(QT_QPA_PLATFORMTHEME=qt6ct)
+start_tray
+start_server
+ini_set Account Username demo
+ini_set Account Password demo
+# The window in the top-left corner, where it fits the screen at every font size.
+printf '[Layout]\nmfl=0\nmft=0\n[Site.www.example.com]\nexpanded=1\n' >>"$E2E_SETTINGS"
+start_viewer
+wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
+dismiss_box '^Vantiro Viewer$' >/dev/null
+wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
+wait_for 10 "the desktop alert" alert_shown
+alert=$(alert_window)
+# The pointer on the alert holds it on screen; it has faded in after 250 ms.
+eval "$(xdotool getwindowgeometry --shell "$alert")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+sleep 0.5
+import -window "$alert" "$root/docs/look-$look-alert.png"
+xdotool mousemove 5 5
+import -window "$(main_window)" "$root/docs/look-$look.png"
+log "docs/look-$look.png and docs/look-$look-alert.png written"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <sys/types.h>
+
+// Replaces a file as a whole: the data goes to a new temporary file beside the target, is
+// synced, and is renamed over the target. Readers see the old file or the new one, never a part.
+class FileReplacement {
+public:
+    // Returns 0, or the errno of the step that failed; the temporary file is then removed and
+    // the target left as it was.
+    static int replace(const QByteArray &target, const QByteArray &data, mode_t mode);
+    // The mode a new file gets from the process's umask (0666 less the mask).
+    static mode_t newFileMode();
+};

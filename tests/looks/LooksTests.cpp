@@ -1,0 +1,37 @@
+#include "LooksTests.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
+
+QPalette lightPalette() {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
+QPalette darkPalette() {
+    const QColor window(53, 53, 53);
+    const QColor base(42, 42, 42);
+    const QColor highlight(42, 130, 218);
+    QPalette palette(Qt::white, window, window.lighter(150), window.darker(150), window.darker(120),
+                     Qt::white, Qt::white, base, window);
+    palette.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, highlight);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return palette;
+}
+
+QFont fontOfSize(qreal points) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(points);
+    return font;
+}
+

@@ -1,0 +1,179 @@
+#include "LooksTests.h"
+
+#include "MainFormFixture.h"
+#include "report/TTreeViewForm.h"
+#include "shell/AboutBox.h"
+#include "shell/DesktopAlertWindow.h"
+#include "shell/ProgramIcon.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initialFocus_data();
+    void initialFocus();
+    void labelsLeadToTheirFields_data();
+    void labelsLeadToTheirFields();
+    void tabReachesEveryControlInOrder();
+    void refreshKey_data();
+    void refreshKey();
+    void quitKey();
+    void accessibleNames();
+
+private:
+    // Shows the window and waits until it has the keyboard.
+    static void showActive(TMainForm &window);
+};
+
+void TestKeyboard::showActive(TMainForm &window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void TestKeyboard::initialFocus_data() {
+    QTest::addColumn<QString>("storedAccount");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("first start") << ""
+                                 << "TxtUsername";
+    QTest::newRow("known user name") << "demo"
+                                     << "TxtPassword";
+}
+
+void TestKeyboard::initialFocus() {
+    QFETCH(QString, storedAccount);
+    QFETCH(QString, focused);
+    MainFormFixture f;
+    if (!storedAccount.isEmpty())
+        f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                                 storedAccount);
+    TMainForm &window = f.create();
+    showActive(window);
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+
+    // Typing goes into that field.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    QCOMPARE(f.control<QLineEdit>(focused.toLatin1().constData())->text(), QStringLiteral("abc"));
+}
+
+void TestKeyboard::labelsLeadToTheirFields_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<char>("mnemonic");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("user name") << "Label1" << 'U' << "TxtUsername";
+    QTest::newRow("password") << "Label2" << 'P' << "TxtPassword";
+}
+
+void TestKeyboard::labelsLeadToTheirFields() {
+    QFETCH(QString, label);
+    QFETCH(char, mnemonic);
+    QFETCH(QString, field);
+    MainFormFixture f;
+    TMainForm &window = f.create();
+    showActive(window);
+    auto *caption = f.control<QLabel>(label.toLatin1().constData());
+    QCOMPARE(caption->buddy()->objectName(), field);
+    QVERIFY(caption->text().contains(QStringLiteral("&") + QLatin1Char(mnemonic)));
+    f.control<QCheckBox>("ChkAutoLogin")->setFocus();
+    QTest::keyClick(&window, Qt::Key(mnemonic), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), field);
+}
+
+void TestKeyboard::tabReachesEveryControlInOrder() {
+    MainFormFixture f;
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                             QStringLiteral("demo"));
+    TMainForm &window = f.create();
+    showActive(window);
+    f.control<QLineEdit>("TxtUsername")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TxtUsername"));
+    QStringList visited{QStringLiteral("TxtUsername")};
+    for (int press = 0; press < 20; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget(), qPrintable(visited.join(QLatin1Char(' '))));
+        const QString name = QApplication::focusWidget()->objectName();
+        if (name == QLatin1String("TxtUsername"))
+            break;
+        visited << name;
+    }
+    // The Login button is disabled until both fields hold text, so Tab passes it by, as it
+    // passes Refresh and Logout while logged off; from the last control of the page Tab goes
+    // round to the tool bar and the page tabs at the top.
+    QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
+                                   "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
+                                   "BtnSavePreferences", "BtnVantiro", "qt_tabwidget_tabbar"}));
+}
+
+void TestKeyboard::refreshKey_data() {
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("logged in") << true
+                               << QByteArray("&vda=1&ac=demo&pw=pw&vtSession=S1&slp=1"
+                                             "&action=summary");
+    QTest::newRow("logged off") << false << QByteArray();
+}
+
+void TestKeyboard::refreshKey() {
+    QFETCH(bool, loggedIn);
+    QFETCH(QByteArray, request);
+    MainFormFixture f;
+    TMainForm &window = f.create();
+    showActive(window);
+    if (loggedIn)
+        f.logIn();
+    const qsizetype sent = f.http.requests.size();
+    QTest::keyClick(&window, Qt::Key_F5);
+    if (request.isEmpty()) {
+        QCOMPARE(f.http.requests.size(), sent);
+    } else {
+        QCOMPARE(f.http.requests.size(), sent + 1);
+        QCOMPARE(f.lastBody(), request);
+    }
+}
+
+void TestKeyboard::quitKey() {
+    MainFormFixture f;
+    TMainForm &window = f.create();
+    QSignalSpy quit(&window, &TMainForm::quitRequested);
+    showActive(window);
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quit.size(), 1);
+    QVERIFY(f.iniText().contains("[Settings]"));
+}
+
+void TestKeyboard::accessibleNames() {
+    MainFormFixture f;
+    TMainForm &window = f.create();
+    auto *model = window.TreeViewForm().VST()->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Site"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Unique Visitors"));
+
+    // Controls and pictures without text of their own.
+    DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"), QStringLiteral("New data"),
+                             ProgramIcon::icon());
+    QCOMPARE(alert.closeButton()->accessibleName(), QStringLiteral("Close"));
+    QCOMPARE(alert.pictureLabel()->accessibleName(), QStringLiteral("Vantiro Viewer"));
+    AboutBox about;
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Icon"))->accessibleName(),
+             QStringLiteral("Program icon"));
+}
+
+int runTestKeyboard(int argc, char **argv) {
+    TestKeyboard test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestKeyboard.moc"
