@@ -1,7 +1,7 @@
 #include "LooksTests.h"
 
 #include "MainFormFixture.h"
-#include "ReadOnlyMount.h"
+#include "UnwritablePath.h"
 #include "report/ReportExport.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
@@ -16,8 +16,6 @@
 #include <QTest>
 #include <QTreeView>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // Sites whose names need the CSV's quoting, and one with letters beyond ASCII.
@@ -52,27 +50,6 @@ QByteArray reportFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Makes a folder unwritable for this process: a read-only mount of itself for root (whom
-// permissions do not stop), the permissions otherwise.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(const QString &folder)
-        : m_folder(folder) {
-        if (::geteuid() == 0)
-            m_mount = std::make_unique<ReadOnlyMount>(folder);
-        else
-            ::chmod(QFile::encodeName(folder).constData(), 0500);
-    }
-    ~UnwritableFolder() {
-        m_mount.reset();
-        ::chmod(QFile::encodeName(m_folder).constData(), 0700);
-    }
-    QString error() const { return m_mount ? m_mount->error() : QString(); }
-
-private:
-    QString m_folder;
-    std::unique_ptr<ReadOnlyMount> m_mount;
-};
 } // namespace
 
 class TestReportExport : public QObject {
@@ -202,7 +179,7 @@ void TestReportExport::exportIntoUnwritableFolder() {
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/report.csv");
     {
-        UnwritableFolder locked(folder);
+        UnwritablePath locked(folder);
         if (!locked.error().isEmpty())
             QSKIP(qPrintable(locked.error()));
         f.dialogs.saveAnswers << path;
