@@ -105,8 +105,28 @@ cleanup() {
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         stop_process "${E2E_PIDS[i]}"
     done
+    if sanitizer_reports; then
+        log "FAIL: a sanitizer reported an error (above)"
+        ((rc != 0)) || rc=1
+        save_logs
+    fi
     rm -rf "$E2E_WORK"
     exit "$rc"
+}
+
+# In an instrumented build, any process of the run may report a memory or undefined-behaviour
+# error on its stderr: the reports go to the test's output, and the run fails.
+sanitizer_reports() {
+    local file found=1
+    for file in "$E2E_WORK"/*.err "$E2E_WORK"/*.out; do
+        [[ -f "$file" ]] || continue
+        if grep -qE '^==[0-9]+==ERROR: |runtime error: ' "$file"; then
+            echo "---- sanitizer report in $(basename "$file") ----" >&2
+            sed -nE '/^==[0-9]+==ERROR: |runtime error: /,$p' "$file" | head -n 120 >&2
+            found=0
+        fi
+    done
+    return "$found"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -158,6 +178,13 @@ start_display() {
         XDG_CONFIG_HOME="$E2E_HOME/.config" XDG_RUNTIME_DIR="$E2E_RUNTIME" TMPDIR="$E2E_TMP"
         DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
         NO_AT_BRIDGE=1 QT_QPA_PLATFORM=xcb)
+    # An instrumented build's sanitizer settings reach every program of the run.
+    local var
+    for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+        if [[ -n "${!var:-}" ]]; then
+            X_ENV+=("$var=${!var}")
+        fi
+    done
     log "X server on $DISPLAY"
 }
 

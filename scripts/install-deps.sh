@@ -11,6 +11,7 @@ packages=(
     qt6-wayland qt6ct
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
+    gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -20,6 +20,11 @@
 #include <QDir>
 #include <QTimer>
 
+namespace {
+// How long an exit waits at most for the keyring to finish a save.
+constexpr int KeyringExitWaitMs = 10000;
+} // namespace
+
 int main(int argc, char *argv[]) {
     // Help, version and the lack of a display are answered before any GUI object exists.
     const StartSwitches switches(StartSwitches::argumentsOf(argc, argv));
@@ -77,8 +82,19 @@ int main(int argc, char *argv[]) {
     QTimer::singleShot(0, &window, [] { HandOverLauncher::removeLeftovers(QDir::tempPath()); });
     const int status = app.exec();
     window.hideAll();
-    // An exit while logged in has just sent the logout: the loop runs on until it is out.
-    if (window.CommunicatorForm().letLastRequestGoOut([] { QCoreApplication::exit(0); }))
+    // An exit while logged in has just sent the logout, and a login may have just asked the
+    // keyring to save its password: the loop runs on until both are done.
+    int outstanding = 0;
+    const auto oneDone = [&outstanding] {
+        if (--outstanding == 0)
+            QCoreApplication::exit(0);
+    };
+    outstanding += window.CommunicatorForm().letLastRequestGoOut(oneDone) ? 1 : 0;
+    outstanding += credentials.whenSettled(oneDone) ? 1 : 0;
+    if (outstanding > 0) {
+        // A keyring that never answers does not keep the program alive.
+        QTimer::singleShot(KeyringExitWaitMs, [] { QCoreApplication::exit(0); });
         app.exec();
+    }
     return status;
 }

@@ -254,20 +254,44 @@ void TMainForm::FormCreate() {
     ReportCount = 0;
     configureUpdateChecker();
     UpdateCheckArmed = false;
-    if (AutoLogin && !ui->TxtUsername->text().isEmpty() && !ui->TxtPassword->text().isEmpty())
-        Login();
+    readSavedPassword();
 }
 
 void TMainForm::readAccount() {
     const QString account = m_settings.ReadString(AccountSection, QStringLiteral("Username"), {});
     ui->TxtUsername->setText(account);
-    QString password;
-    if (account.isEmpty() ||
-        m_credentials.readPassword(account, password) != CredentialStore::Result::Found) {
-        // An older settings file may still hold the password itself.
-        password = m_settings.ReadString(AccountSection, QStringLiteral("Password"), {});
+}
+
+void TMainForm::readSavedPassword() {
+    const QString account = ui->TxtUsername->text();
+    if (account.isEmpty()) {
+        savedPasswordKnown(passwordFromOlderFile());
+        return;
     }
+    m_credentials.readPassword(
+        account, this,
+        [this, account](CredentialStore::Result result, const QString &password) {
+            qCDebug(lcSession) << "keyring read:"
+                               << (result == CredentialStore::Result::Found      ? "found"
+                                   : result == CredentialStore::Result::NotFound ? "not found"
+                                                                                 : "unavailable");
+            // The user may have changed the account meanwhile: that entry is theirs.
+            if (ui->TxtUsername->text() != account || !ui->TxtPassword->text().isEmpty())
+                return;
+            savedPasswordKnown(result == CredentialStore::Result::Found ? password
+                                                                        : passwordFromOlderFile());
+        });
+}
+
+QString TMainForm::passwordFromOlderFile() {
+    // An older settings file may still hold the password itself.
+    return m_settings.ReadString(AccountSection, QStringLiteral("Password"), {});
+}
+
+void TMainForm::savedPasswordKnown(const QString &password) {
     ui->TxtPassword->setText(password);
+    if (AutoLogin && !ui->TxtUsername->text().isEmpty() && !ui->TxtPassword->text().isEmpty())
+        Login();
 }
 
 void TMainForm::readLayout() {
@@ -643,21 +667,36 @@ void TMainForm::storeAccount() {
     const QString account = ui->TxtUsername->text();
     m_settings.WriteString(AccountSection, QStringLiteral("Username"), account);
     // The password itself lives in the keyring; the file only ever holds the empty string.
-    bool keyringAnswered = true;
-    if (ui->ChkSavePassword->isChecked())
-        keyringAnswered = m_credentials.writePassword(account, ui->TxtPassword->text());
-    else
-        m_credentials.forgetPassword(account);
     m_settings.WriteString(AccountSection, QStringLiteral("Password"), QString());
-    if (!keyringAnswered && !m_keyringWarningShown) {
-        m_keyringWarningShown = true;
-        // Told once the login has been handled in full, not in the middle of it.
-        QTimer::singleShot(0, this, [this] {
-            m_dialogs.information(
-                QStringLiteral("Your password could not be saved because no keyring is available "
-                               "on this desktop. You will need to enter it at the next start."));
+    // The keyring is asked once the login has been handled in full, not in the middle of it.
+    QTimer::singleShot(0, this,
+                       [this, account, password = ui->TxtPassword->text(),
+                        save = ui->ChkSavePassword->isChecked()] {
+                           storePassword(account, password, save);
+                       });
+}
+
+void TMainForm::storePassword(const QString &account, const QString &password, bool save) {
+    if (!save) {
+        m_credentials.forgetPassword(account, this, [](bool forgotten) {
+            qCDebug(lcSession) << "keyring forget:" << (forgotten ? "done" : "unavailable");
         });
+        return;
     }
+    m_credentials.writePassword(account, password, this, [this](bool saved) {
+        qCDebug(lcSession) << "keyring write:" << (saved ? "done" : "unavailable");
+        if (!saved)
+            tellKeyringMissing();
+    });
+}
+
+void TMainForm::tellKeyringMissing() {
+    if (m_keyringWarningShown)
+        return;
+    m_keyringWarningShown = true;
+    m_dialogs.information(
+        QStringLiteral("Your password could not be saved because no keyring is available "
+                       "on this desktop. You will need to enter it at the next start."));
 }
 
 void TMainForm::summaryReceived(const pugi::xml_node &header) {

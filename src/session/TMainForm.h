@@ -158,6 +158,10 @@ private:
     void updateExportCommand();
     void createTrayIcon(const QIcon &icon);
     void readAccount();
+    // The saved password, asked of the keyring; auto-login is decided once it has answered.
+    void readSavedPassword();
+    void savedPasswordKnown(const QString &password);
+    QString passwordFromOlderFile();
     void readLayout();
     void readPreferences();
     void setStatusPanel(int panel, const QString &text);
@@ -172,6 +176,8 @@ private:
     void activatePage(QWidget *page);
     void loginSucceeded();
     void storeAccount();
+    void storePassword(const QString &account, const QString &password, bool save);
+    void tellKeyringMissing();
     void summaryReceived(const pugi::xml_node &header);
     void switchOnUpdateChecking();
     void configureUpdateChecker();

@@ -4,6 +4,7 @@
 #include "settings/IniFileError.h"
 #include "settings/IniSnapshot.h"
 #include "settings/SettingsLog.h"
+#include "settings/Utf8Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void trimBlanks(const QByteArray &data, qsizetype &begin, qsizetype &end) {
 
 QString textOf(const QByteArray &data, qsizetype begin, qsizetype end) {
     trimBlanks(data, begin, end);
-    return QString::fromUtf8(data.constData() + begin, end - begin);
+    return utf8Text(QByteArrayView(data.constData() + begin, end - begin));
 }
 
 // What a line of the file is: a section header "[name]", a key line "key=value", or anything
@@ -173,7 +174,7 @@ QString IniFile::valueOf(QByteArrayView storedText) {
         ++begin;
         --end;
     }
-    QString value = QString::fromUtf8(storedText.sliced(begin, end - begin));
+    QString value = utf8Text(storedText.sliced(begin, end - begin));
     if (value.size() > MaxValueLength) {
         qsizetype cut = MaxValueLength;
         if (value.at(cut - 1).isHighSurrogate())

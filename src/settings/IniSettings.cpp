@@ -1,5 +1,7 @@
 #include "settings/IniSettings.h"
 
+#include "settings/Utf8Text.h"
+
 #include <limits>
 
 IniSettings::IniSettings(StringCipher cipher)
@@ -42,7 +44,7 @@ QString IniSettings::ReadString(const QString &section, const QString &key,
     const QString encodedDefault = QString::fromLatin1(m_cipher.EncodeString(def.toUtf8()));
     const QString stored = readValue(section, key, encodedDefault);
     // Bytes that are not UTF-8 (a damaged value) come back with replacement characters.
-    return QString::fromUtf8(m_cipher.DecodeString(stored.toUtf8()));
+    return utf8Text(m_cipher.DecodeString(stored.toUtf8()));
 }
 
 qint32 IniSettings::ReadInteger(const QString &section, const QString &key, qint32 def) const {

@@ -3,26 +3,16 @@
 #include "core/ProductName.h"
 #include "settings/SettingsLog.h"
 
-#include <QEventLoop>
+#include <QPointer>
 
 #include <qt6keychain/keychain.h>
 
+#include <utility>
+
 namespace {
 
-const QString ServiceName = productName();
-
-// Starts job and waits in a local event loop until the keyring has answered.
-QKeychain::Error runJob(QKeychain::Job &job) {
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
-        finished = true;
-        loop.quit();
-    });
-    job.start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+// Logs what the keyring said when it is more than "found" or "not found".
+QKeychain::Error errorOf(const QKeychain::Job &job) {
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
         qCDebug(lcSettings) << "keyring error" << job.error() << job.errorString();
     return job.error();
@@ -30,32 +20,79 @@ QKeychain::Error runJob(QKeychain::Job &job) {
 
 } // namespace
 
-CredentialStore::Result KeychainCredentialStore::readPassword(const QString &account,
-                                                              QString &password) {
-    QKeychain::ReadPasswordJob job(ServiceName);
-    job.setKey(account);
-    switch (runJob(job)) {
-    case QKeychain::NoError:
-        password = job.textData();
-        return Result::Found;
-    case QKeychain::EntryNotFound:
-        return Result::NotFound;
-    default:
-        return Result::Unavailable;
-    }
+KeychainCredentialStore::KeychainCredentialStore() = default;
+
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+void KeychainCredentialStore::readPassword(const QString &account, QObject *receiver,
+                                           ReadAnswer answer) {
+    auto *job = new QKeychain::ReadPasswordJob(productName(), &m_jobs);
+    job->setKey(account);
+    start(job, receiver, [job, answer = std::move(answer)] {
+        const QKeychain::Error error = errorOf(*job);
+        if (!answer)
+            return;
+        switch (error) {
+        case QKeychain::NoError:
+            answer(Result::Found, job->textData());
+            break;
+        case QKeychain::EntryNotFound:
+            answer(Result::NotFound, QString());
+            break;
+        default:
+            answer(Result::Unavailable, QString());
+        }
+    });
 }
 
-bool KeychainCredentialStore::writePassword(const QString &account, const QString &password) {
-    QKeychain::WritePasswordJob job(ServiceName);
-    job.setKey(account);
-    job.setTextData(password);
-    return runJob(job) == QKeychain::NoError;
+void KeychainCredentialStore::writePassword(const QString &account, const QString &password,
+                                            QObject *receiver, WriteAnswer answer) {
+    auto *job = new QKeychain::WritePasswordJob(productName(), &m_jobs);
+    job->setKey(account);
+    job->setTextData(password);
+    start(job, receiver, [job, answer = std::move(answer)] {
+        const bool saved = errorOf(*job) == QKeychain::NoError;
+        if (answer)
+            answer(saved);
+    });
 }
 
-bool KeychainCredentialStore::forgetPassword(const QString &account) {
-    QKeychain::DeletePasswordJob job(ServiceName);
-    job.setKey(account);
-    const QKeychain::Error error = runJob(job);
-    // Nothing saved is as good as forgotten.
-    return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+void KeychainCredentialStore::forgetPassword(const QString &account, QObject *receiver,
+                                             WriteAnswer answer) {
+    auto *job = new QKeychain::DeletePasswordJob(productName(), &m_jobs);
+    job->setKey(account);
+    start(job, receiver, [job, answer = std::move(answer)] {
+        const QKeychain::Error error = errorOf(*job);
+        if (answer)
+            answer(error == QKeychain::NoError || error == QKeychain::EntryNotFound);
+    });
+}
+
+bool KeychainCredentialStore::whenSettled(std::function<void()> done) {
+    if (m_outstanding == 0)
+        return false;
+    m_settled = std::move(done);
+    return true;
+}
+
+void KeychainCredentialStore::start(QKeychain::Job *job, QObject *receiver,
+                                    std::function<void()> answer) {
+    ++m_outstanding;
+    job->setAutoDelete(false);
+    // Queued: the answer never comes inside the call that asked, whatever the backend does.
+    QObject::connect(
+        job, &QKeychain::Job::finished, &m_jobs,
+        [this, job, receiver = QPointer<QObject>(receiver), answer = std::move(answer)] {
+            if (receiver)
+                answer();
+            job->deleteLater();
+            jobFinished();
+        },
+        Qt::QueuedConnection);
+    job->start();
+}
+
+void KeychainCredentialStore::jobFinished() {
+    if (--m_outstanding == 0 && m_settled)
+        std::exchange(m_settled, nullptr)();
 }

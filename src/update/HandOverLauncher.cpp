@@ -1,5 +1,6 @@
 #include "update/HandOverLauncher.h"
 
+#include "update/UpdateFolder.h"
 #include "update/UpdateLog.h"
 
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ QString HandOverLauncher::start(const QString &programPath, const QString &resta
             if (!QDir().mkdir(setupFolder, OwnerOnly))
                 throw HandOverError(
                     QStringLiteral("cannot create %1").arg(setupFolder).toStdString());
-            const QString setupPath = QDir(setupFolder).filePath(setup->fileName);
+            const QString setupPath = UpdateFolder::fileInFolder(setupFolder, setup->fileName);
             writeFile(setupPath, setup->content);
             arguments << setupPath;
         }

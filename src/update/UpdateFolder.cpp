@@ -23,7 +23,11 @@ QString UpdateFolder::fileNameOf(const QString &address) {
 }
 
 QString UpdateFolder::tempFileFor(const QString &fileName) const {
-    return QDir(m_path).filePath(fileName + QLatin1String(TempSuffix));
+    return fileInFolder(m_path, fileName + QLatin1String(TempSuffix));
+}
+
+QString UpdateFolder::fileInFolder(const QString &folder, const QString &fileName) {
+    return folder.endsWith(u'/') ? folder + fileName : folder + u'/' + fileName;
 }
 
 void UpdateFolder::removeTempFiles() const {
@@ -32,5 +36,5 @@ void UpdateFolder::removeTempFiles() const {
         folder.entryList({QStringLiteral("*") + QLatin1String(TempSuffix)},
                          QDir::Files | QDir::System | QDir::Hidden | QDir::CaseSensitive);
     for (const QString &name : names)
-        QFile::remove(folder.filePath(name));
+        QFile::remove(fileInFolder(m_path, name));
 }

@@ -18,6 +18,9 @@ public:
     static QString fileNameOf(const QString &address);
     // The folder's "<name>.uTMP" for a file name.
     QString tempFileFor(const QString &fileName) const;
+    // The path of a plain file named fileName in folder, whatever the name looks like (QDir
+    // would take a name starting with ":" for a path of its own, a resource).
+    static QString fileInFolder(const QString &folder, const QString &fileName);
     // Deletes every "*.uTMP" file in the folder (its regular files and links, not below it).
     void removeTempFiles() const;
 

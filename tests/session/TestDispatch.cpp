@@ -40,6 +40,8 @@ private Q_SLOTS:
     void loginSuccessAndFollowUpReport();
     void loginWithoutSavePasswordForgetsIt();
     void loginWithoutKeyringTellsOncePerRun();
+    void slowKeyringAfterLogin_data();
+    void slowKeyringAfterLogin();
     void serviceError_data();
     void serviceError();
     void ignoredContentTypes_data();
@@ -73,7 +75,7 @@ void TestDispatch::loginSuccessAndFollowUpReport() {
     QVERIFY(!f.control<QPushButton>("BtnLogin")->isEnabled());
     QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(f.settings().ReadString("Account", "Username", "?"), QStringLiteral("demo"));
-    QCOMPARE(f.credentials.passwords.value("demo"), QStringLiteral("pw"));
+    QTRY_COMPARE(f.credentials.passwords.value("demo"), QStringLiteral("pw"));
     QVERIFY2(f.iniText().contains("Password=0:"), "the file holds the encoded empty string");
     QCOMPARE(f.settings().ReadString("Account", "Password", "?"), QString());
     QVERIFY(w.UpdateCheckArmed);
@@ -98,10 +100,11 @@ void TestDispatch::loginWithoutSavePasswordForgetsIt() {
     f.control<QCheckBox>("ChkSavePassword")->setChecked(false);
     QVERIFY(f.logInOverWire());
 
-    QVERIFY(!f.credentials.passwords.contains("demo"));
+    QTRY_VERIFY(!f.credentials.passwords.contains("demo"));
     QCOMPARE(f.settings().ReadString("Account", "Password", "?"), QString());
     f.window.reset();
     f.create();
+    QTRY_COMPARE(f.credentials.outstanding, 0);
     QCOMPARE(f.control<QLineEdit>("TxtUsername")->text(), QStringLiteral("demo"));
     QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QString());
     QCOMPARE(f.server.requests.size(), 1);
@@ -122,6 +125,46 @@ void TestDispatch::loginWithoutKeyringTellsOncePerRun() {
     QCOMPARE(f.dialogs.boxes.first().kind, QStringLiteral("information"));
     QVERIFY(f.dialogs.boxes.first().text.contains("could not be saved"));
     QVERIFY(!f.iniText().contains("pw"));
+}
+
+void TestDispatch::slowKeyringAfterLogin_data() {
+    QTest::addColumn<bool>("savePassword");
+    QTest::addColumn<bool>("keyringAvailable");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("keyringAfter");
+    const QStringList none;
+    const QStringList notice{QStringLiteral(
+        "Your password could not be saved because no keyring is available on this desktop. "
+        "You will need to enter it at the next start.")};
+    QTest::newRow("saves") << true << true << none << "pw";
+    QTest::newRow("forgets") << false << true << none << "";
+    QTest::newRow("no keyring after all") << true << false << notice << "old";
+}
+
+void TestDispatch::slowKeyringAfterLogin() {
+    QFETCH(bool, savePassword);
+    QFETCH(bool, keyringAvailable);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, keyringAfter);
+    WireFixture f;
+    f.credentials.passwords.insert("demo", "old");
+    f.credentials.answerDelayMs = 1500;
+    TMainForm &w = f.create();
+    f.control<QCheckBox>("ChkSavePassword")->setChecked(savePassword);
+    // A watchdog far quicker than the keyring: it must have nothing left to watch.
+    w.ProgressDialog().setInterval(10);
+    f.credentials.available = keyringAvailable;
+
+    QVERIFY(f.logInOverWire("S1"));
+    w.LoginTimer().stop();
+    QTRY_COMPARE_WITH_TIMEOUT(f.credentials.answered, 1, 5000);
+    QTRY_COMPARE(f.dialogs.texts(), boxes);
+
+    QCOMPARE(f.credentials.passwords.value("demo"), keyringAfter);
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
+    QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray("S1"));
+    QVERIFY(f.control<QToolButton>("BtnRefresh")->isEnabled());
+    QVERIFY(!w.ProgressDialog().isShown());
 }
 
 void TestDispatch::serviceError_data() {

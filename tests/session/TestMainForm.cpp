@@ -22,6 +22,9 @@ private Q_SLOTS:
     void firstStartWithoutSettingsFile();
     void autoLogin_data();
     void autoLogin();
+    void slowKeyringAtStart();
+    void keyringAnswerNeverOverwritesTheUser_data();
+    void keyringAnswerNeverOverwritesTheUser();
     void passwordFromOlderSettingsFile();
     void loginButtonFollowsTheAccountFields();
     void enterInPasswordFieldLogsInEvenWhenButtonDisabled();
@@ -94,6 +97,7 @@ void TestMainForm::autoLogin() {
     if (!keyringPassword.isEmpty())
         f.credentials.passwords.insert(user, keyringPassword);
     f.create();
+    QTRY_COMPARE(f.credentials.outstanding, 0);
 
     QCOMPARE(f.control<QLineEdit>("TxtUsername")->text(), user);
     QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), keyringPassword);
@@ -104,6 +108,54 @@ void TestMainForm::autoLogin() {
     }
 }
 
+void TestMainForm::slowKeyringAtStart() {
+    MainFormFixture f;
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                             QStringLiteral("demo"));
+    f.credentials.passwords.insert(QStringLiteral("demo"), QStringLiteral("s3cret"));
+    f.credentials.answerDelayMs = 1500;
+    TMainForm &w = f.create();
+
+    // The window is built and shown while the keyring takes its time.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QString());
+    QVERIFY(f.http.requests.isEmpty());
+    QCOMPARE(f.credentials.outstanding, 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.credentials.outstanding, 0, 5000);
+    QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QStringLiteral("s3cret"));
+    QCOMPARE(f.lastBody(), QByteArray("&vda=1&ac=demo&pw=s3cret&view=xml&action=login&slp=1"));
+}
+
+void TestMainForm::keyringAnswerNeverOverwritesTheUser_data() {
+    QTest::addColumn<QString>("typedUser");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::newRow("password typed meanwhile") << "demo"
+                                              << "typed";
+    QTest::newRow("other account typed meanwhile") << "other"
+                                                   << "";
+}
+
+void TestMainForm::keyringAnswerNeverOverwritesTheUser() {
+    QFETCH(QString, typedUser);
+    QFETCH(QString, typedPassword);
+    MainFormFixture f;
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                             QStringLiteral("demo"));
+    f.credentials.passwords.insert(QStringLiteral("demo"), QStringLiteral("s3cret"));
+    f.credentials.answerDelayMs = 200;
+    f.create();
+
+    f.control<QLineEdit>("TxtUsername")->setText(typedUser);
+    f.control<QLineEdit>("TxtPassword")->setText(typedPassword);
+    QTRY_COMPARE(f.credentials.outstanding, 0);
+
+    QCOMPARE(f.control<QLineEdit>("TxtUsername")->text(), typedUser);
+    QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), typedPassword);
+    QVERIFY2(f.http.requests.isEmpty(), "no automatic login over what the user typed");
+}
+
 void TestMainForm::passwordFromOlderSettingsFile() {
     MainFormFixture f;
     f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
@@ -112,6 +164,7 @@ void TestMainForm::passwordFromOlderSettingsFile() {
                              QStringLiteral("old"));
     f.credentials.available = false;
     f.create();
+    QTRY_COMPARE(f.credentials.outstanding, 0);
 
     QCOMPARE(f.control<QLineEdit>("TxtPassword")->text(), QStringLiteral("old"));
     QCOMPARE(f.lastBody(), QByteArray("&vda=1&ac=demo&pw=old&view=xml&action=login&slp=1"));

@@ -165,6 +165,7 @@ void TestTray::startHiddenStillLogsIn() {
     f.settings().WriteString("Account", "Username", "demo");
     f.credentials.passwords.insert("demo", "pw");
     TMainForm &w = f.create(true);
+    QTRY_COMPARE(f.credentials.outstanding, 0);
 
     QVERIFY(w.InTray());
     QVERIFY(!w.isVisible());

@@ -96,6 +96,12 @@ void TestIniFile::valueText_data() {
         << QByteArray("[A]\nj=1\n[B]\nk=2\n[a]\nk=3\n") << QStringLiteral("3");
     QTest::newRow("utf-8") << QStringLiteral("[A]\nk=Grüße\n").toUtf8() << QStringLiteral("Grüße");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nk=v\n") << QStringLiteral("v");
+    QTest::newRow("U+FEFF starting a value")
+        << QByteArray("[A]\nk=\xEF\xBB\xBFv\n") << QStringLiteral("\uFEFFv");
+    QTest::newRow("U+FEFF after the file's byte order mark")
+        << QByteArray("\xEF\xBB\xBF[A]\nk=\xEF\xBB\xBF\n") << QStringLiteral("\uFEFF");
+    QTest::newRow("U+FEFF starting another key is another key")
+        << QByteArray("[A]\n\xEF\xBB\xBFk=v\n") << QStringLiteral("fallback");
     QTest::newRow("no final line break") << QByteArray("[A]\nk=v") << QStringLiteral("v");
     QTest::newRow("comment is no key") << QByteArray("[A]\n;k=v\n") << QStringLiteral("fallback");
     QTest::newRow("key before any section")

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void storedForms();
     void defaultsWhenMissing();
     void longestStringRoundTrip();
+    void textReadsBackAsWritten_data();
+    void textReadsBackAsWritten();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("vantiro.ini")); }
@@ -197,6 +199,34 @@ void TestIniSettings::longestStringRoundTrip() {
     const QByteArray stored = content.mid(content.indexOf('=') + 1).chopped(1);
     QCOMPARE(stored.size(), 2045);
     QCOMPARE(settings.ReadString("Account", "Username", QString()), value);
+}
+
+void TestIniSettings::textReadsBackAsWritten_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QString bom(QChar(0xFEFF));
+    QTest::newRow("U+FEFF starting the value") << "Account" << "Username" << bom + "demo";
+    QTest::newRow("U+FEFF alone") << "Account" << "Username" << bom;
+    QTest::newRow("U+FEFF starting the section") << bom + "Site.a" << "expanded" << "1";
+    QTest::newRow("U+FEFF starting the key") << "Account" << bom + "Username" << "demo";
+    QTest::newRow("U+FEFF inside") << "Site." + bom << "x" + bom << "a" + bom + "b";
+}
+
+void TestIniSettings::textReadsBackAsWritten() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    IniSettings settings;
+    settings.setIniFile(path());
+
+    settings.WriteString(section, key, value);
+    settings.WriteString(section, key, value);
+    settings.WriteString(QStringLiteral("Other"), QStringLiteral("k"), QStringLiteral("v"));
+
+    QCOMPARE(settings.ReadString(section, key, QStringLiteral("missing")), value);
+    // Written twice, kept once: the second write found the first.
+    QCOMPARE(readAll(path()).count("\n["), 1);
 }
 
 int runTestIniSettings(int argc, char **argv) {

@@ -3,32 +3,75 @@
 #include "core/CredentialStore.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
-// A keyring in memory; `available` false behaves like a desktop without a keyring.
+#include <utility>
+
+// A keyring in memory that answers from the event loop after answerDelayMs, as a real one
+// does; `available` false behaves like a desktop without a keyring. A request takes effect
+// when it is answered.
 class MemoryCredentialStore : public CredentialStore {
 public:
-    Result readPassword(const QString &account, QString &password) override {
-        if (!available)
-            return Result::Unavailable;
-        if (!passwords.contains(account))
-            return Result::NotFound;
-        password = passwords.value(account);
-        return Result::Found;
+    void readPassword(const QString &account, QObject *receiver, ReadAnswer answer) override {
+        later(receiver, [this, account, answer = std::move(answer)](bool tell) {
+            if (!tell)
+                return;
+            if (!available)
+                answer(Result::Unavailable, QString());
+            else if (!passwords.contains(account))
+                answer(Result::NotFound, QString());
+            else
+                answer(Result::Found, passwords.value(account));
+        });
     }
-    bool writePassword(const QString &account, const QString &password) override {
-        if (!available)
-            return false;
-        passwords.insert(account, password);
-        return true;
+    void writePassword(const QString &account, const QString &password, QObject *receiver,
+                       WriteAnswer answer) override {
+        later(receiver, [this, account, password, answer = std::move(answer)](bool tell) {
+            if (available)
+                passwords.insert(account, password);
+            if (tell && answer)
+                answer(available);
+        });
     }
-    bool forgetPassword(const QString &account) override {
-        if (!available)
+    void forgetPassword(const QString &account, QObject *receiver,
+                        WriteAnswer answer) override {
+        later(receiver, [this, account, answer = std::move(answer)](bool tell) {
+            if (available)
+                passwords.remove(account);
+            if (tell && answer)
+                answer(available);
+        });
+    }
+    bool whenSettled(std::function<void()> done) override {
+        if (outstanding == 0)
             return false;
-        passwords.remove(account);
+        settled = std::move(done);
         return true;
     }
 
     QMap<QString, QString> passwords;
     bool available = true;
+    int answerDelayMs = 0;
+    // Requests asked and not yet answered; requests answered.
+    int outstanding = 0;
+    int answered = 0;
+
+private:
+    // Runs request from the event loop; tell says whether the receiver still wants the answer.
+    void later(QObject *receiver, std::function<void(bool tell)> request) {
+        ++outstanding;
+        // The timer belongs to the store so that the request settles even without a receiver.
+        QTimer::singleShot(answerDelayMs, &m_context,
+                           [this, receiver = QPointer<QObject>(receiver), request] {
+                               ++answered;
+                               request(!receiver.isNull());
+                               if (--outstanding == 0 && settled)
+                                   std::exchange(settled, nullptr)();
+                           });
+    }
+
+    std::function<void()> settled;
+    QObject m_context;
 };

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -560,8 +561,14 @@ void TestAutoUpgrader::writeFailureDeletesTheFiles() {
     QFETCH(bool, fullDisk);
     QTemporaryDir programFolder;
     std::optional<TinyTmpfs> smallDisk;
+    const QByteArray big(1024 * 1024, 'b');
     if (fullDisk) {
-        smallDisk.emplace(programFolder.path(), "size=256k");
+        // Room for the program (larger in an instrumented build) and a small file, never for
+        // the big one.
+        const qint64 programSize = QFileInfo(QStringLiteral(VANTIRO_FAKE_PROGRAM)).size();
+        const qint64 diskKiB = programSize / 1024 + 256;
+        QVERIFY2(diskKiB * 1024 < programSize + big.size(), "the big file would fit");
+        smallDisk.emplace(programFolder.path(), "size=" + QByteArray::number(diskKiB) + "k");
         if (!smallDisk->isMounted())
             QSKIP(qPrintable(smallDisk->error()));
     }
@@ -574,7 +581,6 @@ void TestAutoUpgrader::writeFailureDeletesTheFiles() {
         sizeLimit.emplace(256 * 1024);
         QVERIFY(sizeLimit->isSet());
     }
-    const QByteArray big(1024 * 1024, 'b');
     const QByteArray small = "small";
     f.publish(QStringLiteral("small.txt"), small, m_keys->sign(QStringLiteral("small.txt"), small));
     f.publish(QStringLiteral("big.bin"), big, m_keys->sign(QStringLiteral("big.bin"), big));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
+// UTF-8 bytes of the settings file as text, exactly: unlike QString::fromUtf8, a leading U+FEFF
+// is a character of the text and stays. (Only the file itself may start with a byte-order
+// mark, and the reader skips that one.) Bytes that are not UTF-8 become replacement characters.
+inline QString utf8Text(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
