@@ -148,7 +148,7 @@ void TestDispatch::slowKeyringAfterLogin() {
     QFETCH(QString, keyringAfter);
     WireFixture f;
     f.credentials.passwords.insert("demo", "old");
-    f.credentials.answerDelayMs = 1500;
+    f.credentials.answerDelayMs = 3000;
     TMainForm &w = f.create();
     f.control<QCheckBox>("ChkSavePassword")->setChecked(savePassword);
     // A watchdog far quicker than the keyring: it must have nothing left to watch.
@@ -157,7 +157,7 @@ void TestDispatch::slowKeyringAfterLogin() {
 
     QVERIFY(f.logInOverWire("S1"));
     w.LoginTimer().stop();
-    QTRY_COMPARE_WITH_TIMEOUT(f.credentials.answered, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.credentials.answered, 1, 8000);
     QTRY_COMPARE(f.dialogs.texts(), boxes);
 
     QCOMPARE(f.credentials.passwords.value("demo"), keyringAfter);
