@@ -32,3 +32,9 @@ void EventLoopWait::settle() {
         loop.exec();
     }
 }
+
+void EventLoopWait::idleFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}

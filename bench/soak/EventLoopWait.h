@@ -12,4 +12,6 @@ public:
     // Lets the loop run a few rounds, so that what the last handlers posted (timers of zero
     // milliseconds, deferred deletions) has run.
     static void settle();
+    // Runs the loop for this long with nothing else to do, as the program between refreshes.
+    static void idleFor(int milliseconds);
 };

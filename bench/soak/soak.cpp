@@ -7,6 +7,9 @@
 // The figures (see ProcessFigures.h) are taken at two moments of a cycle: with the last report
 // of the cycle on screen, and logged off. The first cycle warms up (caches, fonts, the
 // allocator's arenas); what counts is the growth after it, which should stay within noise.
+// The cycles follow each other without a pause, so caches that Qt trims only while the program
+// idles (its pixmap cache loses a quarter every 10 s without new entries) hold everything put
+// in them meanwhile; a last sample after an idle spell, logged off, shows what stays.
 //
 // Run by hand from the build folder: bench/soak
 // Environment (defaults in brackets):
@@ -16,8 +19,10 @@
 //   VANTIRO_SOAK_REFRESHES  refreshes per cycle [10]
 //   VANTIRO_SOAK_EVERY      figures every this many cycles [10]
 //   VANTIRO_SOAK_REFRESH    button, timer or both (alternating) [both]
+//   VANTIRO_SOAK_IDLE       seconds of idling, logged off, before the last sample [120]
 //   VANTIRO_SOAK_SERVER     the reference service's executable [the one of this build]
 // For a quick look: VANTIRO_SOAK_CYCLES=3 VANTIRO_SOAK_REFRESHES=2 VANTIRO_SOAK_SITES=200
+//                   VANTIRO_SOAK_IDLE=0
 
 #include "EventLoopWait.h"
 #include "ProcessFigures.h"
@@ -43,6 +48,7 @@ struct Settings {
     int cycles = qMax(1, setting("VANTIRO_SOAK_CYCLES", 100));
     int refreshes = setting("VANTIRO_SOAK_REFRESHES", 10);
     int every = qMax(1, setting("VANTIRO_SOAK_EVERY", 10));
+    int idleSeconds = setting("VANTIRO_SOAK_IDLE", 120);
     QString refreshPath = qEnvironmentVariableIsEmpty("VANTIRO_SOAK_REFRESH")
                               ? QStringLiteral("both")
                               : qEnvironmentVariable("VANTIRO_SOAK_REFRESH");
@@ -164,9 +170,20 @@ int main(int argc, char **argv) {
             std::printf("  (cycle 1 warms up; growth is counted from here)\n");
         }
     }
+    std::optional<Sample> idle;
+    if (settings.idleSeconds > 0) {
+        EventLoopWait::idleFor(settings.idleSeconds * 1000);
+        EventLoopWait::settle();
+        idle = Sample{settings.cycles, refreshes, ProcessFigures::now(driver.parentlessParts())};
+        printSample(*idle, "idle", double(clock.elapsed()) / 1000.0);
+    }
     std::printf("growth from cycle 1 to cycle %d (%d refreshes, %d logins):\n", settings.cycles,
                 refreshes, settings.cycles);
     printGrowth("report", *firstShown, *lastShown);
     printGrowth("logged off", *firstOff, *lastOff);
+    if (idle) {
+        const QByteArray state = "idle " + QByteArray::number(settings.idleSeconds) + " s";
+        printGrowth(state.constData(), *firstOff, *idle);
+    }
     return 0;
 }
