@@ -36,9 +36,7 @@ bool ReferenceService::start() {
         return false;
     }
     const bool listening = EventLoopWait::until(
-        [this] {
-            return m_process.canReadLine() || m_process.state() == QProcess::NotRunning;
-        },
+        [this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
         ListenTimeoutMs);
     const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
     static const QRegularExpression listeningLine(

@@ -100,10 +100,10 @@ bool WindowDriver::waitForReport(int reportCountBefore, const char *step) {
                         .arg(QLatin1String(step))
                         .arg(sites)
                         .arg(m_account.sites));
-    const QString stamp =
-        m_window->findChild<QLabel *>(QStringLiteral("StatusPanel1"))->text();
+    const QString stamp = m_window->findChild<QLabel *>(QStringLiteral("StatusPanel1"))->text();
     if (!stamp.startsWith(QLatin1String("Generated: ")))
-        return fail(QStringLiteral("%1: the status bar reads \"%2\"").arg(QLatin1String(step), stamp));
+        return fail(
+            QStringLiteral("%1: the status bar reads \"%2\"").arg(QLatin1String(step), stamp));
     return true;
 }
 

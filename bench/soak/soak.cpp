@@ -9,7 +9,7 @@
 // allocator's arenas); what counts is the growth after it, which should stay within noise.
 // The cycles follow each other without a pause, so caches that Qt trims only while the program
 // idles (its pixmap cache loses a quarter every 10 s without new entries) hold everything put
-// in them meanwhile; a last sample after an idle spell, logged off, shows what stays.
+// in them meanwhile; samples during an idle spell after the cycles, logged off, show what stays.
 //
 // Run by hand from the build folder: bench/soak
 // Environment (defaults in brackets):
@@ -19,7 +19,7 @@
 //   VANTIRO_SOAK_REFRESHES  refreshes per cycle [10]
 //   VANTIRO_SOAK_EVERY      figures every this many cycles [10]
 //   VANTIRO_SOAK_REFRESH    button, timer or both (alternating) [both]
-//   VANTIRO_SOAK_IDLE       seconds of idling, logged off, before the last sample [120]
+//   VANTIRO_SOAK_IDLE       seconds of idling, logged off, after the cycles [120]
 //   VANTIRO_SOAK_SERVER     the reference service's executable [the one of this build]
 // For a quick look: VANTIRO_SOAK_CYCLES=3 VANTIRO_SOAK_REFRESHES=2 VANTIRO_SOAK_SITES=200
 //                   VANTIRO_SOAK_IDLE=0
@@ -72,6 +72,7 @@ struct Sample {
 };
 
 constexpr double MiB = 1024.0 * 1024.0;
+constexpr int IdleStepSeconds = 30;
 
 void printHeading() {
     std::printf("%6s %9s  %-10s %9s %9s %5s %8s %7s %9s\n", "cycle", "refreshes", "state",
@@ -145,8 +146,8 @@ int main(int argc, char **argv) {
         if (!driver.logIn())
             return failed(QStringLiteral("cycle %1: %2").arg(cycle).arg(driver.error()));
         for (int r = 0; r < settings.refreshes; ++r) {
-            const bool ok = timerRefresh(settings, r) ? driver.refreshAsTimer()
-                                                      : driver.refreshWithButton();
+            const bool ok =
+                timerRefresh(settings, r) ? driver.refreshAsTimer() : driver.refreshWithButton();
             if (!ok)
                 return failed(QStringLiteral("cycle %1: %2").arg(cycle).arg(driver.error()));
             ++refreshes;
@@ -170,12 +171,16 @@ int main(int argc, char **argv) {
             std::printf("  (cycle 1 warms up; growth is counted from here)\n");
         }
     }
+    // Idling, logged off: a sample every IdleStepSeconds and at the end.
     std::optional<Sample> idle;
-    if (settings.idleSeconds > 0) {
-        EventLoopWait::idleFor(settings.idleSeconds * 1000);
+    for (int idled = 0; idled < settings.idleSeconds;) {
+        const int step = qMin(IdleStepSeconds, settings.idleSeconds - idled);
+        EventLoopWait::idleFor(step * 1000);
+        idled += step;
         EventLoopWait::settle();
         idle = Sample{settings.cycles, refreshes, ProcessFigures::now(driver.parentlessParts())};
-        printSample(*idle, "idle", double(clock.elapsed()) / 1000.0);
+        const QByteArray state = "idle " + QByteArray::number(idled) + " s";
+        printSample(*idle, state.constData(), double(clock.elapsed()) / 1000.0);
     }
     std::printf("growth from cycle 1 to cycle %d (%d refreshes, %d logins):\n", settings.cycles,
                 refreshes, settings.cycles);
