@@ -3,6 +3,8 @@
 #include "EventLoopWait.h"
 
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 constexpr int ListenTimeoutMs = 15000;
@@ -25,6 +27,8 @@ ReferenceService::~ReferenceService() {
 bool ReferenceService::start() {
     // Its log of every request would only bury the figures.
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // Ends with the benchmark however that ends, a crash included.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(m_program,
                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--account"),
                      m_account.name + QLatin1Char(':') + m_account.password,
