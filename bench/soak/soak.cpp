@@ -8,8 +8,8 @@
 // of the cycle on screen, and logged off. The first cycle warms up (caches, fonts, the
 // allocator's arenas); what counts is the growth after it, which should stay within noise.
 // The cycles follow each other without a pause, so caches that Qt trims only while the program
-// idles (its pixmap cache loses a quarter every 10 s without new entries) hold everything put
-// in them meanwhile; samples during an idle spell after the cycles, logged off, show what stays.
+// idles (its pixmap cache, for one) hold everything put in them meanwhile; samples during an
+// idle spell after the cycles, logged off, show what stays.
 //
 // Run by hand from the build folder: bench/soak
 // Environment (defaults in brackets):
