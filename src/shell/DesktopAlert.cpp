@@ -3,9 +3,10 @@
 #include "shell/DesktopAlertWindow.h"
 #include "shell/ProgramIcon.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 constexpr int FadeSteps = 10;
@@ -18,7 +19,8 @@ DesktopAlert::DesktopAlert(PointerSource pointerPosition, QObject *parent)
     : QObject(parent)
     , m_pointerPosition(pointerPosition ? std::move(pointerPosition)
                                         : [] { return QCursor::pos(); })
-    , m_picture(ProgramIcon::icon()) {
+    , m_picture(ProgramIcon::icon())
+    , m_closePicture(QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton)) {
     m_displayTimer.setSingleShot(true);
     m_pointerTimer.setInterval(PointerCheckMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, &DesktopAlert::fadeStep);
@@ -39,7 +41,7 @@ void DesktopAlert::setMessageText(const QString &text) {
 void DesktopAlert::show() {
     close();
 
-    auto *window = new DesktopAlertWindow(headerText(), m_messageText, m_picture);
+    auto *window = new DesktopAlertWindow(headerText(), m_messageText, m_picture, m_closePicture);
     m_window = window;
     connect(window, &DesktopAlertWindow::messageClicked, this, &DesktopAlert::messageClicked);
     connect(window, &DesktopAlertWindow::closeClicked, this, &DesktopAlert::close);

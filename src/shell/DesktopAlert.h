@@ -65,6 +65,8 @@ private:
     QPointer<DesktopAlertWindow> m_window;
     QString m_messageText;
     QIcon m_picture;
+    // Made once and handed to every alert's window (see DesktopAlertWindow).
+    QIcon m_closePicture;
     int m_displayDuration = 3500;
     Phase m_phase = Phase::Closed;
     int m_step = 0;

@@ -34,7 +34,7 @@ void setTextColour(QLabel *label, const QColor &colour) {
 } // namespace
 
 DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &message,
-                                       const QIcon &picture)
+                                       const QIcon &picture, const QIcon &closePicture)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus)
     , m_pictureIcon(picture)
@@ -66,7 +66,8 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setFocusPolicy(Qt::NoFocus);
-    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setIcon(closePicture.isNull() ? style()->standardIcon(QStyle::SP_TitleBarCloseButton)
+                                           : closePicture);
     connect(m_close, &QToolButton::clicked, this, &DesktopAlertWindow::closeClicked);
 
     applyLayout();

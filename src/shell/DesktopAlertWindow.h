@@ -17,7 +17,11 @@ class DesktopAlertWindow : public QWidget {
     Q_OBJECT
 
 public:
-    DesktopAlertWindow(const QString &header, const QString &message, const QIcon &picture);
+    // closePicture is the close button's picture, the style's own when null. The style makes a
+    // new one on every request, and Qt's pixmap cache keeps a scaled copy of each picture shown:
+    // whoever shows one window after another hands them all the same picture.
+    DesktopAlertWindow(const QString &header, const QString &message, const QIcon &picture,
+                       const QIcon &closePicture = QIcon());
 
     QString headerText() const;
     QString messageText() const;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void runsItsCourse();
     void heldWhilePointedAt();
     void closeButton();
+    void closePictureShared();
 };
 
 void TestDesktopAlert::cleanup() {
@@ -159,6 +160,19 @@ void TestDesktopAlert::closeButton() {
     QCOMPARE(alert.phase(), DesktopAlert::Phase::Closed);
     QVERIFY(!window->isVisible());
     QTRY_VERIFY(window.isNull());
+}
+
+// Every alert shows the same close picture: a picture of its own each time would leave one
+// more scaled copy in Qt's pixmap cache with every alert of a long session.
+void TestDesktopAlert::closePictureShared() {
+    DesktopAlert alert([] { return QPoint(-1000, -1000); });
+    alert.show();
+    const QIcon first = alert.window()->closeButton()->icon();
+    QVERIFY(!first.isNull());
+    alert.show();
+    const QIcon second = alert.window()->closeButton()->icon();
+    QCOMPARE(second.cacheKey(), first.cacheKey());
+    alert.close();
 }
 
 int runTestDesktopAlert(int argc, char **argv) {
