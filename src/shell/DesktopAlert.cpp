@@ -19,8 +19,7 @@ DesktopAlert::DesktopAlert(PointerSource pointerPosition, QObject *parent)
     : QObject(parent)
     , m_pointerPosition(pointerPosition ? std::move(pointerPosition)
                                         : [] { return QCursor::pos(); })
-    , m_picture(ProgramIcon::icon())
-    , m_closePicture(QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton)) {
+    , m_picture(ProgramIcon::icon()) {
     m_displayTimer.setSingleShot(true);
     m_pointerTimer.setInterval(PointerCheckMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, &DesktopAlert::fadeStep);
@@ -41,6 +40,10 @@ void DesktopAlert::setMessageText(const QString &text) {
 void DesktopAlert::show() {
     close();
 
+    // Made at the first alert, not at start-up, and then shared: a new picture per alert
+    // would leave one more copy in Qt's pixmap cache each time.
+    if (m_closePicture.isNull())
+        m_closePicture = QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton);
     auto *window = new DesktopAlertWindow(headerText(), m_messageText, m_picture, m_closePicture);
     m_window = window;
     connect(window, &DesktopAlertWindow::messageClicked, this, &DesktopAlert::messageClicked);
