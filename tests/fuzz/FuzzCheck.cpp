@@ -1,0 +1,40 @@
+#include "FuzzCheck.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void fuzzFailure(const char *property, const QString &detail) {
+    std::fprintf(stderr, "\n*** fuzz property violated: %s\n", property);
+    if (!detail.isEmpty())
+        std::fprintf(stderr, "*** %s\n", detail.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+QString fuzzShow(const QString &text, int limit) {
+    QString out;
+    for (qsizetype i = 0; i < text.size() && i < limit; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0x7F && c != u'\\')
+            out += QChar(c);
+        else
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+    }
+    if (text.size() > limit)
+        out += QStringLiteral("...");
+    return u'"' + out + u'"';
+}
+
+QString fuzzShow(const QByteArray &bytes, int limit) {
+    QString out;
+    for (qsizetype i = 0; i < bytes.size() && i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(bytes.at(i));
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+            out += QChar(c);
+        else
+            out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    }
+    if (bytes.size() > limit)
+        out += QStringLiteral("...");
+    return u'"' + out + u'"';
+}
