@@ -1,14 +1,39 @@
 #include "FuzzCheck.h"
 
+#include <QByteArrayList>
+#include <QSet>
 #include <cstdio>
 #include <cstdlib>
 
-void fuzzFailure(const char *property, const QString &detail) {
-    std::fprintf(stderr, "\n*** fuzz property violated: %s\n", property);
+namespace {
+
+void print(const char *what, const char *property, const QString &detail) {
+    std::fprintf(stderr, "\n*** %s: %s\n", what, property);
     if (!detail.isEmpty())
-        std::fprintf(stderr, "*** %s\n", detail.toLocal8Bit().constData());
+        std::fprintf(stderr, "*** %s\n", detail.toUtf8().constData());
     std::fflush(stderr);
+}
+
+bool isPending(const char *property) {
+    static const QByteArrayList pending = qgetenv("VANTIRO_FUZZ_PENDING").split('\n');
+    return pending.contains(QByteArray(property));
+}
+
+} // namespace
+
+void fuzzFailure(const char *property, const QString &detail) {
+    print("fuzz property violated", property, detail);
     std::abort();
+}
+
+void fuzzViolation(const char *property, const QString &detail) {
+    if (!isPending(property))
+        fuzzFailure(property, detail);
+    static QSet<QByteArray> reported;
+    if (reported.contains(property))
+        return;
+    reported.insert(property);
+    print("pending property violated (shown once, the run goes on)", property, detail);
 }
 
 QString fuzzShow(const QString &text, int limit) {

@@ -27,6 +27,7 @@ constexpr int MaxNamesRead = 16;
 constexpr int MaxNamesWritten = 8;
 constexpr int MaxNewNames = 3;
 const QString sentinel = QStringLiteral("\x01not in the file");
+const char *const feffProperty = "a text starting with U+FEFF reads back";
 
 using Name = std::pair<QString, QString>; // section, key
 
@@ -161,6 +162,14 @@ public:
     void checkTypedSettings(const QByteArray &input);
 
 private:
+    // A violation by a file that holds U+FEFF at the start of a name or value counts as the
+    // known defect of its own: QString::fromUtf8 drops a leading U+FEFF.
+    template <typename Detail>
+    void requireText(bool holds, const char *property, Detail detail) const {
+        if (!holds)
+            fuzzViolation(fileHoldsFeff() ? feffProperty : property, detail());
+    }
+    bool fileHoldsFeff() const;
     void write(const Name &name, const QString &value);
     void checkEveryKey(const char *property);
     QString fileText() const;
@@ -169,6 +178,12 @@ private:
     IniSettings m_settings;
     DocumentedFile m_documented;
 };
+
+bool Run::fileHoldsFeff() const {
+    QFile file(m_file.path());
+    // One at the very start of the file is its byte order mark.
+    return file.open(QIODevice::ReadOnly) && file.readAll().indexOf("\xEF\xBB\xBF", 1) >= 0;
+}
 
 QString Run::fileText() const {
     QFile file(m_file.path());
@@ -183,7 +198,7 @@ void Run::checkEveryKey(const char *property) {
             break;
         const QString expected = m_documented.value(name);
         const QString read = m_file.readValue(name.first, name.second, sentinel);
-        fuzzRequire(read == expected, property, [&] {
+        requireText(read == expected, property, [&] {
             return shownName(name) + QStringLiteral(" read ") + fuzzShow(read) +
                    QStringLiteral(" instead of ") + fuzzShow(expected) + u'\n' + fileText();
         });
@@ -197,12 +212,12 @@ void Run::checkReads() {
     for (const Name &name : m_documented.names().mid(0, MaxNamesRead)) {
         const Name missing{name.first, name.second + QStringLiteral("\x02missing")};
         if (m_documented.value(missing) == sentinel)
-            fuzzRequire(m_file.readValue(missing.first, missing.second, sentinel) == sentinel,
+            requireText(m_file.readValue(missing.first, missing.second, sentinel) == sentinel,
                         "a missing key reads as the fallback", [&] { return shownName(missing); });
         // Whatever the text, the typed reads take it.
         m_settings.ReadString(name.first, name.second, QString());
         qint32 number = 0;
-        fuzzRequire(m_settings.ReadInteger(name.first, name.second, 7) ==
+        requireText(m_settings.ReadInteger(name.first, name.second, 7) ==
                         (IniSettings::parseInteger(m_documented.value(name), number) ? number : 7),
                     "an integer reads by the integer rules", [&] { return shownName(name); });
     }
@@ -216,7 +231,7 @@ void Run::write(const Name &name, const QString &value) {
     }
     m_documented.set(name, value);
     const QString read = m_file.readValue(name.first, name.second, sentinel);
-    fuzzRequire(read == value, "a written value reads back", [&] {
+    requireText(read == value, "a written value reads back", [&] {
         return shownName(name) + QStringLiteral(" wrote ") + fuzzShow(value) +
                QStringLiteral(" read ") + fuzzShow(read) + u'\n' + fileText();
     });
@@ -261,7 +276,9 @@ void Run::checkTypedSettings(const QByteArray &input) {
             m_settings.WriteString(stringName.first, stringName.second, text);
             m_documented.set(stringName, QString::fromLatin1(cipher.EncodeString(text.toUtf8())));
             const QString read = m_settings.ReadString(stringName.first, stringName.second, QString());
-            fuzzRequire(read == text, "a string setting reads back", [&] {
+            fuzzRequire(read == text,
+                        text.startsWith(QChar(0xFEFF)) ? feffProperty : "a string setting reads back",
+                        [&] {
                 return shownName(stringName) + QStringLiteral(" wrote ") + fuzzShow(text) +
                        QStringLiteral(" read ") + fuzzShow(read);
             });

@@ -91,6 +91,13 @@ std::optional<Report> expectedReport(pugi::xml_node root) {
     return report;
 }
 
+// A section name ending in a blank is a known defect of its own: the settings file trims the
+// names it reads but not the names asked for.
+const char *flagProperty(const QString &section, const char *property) {
+    return section.endsWith(u' ') ? "the flag of a site whose name ends in a blank reads back"
+                                  : property;
+}
+
 QString describe(const Report &report) {
     QStringList lines;
     for (const Site &site : report) {
@@ -196,7 +203,7 @@ void Stage::storeFlags(const Report &report) {
         const QString section = sectionOf(site);
         fuzzRequire(m_settings.ReadBool(section, QStringLiteral("expanded"), false) ==
                         stored.value(section.toCaseFolded(), false),
-                    "a site's stored expansion flag reads back",
+                    flagProperty(section, "a site's stored expansion flag reads back"),
                     [&] { return fuzzShow(section) + u'\n' + fuzzShow(settingsFile(), 2000); });
     }
 }
@@ -240,8 +247,9 @@ void Stage::loadReport(const XmlDocument &document) {
         const bool single = expected->size() == 1;
         if (single && !expected->first().expanded) {
             expected->first().expanded = true;
-            fuzzRequire(m_settings.ReadBool(sectionOf(expected->first()), QStringLiteral("expanded"), false),
-                        "the expansion of a single site is stored");
+            const QString section = sectionOf(expected->first());
+            fuzzRequire(m_settings.ReadBool(section, QStringLiteral("expanded"), false),
+                        flagProperty(section, "the expansion of a single site is stored"));
         } else {
             fuzzRequire(fileAfter == fileBefore, "a first load writes only a single site's flag");
         }

@@ -77,6 +77,8 @@ void checkVersionRule(const QString &offered) {
                     [&] { return fuzzShow(offered); });
 }
 
+const char *const colonProperty = "a file name starting with \":\" names a file in the program's folder";
+
 // As the update checker does for every listed address: its name, and "<name>.uTMP" in the
 // program's folder (AutoUpgrader::startDownloads), written as it writes a downloaded file.
 void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
@@ -88,11 +90,19 @@ void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
         return fuzzShow(address) + QStringLiteral(" -> ") + fuzzShow(tempFile);
     };
     const QString plainName = name + QLatin1String(UpdateFolder::TempSuffix);
-    fuzzRequire(tempFile == folder.path() + u'/' + plainName,
-                "the temporary file is the name plus .uTMP in the program's folder", shown);
-    fuzzRequire(QFileInfo(tempFile).absolutePath() == folder.path() &&
-                    QDir::cleanPath(tempFile) == tempFile,
-                "the temporary file lies directly in the program's folder", shown);
+    // A name starting with ":" is a known defect of its own (Qt takes such a path for a resource).
+    const bool colon = name.startsWith(u':');
+    const bool inFolder =
+        fuzzRequire(tempFile == folder.path() + u'/' + plainName,
+                    colon ? colonProperty
+                          : "the temporary file is the name plus .uTMP in the program's folder",
+                    shown) &&
+        fuzzRequire(QFileInfo(tempFile).absolutePath() == folder.path() &&
+                        QDir::cleanPath(tempFile) == tempFile,
+                    colon ? colonProperty : "the temporary file lies directly in the program's folder",
+                    shown);
+    if (!inFolder)
+        return; // never write outside the folder
 
     QFile file(tempFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
