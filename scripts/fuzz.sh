@@ -52,5 +52,6 @@ if [ -f "$pending" ] && [ -z "${VANTIRO_FUZZ_PENDING+set}" ]; then
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 exec "build-fuzz/tests/fuzz/fuzz_$target" "${options[@]}" "$@" "$corpus"

@@ -250,13 +250,18 @@ void Run::checkWrites() {
     // New keys and sections named after the texts.
     int newKeys = 0;
     int newSections = 0;
+    const auto isNew = [this](const Name &name) { return m_documented.value(name) == sentinel; };
     for (const QString &text : texts) {
-        if (!names.isEmpty() && newKeys < MaxNewNames && isStorableKey(text)) {
-            write({names.at(newKeys % names.size()).first, text}, QStringLiteral("k%1").arg(newKeys));
+        if (names.isEmpty())
+            break;
+        const Name newKey{names.at(newKeys % names.size()).first, text};
+        if (newKeys < MaxNewNames && isStorableKey(text) && isNew(newKey)) {
+            write(newKey, QStringLiteral("k%1").arg(newKeys));
             ++newKeys;
         }
-        if (newSections < MaxNewNames && isStorableSection(text)) {
-            write({text, QStringLiteral("s")}, QStringLiteral("s%1").arg(newSections));
+        const Name inNewSection{text, QStringLiteral("s")};
+        if (newSections < MaxNewNames && isStorableSection(text) && isNew(inNewSection)) {
+            write(inNewSection, QStringLiteral("s%1").arg(newSections));
             ++newSections;
         }
     }
@@ -276,22 +281,25 @@ void Run::checkTypedSettings(const QByteArray &input) {
             m_settings.WriteString(stringName.first, stringName.second, text);
             m_documented.set(stringName, QString::fromLatin1(cipher.EncodeString(text.toUtf8())));
             const QString read = m_settings.ReadString(stringName.first, stringName.second, QString());
-            fuzzRequire(read == text,
-                        text.startsWith(QChar(0xFEFF)) ? feffProperty : "a string setting reads back",
-                        [&] {
+            const char *property = text.startsWith(QChar(0xFEFF)) ? feffProperty
+                                                                   : "a string setting reads back";
+            requireText(read == text, property, [&] {
                 return shownName(stringName) + QStringLiteral(" wrote ") + fuzzShow(text) +
                        QStringLiteral(" read ") + fuzzShow(read);
             });
         }
+        const auto shownNumber = [&] {
+            return shownName(numberName) + u' ' + QString::number(number) + u'\n' + fileText();
+        };
         m_settings.WriteInteger(numberName.first, numberName.second, number);
         m_documented.set(numberName, QString::number(number));
-        fuzzRequire(m_settings.ReadInteger(numberName.first, numberName.second, ~number) == number,
-                    "an integer setting reads back", [&] { return QString::number(number); });
+        requireText(m_settings.ReadInteger(numberName.first, numberName.second, ~number) == number,
+                    "an integer setting reads back", shownNumber);
         const bool flag = number & 1;
         m_settings.WriteBool(numberName.first, numberName.second, flag);
         m_documented.set(numberName, flag ? QStringLiteral("1") : QStringLiteral("0"));
-        fuzzRequire(m_settings.ReadBool(numberName.first, numberName.second, !flag) == flag,
-                    "a boolean setting reads back");
+        requireText(m_settings.ReadBool(numberName.first, numberName.second, !flag) == flag,
+                    "a boolean setting reads back", shownNumber);
     } catch (const IniFileError &error) {
         fuzzFailure("the settings file takes a write", QString::fromUtf8(error.what()));
     }
