@@ -270,7 +270,12 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
         else
             at = where.insertAt;
         added += key.toUtf8() + '=' + valueBytes + eol;
-        if (at > 0 && data[at - 1] != '\n')
+        // A last line without its line break gets one. One that ends in a CR alone, which
+        // reading takes for its line break, gets the LF after it: another line break would
+        // leave the CR in that line's value.
+        if (at > 0 && data[at - 1] == '\r')
+            added.prepend('\n');
+        else if (at > 0 && data[at - 1] != '\n')
             added.prepend(eol);
         updated = data.left(at) + added + data.mid(at);
     }
