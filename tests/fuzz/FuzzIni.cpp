@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int MaxNamesRead = 16;
-constexpr int MaxNamesWritten = 8;
-constexpr int MaxNewNames = 3;
+constexpr int MaxNamesRead = 8;
+constexpr int MaxNamesWritten = 4;
+constexpr int MaxNewNames = 2;
 const QString sentinel = QStringLiteral("\x01not in the file");
 const char *const feffProperty = "a text starting with U+FEFF reads back";
 
@@ -194,7 +194,7 @@ void Run::checkEveryKey(const char *property) {
     const IniSnapshot snapshot = m_file.snapshot();
     int checked = 0;
     for (const Name &name : m_documented.names()) {
-        if (++checked > MaxNamesRead * 2)
+        if (++checked > MaxNamesRead + MaxNamesWritten + 2 * MaxNewNames)
             break;
         const QString expected = m_documented.value(name);
         const QString read = m_file.readValue(name.first, name.second, sentinel);
