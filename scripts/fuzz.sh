@@ -37,7 +37,11 @@ cp -n tests/fuzz/corpus/"$target"/* "$corpus"/
 
 options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=30 -artifact_prefix="$crashes/")
 case $target in
-response | header) options+=(-dict=tests/fuzz/xml.dict) ;;
+# The response target paints the tree, whose font and glyph caches grow with every new
+# character; checking for leaks after every such input would scan the whole heap each time.
+# Leaks are still looked for when the run ends.
+response) options+=(-dict=tests/fuzz/xml.dict -detect_leaks=0) ;;
+header) options+=(-dict=tests/fuzz/xml.dict) ;;
 *) [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict") ;;
 esac
 

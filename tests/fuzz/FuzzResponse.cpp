@@ -31,10 +31,10 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <QTest>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -123,6 +123,9 @@ public:
         , m_tester(m_form.model(), QAbstractItemModelTester::FailureReportingMode::Fatal) {
         m_settings.setIniFile(m_iniPath);
         m_form.resize(600, 400);
+        // Shown as the main window shows it, so that every load paints the tree.
+        m_form.show();
+        fuzzRequire(QTest::qWaitForWindowExposed(&m_form), "the tree form is shown");
     }
 
     void run(const QByteArray &input);
@@ -301,13 +304,15 @@ QByteArray Stage::settingsFile() const {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::unique_ptr<Stage> stage;
+// Lives until the process ends, never destroyed: widgets destroyed after Qt's own exit
+// handlers have run would crash.
+Stage *stage = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     startFuzzApplication(FuzzApplication::Widgets);
-    stage = std::make_unique<Stage>();
+    stage = new Stage;
     return 0;
 }
 
