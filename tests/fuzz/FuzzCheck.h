@@ -26,8 +26,7 @@ inline bool fuzzRequire(bool holds, const char *property) {
 }
 
 // detail is called only when the property fails, so that describing it costs nothing otherwise.
-template <typename Detail>
-bool fuzzRequire(bool holds, const char *property, Detail detail) {
+template <typename Detail> bool fuzzRequire(bool holds, const char *property, Detail detail) {
     if (!holds)
         fuzzViolation(property, detail());
     return holds;

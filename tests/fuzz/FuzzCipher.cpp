@@ -2,9 +2,9 @@
 // decodes back to itself, under the build's cipher settings and under settings taken from the
 // input; the stored form is "<length>:" and groups of four characters of the alphabet.
 
+#include "BuildConfig.h"
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
-#include "BuildConfig.h"
 #include "settings/StringCipher.h"
 
 #include <QByteArray>
@@ -23,7 +23,9 @@ struct CipherSettings {
 // The first seven bytes of the input as cipher settings, with the base kept where the build
 // allows it (all 64 characters printable, no blank, no quotes: 40 to 63).
 CipherSettings settingsFrom(const QByteArray &input) {
-    const auto byte = [&input](int i) { return quint16(i < input.size() ? quint8(input.at(i)) : 0); };
+    const auto byte = [&input](int i) {
+        return quint16(i < input.size() ? quint8(input.at(i)) : 0);
+    };
     return {quint16(byte(0) << 8 | byte(1)), quint16(byte(2) << 8 | byte(3)),
             quint16(byte(4) << 8 | byte(5)), char(40 + byte(6) % 24)};
 }
@@ -45,7 +47,8 @@ void checkStoredForm(const QByteArray &stored, qsizetype plainSize, char base) {
 void checkCipher(const StringCipher &cipher, char base, const QByteArray &input) {
     // Any stored text decodes, to at most three bytes per four characters.
     const QByteArray decoded = cipher.DecodeString(input);
-    fuzzRequire(decoded.size() <= (input.size() / 4) * 3, "decoding never makes more bytes than the text holds");
+    fuzzRequire(decoded.size() <= (input.size() / 4) * 3,
+                "decoding never makes more bytes than the text holds");
 
     const QByteArray enciphered = cipher.KeyEncrypt(input);
     fuzzRequire(enciphered.size() == input.size(), "the key cipher keeps the length");

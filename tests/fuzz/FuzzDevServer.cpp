@@ -82,8 +82,10 @@ Request requestOf(std::string_view input) {
     const size_t blank = line.find(' ');
     Request request;
     request.method = std::string(line.substr(0, blank));
-    request.path = blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
-    request.body = lineEnd == std::string_view::npos ? std::string() : std::string(input.substr(lineEnd + 1));
+    request.path =
+        blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+    request.body =
+        lineEnd == std::string_view::npos ? std::string() : std::string(input.substr(lineEnd + 1));
     return request;
 }
 
@@ -134,9 +136,11 @@ Header checkedHeader(const pugi::xml_document &document, const std::string &resp
     fuzzRequire(std::string_view(root.name()) == "response" && !root.next_sibling(),
                 "a response has the one document element \"response\"", shown);
     const pugi::xml_node header = root.first_child();
-    fuzzRequire(std::string_view(header.name()) == "header", "a response starts with its header", shown);
+    fuzzRequire(std::string_view(header.name()) == "header", "a response starts with its header",
+                shown);
     Header fields;
-    std::string *const texts[] = {&fields.action, &fields.eid, &fields.msg, &fields.sessionId, &fields.sites};
+    std::string *const texts[] = {&fields.action, &fields.eid, &fields.msg, &fields.sessionId,
+                                  &fields.sites};
     const char *const names[] = {"action", "eid", "msg", "sessionid", "sites"};
     pugi::xml_node field = header.first_child();
     for (int i = 0; i < 5; ++i, field = field.next_sibling()) {
@@ -158,9 +162,10 @@ void checkReportBody(pugi::xml_node body, const Header &header, const std::strin
     for (pugi::xml_node site = body.first_child(); site; site = site.next_sibling(), ++sites) {
         fuzzRequire(std::string_view(site.name()) == "site", "the body holds sites", shown);
         const std::optional<std::string> name = textOnly(site.child("name"));
-        fuzzRequire(name && name->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                    "0123456789-._~+%") == std::string::npos,
-                    "a site name is sent encoded", shown);
+        fuzzRequire(
+            name && name->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789-._~+%") == std::string::npos,
+            "a site name is sent encoded", shown);
         int rows = 0;
         for (pugi::xml_node row = site.child("row"); row; row = row.next_sibling("row"), ++rows)
             for (const char *counter : {"val1", "val2", "val3", "val4"}) {
@@ -179,8 +184,8 @@ void checkResponse(const std::string &response, const std::string &body, Service
     const auto shown = [&] { return show(body) + QStringLiteral(" answered ") + show(response); };
     fuzzRequire(response.starts_with(declaration), "a response declares windows-1252", shown);
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(response.data(), response.size(), pugi::parse_default, pugi::encoding_latin1);
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        response.data(), response.size(), pugi::parse_default, pugi::encoding_latin1);
     fuzzRequire(bool(parsed), "a response is well-formed XML", shown);
     const Header header = checkedHeader(document, response);
     const pugi::xml_node reportBody = document.document_element().child("body");
@@ -188,26 +193,30 @@ void checkResponse(const std::string &response, const std::string &body, Service
     if (header.eid != "0") {
         fuzzRequire(header.eid.size() == 1 && header.eid[0] >= '1' && header.eid[0] <= '6',
                     "a failure has a known eid", shown);
-        fuzzRequire(!header.msg.empty() && header.sessionId.empty() && header.sites == "0" && !reportBody,
+        fuzzRequire(!header.msg.empty() && header.sessionId.empty() && header.sites == "0" &&
+                        !reportBody,
                     "a failure says why and carries nothing else", shown);
         return;
     }
     fuzzRequire(header.msg.empty(), "a success has no message", shown);
     const FormBody form = FormBody::parse(body); // a success has a readable body
     if (header.action == "login") {
-        fuzzRequire(Service::accounts().authenticate(form.required("ac"), form.required("pw")) != nullptr,
+        fuzzRequire(Service::accounts().authenticate(form.required("ac"), form.required("pw")) !=
+                        nullptr,
                     "only an account's name and password log in", shown);
         fuzzRequire(header.sessionId.size() == 32 && isLowerHex(header.sessionId) &&
                         header.sessionId != service.live() && header.sites == "0" && !reportBody,
                     "a login gives a new session identifier and no report", shown);
     } else if (header.action == "summary") {
-        fuzzRequire(form.required("vtSession") == service.live() && header.sessionId == service.live(),
+        fuzzRequire(form.required("vtSession") == service.live() &&
+                        header.sessionId == service.live(),
                     "only the live session gets a report", shown);
         fuzzRequire(bool(reportBody), "a report has a body", shown);
         checkReportBody(reportBody, header, response);
     } else {
         fuzzRequire(header.action == "logout", "a success is a login, a report or a logout", shown);
-        fuzzRequire(form.required("vtSession") == service.live() && header.sessionId.empty() && !reportBody,
+        fuzzRequire(form.required("vtSession") == service.live() && header.sessionId.empty() &&
+                        !reportBody,
                     "only the live session logs out", shown);
         fuzzRequire(service.sessions().close(service.live()) == SessionTable::Status::Unknown,
                     "a session logged out is gone", shown);
@@ -215,12 +224,15 @@ void checkResponse(const std::string &response, const std::string &body, Service
 }
 
 void checkLogLine(const Request &request, const ViewerService::LogFields &fields) {
-    fuzzRequire(fields.action.size() <= 40 && isPrintable(fields.action) && isPrintable(fields.account) &&
-                    fields.account.find('"') == std::string::npos &&
-                    QByteArrayView(fields.account.data(), qsizetype(fields.account.size())).isValidUtf8(),
-                "the log shows a printable action and account name", [&] { return show(request.body); });
-    const std::string line = RequestLog::format(request.method, request.path, fields.action, fields.account, 200);
-    fuzzRequire(isPrintable(line), "a log entry is one line of printable text", [&] { return show(line); });
+    fuzzRequire(
+        fields.action.size() <= 40 && isPrintable(fields.action) && isPrintable(fields.account) &&
+            fields.account.find('"') == std::string::npos &&
+            QByteArrayView(fields.account.data(), qsizetype(fields.account.size())).isValidUtf8(),
+        "the log shows a printable action and account name", [&] { return show(request.body); });
+    const std::string line =
+        RequestLog::format(request.method, request.path, fields.action, fields.account, 200);
+    fuzzRequire(isPrintable(line), "a log entry is one line of printable text",
+                [&] { return show(line); });
 }
 
 const std::string &updateFolderPath() {
@@ -230,7 +242,8 @@ const std::string &updateFolderPath() {
         const auto write = [&](const QString &name, const std::string &content) {
             QFile file(folder + u'/' + name);
             fuzzRequire(file.open(QIODevice::WriteOnly) &&
-                            file.write(content.data(), qint64(content.size())) == qint64(content.size()),
+                            file.write(content.data(), qint64(content.size())) ==
+                                qint64(content.size()),
                         "the update folder can be made");
         };
         write(QStringLiteral("updater.info"), updateInfo);
@@ -256,7 +269,8 @@ void checkUpdateFile(const UpdateFolder &folder, const std::string &name) {
     }
     fuzzRequire(!content, "only regular files directly in the update folder are served", shown);
     const std::string type = UpdateFolder::contentType(name);
-    fuzzRequire(type == "text/plain" || type == "application/octet-stream", "a content type is known", shown);
+    fuzzRequire(type == "text/plain" || type == "application/octet-stream",
+                "a content type is known", shown);
 }
 
 void checkAccountsFile(const std::string &text) {
@@ -278,9 +292,12 @@ void checkAccountsFile(const std::string &text) {
         if (line.empty() || line.front() == '#')
             continue;
         const Account entry = Accounts::parseEntry(line); // accepted with the file
-        fuzzRequire(!entry.name.empty() && (!entry.sites || (*entry.sites >= 0 && *entry.sites <= Accounts::maxSites)),
-                    "an accepted account has a name and a possible number of sites", [&] { return show(line); });
-        fuzzRequire(accounts.authenticate(entry.name, entry.password) == accounts.find(entry.name) &&
+        fuzzRequire(!entry.name.empty() &&
+                        (!entry.sites || (*entry.sites >= 0 && *entry.sites <= Accounts::maxSites)),
+                    "an accepted account has a name and a possible number of sites",
+                    [&] { return show(line); });
+        fuzzRequire(accounts.authenticate(entry.name, entry.password) ==
+                            accounts.find(entry.name) &&
                         accounts.find(entry.name) != nullptr,
                     "an accepted account logs in with its password", [&] { return show(line); });
     }
@@ -315,13 +332,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Request request = requestOf(std::string_view(reinterpret_cast<const char *>(data), size));
     Service service;
-    request.body = replaced(replaced(request.body, "SESSION", service.live()), "EXPIRED", service.expired());
+    request.body =
+        replaced(replaced(request.body, "SESSION", service.live()), "EXPIRED", service.expired());
 
     checkResponse(service.viewer().post(request.body), request.body, service);
     if (request.path == viewerPath && request.method != "POST")
         checkResponse(service.viewer().wrongMethod(), request.body, service);
     const bool viewerPost = request.method == "POST" && request.path == viewerPath;
-    checkLogLine(request, viewerPost ? ViewerService::describe(request.body) : ViewerService::LogFields{"-", {}});
+    checkLogLine(request, viewerPost ? ViewerService::describe(request.body)
+                                     : ViewerService::LogFields{"-", {}});
     checkLogLine(request, ViewerService::describe(request.body));
 
     const UpdateFolder folder(updateFolderPath());

@@ -21,7 +21,7 @@ namespace {
 using Presence = XmlFields::Presence;
 
 // The names the program reads, and a few it does not.
-constexpr const char *fieldNames[] = {"action", "eid", "msg", "sessionid", "sites",
+constexpr const char *fieldNames[] = {"action", "eid",  "msg",    "sessionid", "sites",
                                       "name",   "val0", "header", "body"};
 
 void checkField(pugi::xml_node parent, const char *name) {

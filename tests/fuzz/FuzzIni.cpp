@@ -101,9 +101,7 @@ public:
     }
 
     const QList<Name> &names() const { return m_names; }
-    QString value(const Name &name) const {
-        return m_values.value(folded(name), sentinel);
-    }
+    QString value(const Name &name) const { return m_values.value(folded(name), sentinel); }
     void set(const Name &name, const QString &value) {
         if (!m_values.contains(folded(name)))
             m_names << name;
@@ -146,7 +144,8 @@ bool isStorableKey(const QString &key) {
 }
 
 QString shownName(const Name &name) {
-    return QStringLiteral("[") + fuzzShow(name.first) + QStringLiteral("] ") + fuzzShow(name.second);
+    return QStringLiteral("[") + fuzzShow(name.first) + QStringLiteral("] ") +
+           fuzzShow(name.second);
 }
 
 class Run {
@@ -187,7 +186,8 @@ bool Run::fileHoldsFeff() const {
 
 QString Run::fileText() const {
     QFile file(m_file.path());
-    return file.open(QIODevice::ReadOnly) ? fuzzShow(file.readAll(), 2000) : QStringLiteral("(no file)");
+    return file.open(QIODevice::ReadOnly) ? fuzzShow(file.readAll(), 2000)
+                                          : QStringLiteral("(no file)");
 }
 
 void Run::checkEveryKey(const char *property) {
@@ -203,7 +203,8 @@ void Run::checkEveryKey(const char *property) {
                    QStringLiteral(" instead of ") + fuzzShow(expected) + u'\n' + fileText();
         });
         fuzzRequire(snapshot.value(name.first, name.second, sentinel) == read,
-                    "a snapshot reads what the file service reads", [&] { return shownName(name); });
+                    "a snapshot reads what the file service reads",
+                    [&] { return shownName(name); });
     }
 }
 
@@ -280,9 +281,10 @@ void Run::checkTypedSettings(const QByteArray &input) {
         for (const QString &text : {m_documented.value(stringName), utf8Text(input.left(64))}) {
             m_settings.WriteString(stringName.first, stringName.second, text);
             m_documented.set(stringName, QString::fromLatin1(cipher.EncodeString(text.toUtf8())));
-            const QString read = m_settings.ReadString(stringName.first, stringName.second, QString());
-            const char *property = text.startsWith(QChar(0xFEFF)) ? feffProperty
-                                                                   : "a string setting reads back";
+            const QString read =
+                m_settings.ReadString(stringName.first, stringName.second, QString());
+            const char *property =
+                text.startsWith(QChar(0xFEFF)) ? feffProperty : "a string setting reads back";
             requireText(read == text, property, [&] {
                 return shownName(stringName) + QStringLiteral(" wrote ") + fuzzShow(text) +
                        QStringLiteral(" read ") + fuzzShow(read);

@@ -103,7 +103,8 @@ std::optional<Signature> readSignature(const QByteArray &file) {
 // plus one) and a byte that replaces the one there, is appended at the end, or (0) removes it.
 QByteArray edited(QByteArray text, const QByteArray &edits) {
     for (qsizetype i = 0; i + 3 <= edits.size(); i += 3) {
-        const qsizetype at = (quint8(edits.at(i)) << 8 | quint8(edits.at(i + 1))) % (text.size() + 1);
+        const qsizetype at =
+            (quint8(edits.at(i)) << 8 | quint8(edits.at(i + 1))) % (text.size() + 1);
         const char byte = edits.at(i + 2);
         if (byte == '\0')
             text.remove(at, 1);

@@ -101,7 +101,8 @@ const char *flagProperty(const QString &section, const char *property) {
 QString describe(const Report &report) {
     QStringList lines;
     for (const Site &site : report) {
-        lines << fuzzShow(site.name, 60) + (site.expanded ? QStringLiteral(" (expanded)") : QString());
+        lines << fuzzShow(site.name, 60) +
+                     (site.expanded ? QStringLiteral(" (expanded)") : QString());
         for (const auto &row : site.rows) {
             QStringList cells;
             for (const QString &cell : row)
@@ -117,9 +118,10 @@ class Stage {
 public:
     Stage()
         : m_iniPath(fuzzScratchFolder() + QStringLiteral("/vantiro.ini"))
-        , m_form(m_settings, [](const QString &message) {
-            fuzzFailure("expansions the user makes are stored", message);
-        })
+        , m_form(m_settings,
+                 [](const QString &message) {
+                     fuzzFailure("expansions the user makes are stored", message);
+                 })
         , m_tester(m_form.model(), QAbstractItemModelTester::FailureReportingMode::Fatal) {
         m_settings.setIniFile(m_iniPath);
         m_form.resize(600, 400);
@@ -173,8 +175,8 @@ void Stage::respond(const QByteArray &body) {
     using P = XmlFields::Presence;
     try {
         const pugi::xml_node header = XmlFields::header(document);
-        const QByteArray action =
-            TCommunicatorForm::toServiceCodePage(XmlFields::fieldText(header, "action", P::Required));
+        const QByteArray action = TCommunicatorForm::toServiceCodePage(
+            XmlFields::fieldText(header, "action", P::Required));
         if (XmlFields::fieldText(header, "eid", P::Required) != QLatin1String("0")) {
             XmlFields::fieldText(header, "msg", P::Required); // the message box's text
             return;
@@ -268,8 +270,7 @@ void Stage::loadReport(const XmlDocument &document) {
                                    return a.name == b.name && a.rows == b.rows &&
                                           a.expanded == b.expanded;
                                }),
-                firstLoad ? "a first load shows the report" : "a refresh shows the report",
-                [&] {
+                firstLoad ? "a first load shows the report" : "a refresh shows the report", [&] {
                     return QStringLiteral("shown:\n") + describe(shown) +
                            QStringLiteral("\nexpected:\n") + describe(*expected);
                 });
@@ -281,7 +282,8 @@ Report Stage::shownReport() const {
     Report report;
     for (int s = 0; s < model->rowCount(); ++s) {
         const QModelIndex siteIndex = model->index(s, 0);
-        fuzzRequire(siteIndex.data(ReportTreeModel::LevelRole).toInt() == 0, "sites are on level 0");
+        fuzzRequire(siteIndex.data(ReportTreeModel::LevelRole).toInt() == 0,
+                    "sites are on level 0");
         for (int c = 1; c < ReportTreeModel::ColumnCount; ++c)
             fuzzRequire(siteIndex.siblingAtColumn(c).data().toString().isEmpty(),
                         "a site shows no counters");

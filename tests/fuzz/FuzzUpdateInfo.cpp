@@ -77,7 +77,8 @@ void checkVersionRule(const QString &offered) {
                     [&] { return fuzzShow(offered); });
 }
 
-const char *const colonProperty = "a file name starting with \":\" names a file in the program's folder";
+const char *const colonProperty =
+    "a file name starting with \":\" names a file in the program's folder";
 
 // As the update checker does for every listed address: its name, and "<name>.uTMP" in the
 // program's folder (AutoUpgrader::startDownloads), written as it writes a downloaded file.
@@ -99,7 +100,8 @@ void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
                     shown) &&
         fuzzRequire(QFileInfo(tempFile).absolutePath() == folder.path() &&
                         QDir::cleanPath(tempFile) == tempFile,
-                    colon ? colonProperty : "the temporary file lies directly in the program's folder",
+                    colon ? colonProperty
+                          : "the temporary file lies directly in the program's folder",
                     shown);
     if (!inFolder)
         return; // never write outside the folder
@@ -118,8 +120,8 @@ void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
                 "the written temporary file is the one file in the program's folder",
                 [&] { return shown() + QStringLiteral(" found ") + present.join(u'|'); });
     folder.removeTempFiles();
-    fuzzRequire(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                             QDir::NoDotAndDotDot),
+    fuzzRequire(QDir(folder.path())
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                 "removing the temporary files leaves none behind", shown);
 }
 

@@ -2,10 +2,10 @@
 // reads back every byte string written as "%XX" escapes, and reads back what the reference
 // service writes for a site name; on text, the name shown is the one the service has.
 
+#include "BuildConfig.h"
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
 #include "PercentEncoding.h"
-#include "BuildConfig.h"
 #include "core/CodePageText.h"
 #include "report/UrlDecode.h"
 
