@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the program and the tests need.
+# Installs the Debian 12 packages the build, the program and the tests need, and any packages
+# named as arguments (scripts/fuzz.sh adds the fuzzing compiler that way).
 # Idempotent and quiet: it does nothing and prints nothing when everything is present.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
     gnome-keyring libsecret-tools
+    "$@"
 )
 
 missing=()

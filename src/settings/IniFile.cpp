@@ -96,8 +96,9 @@ ParsedLine parseLine(const QByteArray &data, const Line &line) {
     return parsed;
 }
 
-bool sameName(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// found: a name read from the file; asked: a name as the caller gives it.
+bool sameName(const QString &found, const QString &asked) {
+    return found.compare(IniFile::nameAsRead(asked), Qt::CaseInsensitive) == 0;
 }
 
 // Where a key stands in the file. Several sections of the same name count as one section, in
@@ -161,6 +162,16 @@ QByteArray folderOf(const QByteArray &path) {
 
 IniFile::IniFile(QString path)
     : m_path(std::move(path)) {}
+
+QString IniFile::nameAsRead(const QString &name) {
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
+        --end;
+    return begin == 0 && end == name.size() ? name : name.sliced(begin, end - begin);
+}
 
 QString IniFile::valueOf(QByteArrayView storedText) {
     qsizetype begin = 0;
@@ -271,7 +282,12 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
         else
             at = where.insertAt;
         added += key.toUtf8() + '=' + valueBytes + eol;
-        if (at > 0 && data[at - 1] != '\n')
+        // A last line without its line break gets one. One that ends in a CR alone, which
+        // reading takes for its line break, gets the LF after it: another line break would
+        // leave the CR in that line's value.
+        if (at > 0 && data[at - 1] == '\r')
+            added.prepend('\n');
+        else if (at > 0 && data[at - 1] != '\n')
             added.prepend(eol);
         updated = data.left(at) + added + data.mid(at);
     }

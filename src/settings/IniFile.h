@@ -32,6 +32,10 @@ public:
     // The value that reading gives for a key line's stored text (the bytes after "="): without
     // surrounding blanks and one pair of enclosing quotes, cut to MaxValueLength characters.
     static QString valueOf(QByteArrayView storedText);
+    // A section or key name as reading finds it in the file: without surrounding blanks. Names
+    // asked for are matched in this form too, so that a name written with a blank at its end
+    // is found again.
+    static QString nameAsRead(const QString &name);
 
 private:
     [[noreturn]] void refuse(const char *why, int error) const;

@@ -3,7 +3,7 @@
 #include "settings/IniFile.h"
 
 IniSnapshot::Name IniSnapshot::nameOf(const QString &section, const QString &key) {
-    return {section.toCaseFolded(), key.toCaseFolded()};
+    return {IniFile::nameAsRead(section).toCaseFolded(), IniFile::nameAsRead(key).toCaseFolded()};
 }
 
 void IniSnapshot::addKey(const QString &section, const QString &key, const QByteArray &storedText) {

@@ -11,6 +11,10 @@ const QByteArray TrustedPrefix = "trusted comment: ";
 
 // Strict base64 (the original alphabet, with padding) of exactly `size` bytes.
 bool decodeBase64(const QByteArray &text, unsigned char *out, size_t size) {
+    // libsodium 1.0.18 decodes every byte above 0x7F as "/"; only the alphabet may pass.
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return false;
     size_t length = 0;
     const char *end = nullptr;
     if (sodium_base642bin(out, size, text.constData(), size_t(text.size()), nullptr, &length, &end,

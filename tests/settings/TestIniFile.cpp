@@ -152,6 +152,10 @@ void TestIniFile::writeKeepsOtherContent_data() {
     QTest::newRow("no final line break") << QByteArray("[Layout]\nmfl=1") << "Layout"
                                          << "mft"
                                          << "2" << QByteArray("[Layout]\nmfl=1\nmft=2\n");
+    QTest::newRow("last line ending in a CR alone keeps its value")
+        << QByteArray("[Layout]\r\nmfl=1\r") << "Layout"
+        << "mft"
+        << "2" << QByteArray("[Layout]\r\nmfl=1\r\nmft=2\r\n");
     QTest::newRow("new section after text without line break")
         << QByteArray("; note") << "A"
         << "k"

@@ -140,6 +140,10 @@ void TestMinisignVerifier::unusableKey_data() {
     QByteArray raw = QByteArray::fromBase64(m_keys->publicKey());
     raw[1] = 'D';
     QTest::newRow("other algorithm") << raw.toBase64() << false;
+    // Base64 of "Ed" and 40 bytes 0xFF is "RWT////...", a key for libsodium.
+    const QByteArray slashes = (QByteArray("Ed") + QByteArray(40, '\xff')).toBase64();
+    QTest::newRow("bytes above 127 for slashes")
+        << QByteArray(slashes).replace('/', '\x80') << false;
 }
 
 void TestMinisignVerifier::unusableKey() {

@@ -1,0 +1,98 @@
+// The response header reader alone: a body is parsed into the response document and its
+// fields are read as the main window reads a response's header. Properties: a body the
+// document refuses leaves it empty, one it takes has exactly one document element; the header
+// is the first "header" element; a field reads as the documented rule says (its text, the
+// empty text when missing and optional, refused when missing and required or when its content
+// is not one text), and the same as text and as bytes.
+
+#include "FuzzCheck.h"
+#include "FuzzEnvironment.h"
+#include "ResponseRules.h"
+#include "report/XmlDocument.h"
+#include "report/XmlDocumentError.h"
+#include "report/XmlFields.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using Presence = XmlFields::Presence;
+
+// The names the program reads, and a few it does not.
+constexpr const char *fieldNames[] = {"action", "eid",  "msg",    "sessionid", "sites",
+                                      "name",   "val0", "header", "body"};
+
+void checkField(pugi::xml_node parent, const char *name) {
+    const pugi::xml_node element = firstElementNamed(parent, name);
+    fuzzRequire(XmlFields::childElement(parent, name) == element,
+                "a field is the first child element of its name");
+    const std::optional<QByteArrayView> expected =
+        element ? documentedFieldText(element) : std::optional<QByteArrayView>(QByteArrayView());
+    for (const Presence presence : {Presence::Optional, Presence::Required}) {
+        const bool refused = !expected || (!element && presence == Presence::Required);
+        try {
+            const QByteArrayView bytes = XmlFields::fieldUtf8(parent, name, presence);
+            fuzzRequire(!refused && bytes == *expected, "a field reads as the rule says",
+                        [&] { return QString::fromLatin1(name); });
+            fuzzRequire(XmlFields::fieldText(parent, name, presence) == QString::fromUtf8(bytes),
+                        "a field reads the same as text and as bytes");
+        } catch (const XmlDocumentError &) {
+            fuzzRequire(refused, "a field is refused only as the rule says",
+                        [&] { return QString::fromLatin1(name); });
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    startFuzzApplication(FuzzApplication::Core);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkTranscoding(body);
+
+    XmlDocument document;
+    document.setActive(true);
+    try {
+        document.load(body);
+    } catch (const XmlDocumentError &) {
+        fuzzRequire(!document.hasNodes() && !document.documentElement(),
+                    "a body that cannot be read leaves the document empty");
+        return 0;
+    }
+    int elements = 0;
+    for (pugi::xml_node node : document.document().children())
+        elements += node.type() == pugi::node_element ? 1 : 0;
+    fuzzRequire(elements == 1 && document.documentElement(), "a document has one document element");
+
+    const pugi::xml_node root = document.documentElement();
+    const pugi::xml_node expectedHeader = firstElementNamed(root, "header");
+    try {
+        fuzzRequire(XmlFields::header(document) == expectedHeader && expectedHeader,
+                    "the header is the first header element");
+    } catch (const XmlDocumentError &) {
+        fuzzRequire(!expectedHeader, "only a document without a header element has no header");
+    }
+    bool emptyRefused = false;
+    try {
+        XmlFields::header(pugi::xml_node());
+    } catch (const XmlDocumentError &) {
+        emptyRefused = true;
+    }
+    fuzzRequire(emptyRefused, "an empty document has no header");
+
+    // The header's fields, and the same rule one level up and in the first site.
+    const pugi::xml_node site = firstElementNamed(firstElementNamed(root, "body"), "site");
+    for (const pugi::xml_node parent : {expectedHeader, root, site})
+        for (const char *name : fieldNames)
+            checkField(parent, name);
+
+    document.setActive(false);
+    fuzzRequire(!document.isActive() && !document.hasNodes(), "a deactivated document is empty");
+    return 0;
+}
