@@ -20,11 +20,10 @@ public:
     virtual ~CredentialStore() = default;
 
     virtual void readPassword(const QString &account, QObject *receiver, ReadAnswer answer) = 0;
-    virtual void writePassword(const QString &account, const QString &password,
-                               QObject *receiver, WriteAnswer answer) = 0;
+    virtual void writePassword(const QString &account, const QString &password, QObject *receiver,
+                               WriteAnswer answer) = 0;
     // Nothing saved counts as forgotten.
-    virtual void forgetPassword(const QString &account, QObject *receiver,
-                                WriteAnswer answer) = 0;
+    virtual void forgetPassword(const QString &account, QObject *receiver, WriteAnswer answer) = 0;
     // Calls done once every request asked so far has been answered, and returns true; returns
     // false without calling done when nothing is outstanding. Lets the program finish a save
     // before it ends.

@@ -269,8 +269,7 @@ void TMainForm::readSavedPassword() {
         return;
     }
     m_credentials.readPassword(
-        account, this,
-        [this, account](CredentialStore::Result result, const QString &password) {
+        account, this, [this, account](CredentialStore::Result result, const QString &password) {
             qCDebug(lcSession) << "keyring read:"
                                << (result == CredentialStore::Result::Found      ? "found"
                                    : result == CredentialStore::Result::NotFound ? "not found"
@@ -669,11 +668,10 @@ void TMainForm::storeAccount() {
     // The password itself lives in the keyring; the file only ever holds the empty string.
     m_settings.WriteString(AccountSection, QStringLiteral("Password"), QString());
     // The keyring is asked once the login has been handled in full, not in the middle of it.
-    QTimer::singleShot(0, this,
-                       [this, account, password = ui->TxtPassword->text(),
-                        save = ui->ChkSavePassword->isChecked()] {
-                           storePassword(account, password, save);
-                       });
+    QTimer::singleShot(
+        0, this,
+        [this, account, password = ui->TxtPassword->text(),
+         save = ui->ChkSavePassword->isChecked()] { storePassword(account, password, save); });
 }
 
 void TMainForm::storePassword(const QString &account, const QString &password, bool save) {

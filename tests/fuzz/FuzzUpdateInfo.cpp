@@ -90,12 +90,10 @@ void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
     const QString plainName = name + QLatin1String(UpdateFolder::TempSuffix);
     const bool inFolder =
         fuzzRequire(tempFile == folder.path() + u'/' + plainName,
-                    "the temporary file is the name plus .uTMP in the program's folder",
-                    shown) &&
+                    "the temporary file is the name plus .uTMP in the program's folder", shown) &&
         fuzzRequire(QFileInfo(tempFile).absolutePath() == folder.path() &&
                         QDir::cleanPath(tempFile) == tempFile,
-                    "the temporary file lies directly in the program's folder",
-                    shown);
+                    "the temporary file lies directly in the program's folder", shown);
     if (!inFolder)
         return; // never write outside the folder
 

@@ -206,14 +206,25 @@ void TestIniSettings::textReadsBackAsWritten_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     const QString bom(QChar(0xFEFF));
-    QTest::newRow("U+FEFF starting the value") << "Account" << "Username" << bom + "demo";
-    QTest::newRow("U+FEFF alone") << "Account" << "Username" << bom;
-    QTest::newRow("U+FEFF starting the section") << bom + "Site.a" << "expanded" << "1";
-    QTest::newRow("U+FEFF starting the key") << "Account" << bom + "Username" << "demo";
+    QTest::newRow("U+FEFF starting the value") << "Account"
+                                               << "Username" << bom + "demo";
+    QTest::newRow("U+FEFF alone") << "Account"
+                                  << "Username" << bom;
+    QTest::newRow("U+FEFF starting the section") << bom + "Site.a"
+                                                 << "expanded"
+                                                 << "1";
+    QTest::newRow("U+FEFF starting the key") << "Account" << bom + "Username"
+                                             << "demo";
     QTest::newRow("U+FEFF inside") << "Site." + bom << "x" + bom << "a" + bom + "b";
-    QTest::newRow("blank ending the section") << "Site.a " << "expanded" << "1";
-    QTest::newRow("blank ending the key") << "Account" << "Username " << "demo";
-    QTest::newRow("blank and tab starting the section") << " \tSite.a" << "expanded" << "1";
+    QTest::newRow("blank ending the section") << "Site.a "
+                                              << "expanded"
+                                              << "1";
+    QTest::newRow("blank ending the key") << "Account"
+                                          << "Username "
+                                          << "demo";
+    QTest::newRow("blank and tab starting the section") << " \tSite.a"
+                                                        << "expanded"
+                                                        << "1";
 }
 
 void TestIniSettings::textReadsBackAsWritten() {

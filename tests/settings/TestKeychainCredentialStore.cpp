@@ -63,8 +63,7 @@ void TestKeychainCredentialStore::answersGoOnlyToLivingReceivers() {
     KeychainCredentialStore store;
     auto receiver = std::make_unique<QObject>();
     bool answered = false;
-    store.writePassword("demo", "secret", receiver.get(),
-                        [&answered](bool) { answered = true; });
+    store.writePassword("demo", "secret", receiver.get(), [&answered](bool) { answered = true; });
     receiver.reset();
     bool settled = false;
     QVERIFY(store.whenSettled([&settled] { settled = true; }));

@@ -35,8 +35,7 @@ public:
                 answer(available);
         });
     }
-    void forgetPassword(const QString &account, QObject *receiver,
-                        WriteAnswer answer) override {
+    void forgetPassword(const QString &account, QObject *receiver, WriteAnswer answer) override {
         later(receiver, [this, account, answer = std::move(answer)](bool tell) {
             if (available)
                 passwords.remove(account);
