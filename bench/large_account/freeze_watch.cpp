@@ -20,6 +20,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "MappedWindow.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,29 +45,6 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
 // A window that goes away while it is pinged is not an error of the watcher.
 int ignoreErrors(Display *, XErrorEvent *) {
     return 0;
-}
-
-bool hasTitle(Display *display, Window window, const char *title) {
-    char *name = nullptr;
-    if (!XFetchName(display, window, &name) || !name)
-        return false;
-    const bool same = std::strncmp(name, title, std::strlen(title)) == 0;
-    XFree(name);
-    return same;
-}
-
-Window waitForMappedWindow(Display *display, const char *title, Clock::time_point deadline) {
-    pollfd watch{ConnectionNumber(display), POLLIN, 0};
-    while (Clock::now() < deadline) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && hasTitle(display, event.xmap.window, title))
-                return event.xmap.window;
-        }
-        poll(&watch, 1, 100);
-    }
-    return None;
 }
 
 bool takesPing(Display *display, Window window, Atom ping) {
@@ -222,7 +201,7 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
 
     const Window window =
-        waitForMappedWindow(display, argv[1], Clock::now() + std::chrono::seconds(60));
+        bench::waitForMappedWindow(display, argv[1], Clock::now() + std::chrono::seconds(60));
     if (window == None) {
         std::fprintf(stderr, "no window titled \"%s...\" was mapped\n", argv[1]);
         return 1;

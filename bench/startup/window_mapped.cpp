@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "MappedWindow.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,30 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool hasTitle(Display *display, Window window, const char *title) {
-    char *name = nullptr;
-    if (!XFetchName(display, window, &name) || !name)
-        return false;
-    const bool same = std::strncmp(name, title, std::strlen(title)) == 0;
-    XFree(name);
-    return same;
-}
-
-// Waits for the MapNotify of a child of the root window with the title; false after 30 s.
-bool waitForMappedWindow(Display *display, const char *title, Clock::time_point deadline) {
-    pollfd watch{ConnectionNumber(display), POLLIN, 0};
-    while (Clock::now() < deadline) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && hasTitle(display, event.xmap.window, title))
-                return true;
-        }
-        poll(&watch, 1, 100);
-    }
-    return false;
-}
 
 // User and system time of a process so far, in milliseconds.
 double cpuMilliseconds(pid_t pid) {
@@ -94,7 +72,8 @@ int main(int argc, char *argv[]) {
         execvp(argv[2], argv + 2);
         _exit(127);
     }
-    const bool mapped = waitForMappedWindow(display, argv[1], start + std::chrono::seconds(30));
+    const bool mapped =
+        bench::waitForMappedWindow(display, argv[1], start + std::chrono::seconds(30)) != None;
     const double toMapped = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     // What the program does once its window is up and nothing happens.
