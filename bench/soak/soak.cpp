@@ -24,9 +24,9 @@
 // For a quick look: VANTIRO_SOAK_CYCLES=3 VANTIRO_SOAK_REFRESHES=2 VANTIRO_SOAK_SITES=200
 //                   VANTIRO_SOAK_IDLE=0
 
+#include "DevServerProcess.h"
 #include "EventLoopWait.h"
 #include "ProcessFigures.h"
-#include "ReferenceService.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ struct Settings {
                               ? QStringLiteral("both")
                               : qEnvironmentVariable("VANTIRO_SOAK_REFRESH");
     QString server = qEnvironmentVariableIsEmpty("VANTIRO_SOAK_SERVER")
-                         ? QStringLiteral(VANTIRO_DEVSERVER)
+                         ? DevServerProcess::binary()
                          : qEnvironmentVariable("VANTIRO_SOAK_SERVER");
 };
 
@@ -125,9 +125,14 @@ int main(int argc, char **argv) {
 
     const QString name = QStringLiteral("soak");
     const QString password = QStringLiteral("soak pw");
-    ReferenceService service(settings.server, {name, password, settings.sites, settings.rows});
+    DevServerProcess service({QStringLiteral("--account"), name + QLatin1Char(':') + password,
+                              QStringLiteral("--large-account"), name,
+                              QStringLiteral("--large-sites"), QString::number(settings.sites),
+                              QStringLiteral("--large-rows"), QString::number(settings.rows)},
+                             settings.server);
+    service.discardLog();
     if (!service.start())
-        return failed(service.error());
+        return failed(service.errorText());
     // The window takes the service's address from here, as in the demo.
     qputenv("VANTIRO_BASE_URL", service.baseUrl().toUtf8());
 

@@ -48,6 +48,10 @@ bool isBlank(char ch) {
     return ch == ' ' || ch == '\t';
 }
 
+bool isBlank(QChar ch) {
+    return ch == u' ' || ch == u'\t';
+}
+
 // Narrows [begin, end) of data to exclude surrounding blanks.
 void trimBlanks(const QByteArray &data, qsizetype &begin, qsizetype &end) {
     while (begin < end && isBlank(data[begin]))
@@ -96,9 +100,8 @@ ParsedLine parseLine(const QByteArray &data, const Line &line) {
     return parsed;
 }
 
-// found: a name read from the file; asked: a name as the caller gives it.
-bool sameName(const QString &found, const QString &asked) {
-    return found.compare(IniFile::nameAsRead(asked), Qt::CaseInsensitive) == 0;
+bool sameName(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Where a key stands in the file. Several sections of the same name count as one section, in
@@ -110,7 +113,10 @@ struct KeyLocation {
     qsizetype equals = -1;       // offset of its "="
 };
 
-KeyLocation locate(const QByteArray &data, const QString &section, const QString &key) {
+KeyLocation locate(const QByteArray &data, const QString &askedSection, const QString &askedKey) {
+    // Names are compared as reading finds them in the file.
+    const QString section = IniFile::nameAsRead(askedSection);
+    const QString key = IniFile::nameAsRead(askedKey);
     KeyLocation found;
     bool inSection = false;
     bool inFirstSection = false;
@@ -166,9 +172,9 @@ IniFile::IniFile(QString path)
 QString IniFile::nameAsRead(const QString &name) {
     qsizetype begin = 0;
     qsizetype end = name.size();
-    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
+    while (begin < end && isBlank(name[begin]))
         ++begin;
-    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
+    while (end > begin && isBlank(name[end - 1]))
         --end;
     return begin == 0 && end == name.size() ? name : name.sliced(begin, end - begin);
 }

@@ -2,8 +2,13 @@
 
 #include <QRegularExpression>
 
-DevServerProcess::DevServerProcess(const QStringList &arguments)
-    : m_arguments(arguments) {}
+#include <csignal>
+#include <sys/prctl.h>
+#include <utility>
+
+DevServerProcess::DevServerProcess(const QStringList &arguments, QString program)
+    : m_arguments(arguments)
+    , m_program(std::move(program)) {}
 
 DevServerProcess::~DevServerProcess() {
     if (m_process.state() != QProcess::NotRunning) {
@@ -19,11 +24,21 @@ QString DevServerProcess::binary() {
     return QStringLiteral(VANTIRO_DEVSERVER_BINARY);
 }
 
+void DevServerProcess::discardLog() {
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+}
+
+QString DevServerProcess::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
 bool DevServerProcess::start() {
-    m_process.start(binary(),
+    // Ends with its starter however that ends, a crash included.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.start(m_program,
                     QStringList{QStringLiteral("--port"), QStringLiteral("0")} + m_arguments);
     if (!m_process.waitForStarted(10000)) {
-        m_errorText = QStringLiteral("cannot start %1: %2").arg(binary(), m_process.errorString());
+        m_errorText = QStringLiteral("cannot start %1: %2").arg(m_program, m_process.errorString());
         return false;
     }
     QByteArray output;
