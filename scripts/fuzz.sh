@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(response header ini cipher urldecode updateinfo minisign devserver)
+targets=(response header xml ini cipher urldecode updateinfo minisign devserver)
 target=${1:-}
 seconds=${2:-60}
 if [[ ! " ${targets[*]} " == *" $target "* ]] || [[ ! $seconds =~ ^[0-9]+$ ]]; then

@@ -13,26 +13,25 @@ namespace {
 
 using Presence = XmlFields::Presence;
 
-QString field(pugi::xml_node parent, const char *name) {
+QString field(XmlNode parent, const char *name) {
     return XmlFields::fieldText(parent, name, Presence::Optional);
 }
 
 // The index of a row's field element ("val0" to "val4"), or -1 for any other name.
-int rowFieldIndex(const char *name) {
-    const bool isField = name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] >= '0' &&
-                         name[3] <= '4' && name[4] == '\0';
+int rowFieldIndex(QByteArrayView name) {
+    const bool isField = name.size() == 4 && name.startsWith("val") && name[3] >= '0' &&
+                         name[3] <= '4';
     return isField ? name[3] - '0' : -1;
 }
 
 // The texts of a row's "val0" to "val4", each from the first child element of that name (an
 // element missing gives the empty text), found in one walk over the row's children.
-NodeRecord::Utf8Texts rowTexts(pugi::xml_node row) {
+NodeRecord::Utf8Texts rowTexts(XmlNode row) {
     NodeRecord::Utf8Texts texts{};
     std::array<bool, NodeRecord::TextCount> found{};
     int missing = NodeRecord::TextCount;
-    for (pugi::xml_node child = row.first_child(); child && missing > 0;
-         child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    for (XmlNode child = row.firstChild(); child && missing > 0; child = child.nextSibling()) {
+        if (!child.isElement())
             continue;
         const int index = rowFieldIndex(child.name());
         if (index < 0 || found[size_t(index)])
@@ -45,16 +44,16 @@ NodeRecord::Utf8Texts rowTexts(pugi::xml_node row) {
 }
 
 // Comments and processing instructions among the sites or the rows are not entries.
-pugi::xml_node nextEntry(pugi::xml_node node) {
-    while (node && node.type() != pugi::node_element)
-        node = node.next_sibling();
+XmlNode nextEntry(XmlNode node) {
+    while (node && !node.isElement())
+        node = node.nextSibling();
     return node;
 }
 
 // The number of entries from first on, for reserving room before they are appended.
-int entryCount(pugi::xml_node first) {
+int entryCount(XmlNode first) {
     int count = 0;
-    for (pugi::xml_node node = first; (node = nextEntry(node)); node = node.next_sibling())
+    for (XmlNode node = first; (node = nextEntry(node)); node = node.nextSibling())
         ++count;
     return count;
 }
@@ -146,7 +145,7 @@ ReportLoader::Outcome ReportLoader::load(const XmlDocument &document, int &repor
 
 // Steps through the sites and their rows, writing each record into the node at the same
 // position and appending nodes where the tree has none; returns the number of sites.
-int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
+int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad) {
     int siteCounter = 0;
     bool lastFlag = false;
     QModelIndex lastSiteNode;
@@ -159,10 +158,10 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
         settingsSnapshot.emplace(m_settings);
     const UpdateScope update(m_tree);
 
-    const pugi::xml_node body = XmlFields::childElement(documentElement, "body");
+    const XmlNode body = XmlFields::childElement(documentElement, "body");
     if (!body)
         throw XmlDocumentError(QStringLiteral("The report has no body"));
-    const pugi::xml_node firstSite = XmlFields::childElement(body, "site");
+    const XmlNode firstSite = XmlFields::childElement(body, "site");
     if (!firstSite)
         throw XmlDocumentError(QStringLiteral("The report has no site"));
 
@@ -172,20 +171,20 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
     if (firstLoad)
         m_tree.reserveSites(entryCount(firstSite));
     QModelIndex siteNode = m_tree.firstSite();
-    for (pugi::xml_node site = firstSite; (site = nextEntry(site)); site = site.next_sibling()) {
+    for (XmlNode site = firstSite; (site = nextEntry(site)); site = site.nextSibling()) {
         ++siteCounter;
         const TNodeData siteRecord{siteNames.decode(field(site, "name")), {}, {}, {}, {}, 0};
         if (!siteNode.isValid())
             siteNode = m_tree.addSite();
         m_tree.SetNodeData(siteNode, siteRecord);
 
-        const pugi::xml_node firstRow = XmlFields::childElement(site, "row");
+        const XmlNode firstRow = XmlFields::childElement(site, "row");
         if (!firstRow)
             throw XmlDocumentError(QStringLiteral("A site of the report has no row"));
         if (firstLoad)
             m_tree.reserveRows(siteNode, entryCount(firstRow));
         QModelIndex rowNode = m_tree.firstChild(siteNode);
-        for (pugi::xml_node row = firstRow; (row = nextEntry(row)); row = row.next_sibling()) {
+        for (XmlNode row = firstRow; (row = nextEntry(row)); row = row.nextSibling()) {
             // The record is read before a node is made for it, so that a row that cannot be
             // read leaves no placeholder node behind. Its texts go into the tree as they stand
             // in the document.
@@ -215,7 +214,7 @@ int ReportLoader::loadSites(pugi::xml_node documentElement, bool firstLoad) {
     return siteCounter;
 }
 
-ReportLoader::Outcome ReportLoader::load(pugi::xml_node documentElement, int &reportCount,
+ReportLoader::Outcome ReportLoader::load(XmlNode documentElement, int &reportCount,
                                          bool summaryAlert) {
     const bool firstLoad = reportCount == 0;
     const int siteCounter = loadSites(documentElement, firstLoad);

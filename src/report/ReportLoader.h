@@ -1,11 +1,12 @@
 #pragma once
 
+#include "report/XmlNode.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <pugixml.hpp>
 
 class IniSettings;
 class TTreeViewForm;
@@ -42,7 +43,7 @@ public:
                  Clock clock = &QDateTime::currentDateTime, QLocale locale = QLocale());
 
     Outcome load(const XmlDocument &document, int &reportCount, bool summaryAlert);
-    Outcome load(pugi::xml_node documentElement, int &reportCount, bool summaryAlert);
+    Outcome load(XmlNode documentElement, int &reportCount, bool summaryAlert);
 
     // The stamp of a report made at time under locale: the short date with a four-digit year
     // and, unless the time is midnight, the long time without its time zone.
@@ -51,7 +52,7 @@ public:
     static QString alertText(const QString &stamp);
 
 private:
-    int loadSites(pugi::xml_node documentElement, bool firstLoad);
+    int loadSites(XmlNode documentElement, bool firstLoad);
 
     TTreeViewForm &m_tree;
     IniSettings &m_settings;

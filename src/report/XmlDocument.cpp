@@ -3,6 +3,7 @@
 #include "report/ReportLog.h"
 #include "report/Utf8Transcoder.h"
 #include "report/XmlDocumentError.h"
+#include "report/XmlParser.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -71,12 +72,22 @@ void XmlDocument::setActive(bool active) {
 }
 
 void XmlDocument::clear() {
-    m_doc.reset();
-    m_buffer = QByteArray();
+    m_tree = XmlTree();
 }
 
 bool XmlDocument::hasNodes() const {
-    return !m_doc.first_child().empty();
+    return !m_tree.nodes.empty() && m_tree.nodes.front().hasChildren;
+}
+
+XmlNode XmlDocument::document() const {
+    return m_tree.nodes.empty() ? XmlNode() : XmlNode(&m_tree, 0);
+}
+
+XmlNode XmlDocument::documentElement() const {
+    XmlNode node = document() ? document().firstChild() : XmlNode();
+    while (node && !node.isElement())
+        node = node.nextSibling();
+    return node;
 }
 
 QByteArray XmlDocument::detectEncoding(const QByteArray &body, qsizetype *byteOrderMarkLength) {
@@ -106,37 +117,18 @@ void XmlDocument::load(const QByteArray &body) {
 
     qsizetype markLength = 0;
     const QByteArray encoding = detectEncoding(body, &markLength);
-    // The parser works in place on a buffer of UTF-8 text that the document keeps. The text is
-    // handed over as UTF-8 whatever the declaration says; the declaration itself is not kept as
-    // a node.
+    // The parser works in place on UTF-8 text that the document keeps. The text is handed over
+    // as UTF-8 whatever the declaration says; the declaration itself is not kept as a node.
     const QByteArrayView text = QByteArrayView(body).sliced(markLength);
     if (encoding == "UTF-8")
-        m_buffer = text.toByteArray();
+        m_tree.text = text.toByteArray();
     else
-        m_buffer = Utf8Transcoder(encoding).toUtf8(text);
-
-    // The text of an element that begins with text is kept as the element's value instead of
-    // a node of its own, which nearly halves the nodes of a report (see XmlFields::text).
-    const unsigned options =
-        pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
-    const pugi::xml_parse_result result = m_doc.load_buffer_inplace(
-        m_buffer.data(), size_t(m_buffer.size()), options, pugi::encoding_utf8);
-    if (!result) {
+        m_tree.text = Utf8Transcoder(encoding).toUtf8(text);
+    try {
+        XmlParser::parse(m_tree);
+    } catch (const XmlDocumentError &) {
         clear();
-        throw XmlDocumentError(QStringLiteral("XML parse error at offset %1: %2")
-                                   .arg(result.offset)
-                                   .arg(QString::fromUtf8(result.description())));
-    }
-    // The parser accepts more than one element at the top level; a well-formed document has
-    // exactly one.
-    int elements = 0;
-    for (pugi::xml_node node = m_doc.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element)
-            ++elements;
-    }
-    if (elements != 1) {
-        clear();
-        throw XmlDocumentError(QStringLiteral("XML parse error: not a single document element"));
+        throw;
     }
     qCDebug(lcReport) << "document parsed:" << body.size() << "bytes in" << encoding;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "report/XmlNode.h"
+#include "report/XmlTree.h"
+
 #include <QByteArray>
 #include <QString>
-#include <pugixml.hpp>
 
-// The main window's response document (`XMLDoc`): a DOM over pugixml that holds one response
-// at a time. Comments and processing instructions are kept as nodes; text nodes made only of
-// white space are dropped, so that walks over sibling elements see elements only. Text that
-// comes first in an element is the element's value rather than a child node; XmlFields reads
-// both forms.
+// The main window's response document (`XMLDoc`): a compact DOM that holds one response at a
+// time (see XmlParser for what it reads). Comments and processing instructions are kept as
+// nodes; text made only of white space is dropped, so that walks over sibling elements see
+// elements only. Text that comes first in an element is the element's value rather than a
+// child node; XmlFields reads both forms.
 class XmlDocument {
 public:
     XmlDocument() = default;
@@ -29,17 +31,17 @@ public:
     void clear();
     bool hasNodes() const;
 
-    const pugi::xml_document &document() const { return m_doc; }
+    // The document node, parent of the document element and of the comments and processing
+    // instructions around it; a null node when the document is empty.
+    XmlNode document() const;
     // The document element, or a null node when the document is empty.
-    pugi::xml_node documentElement() const { return m_doc.document_element(); }
+    XmlNode documentElement() const;
 
     // The name of the encoding load() detects for body ("UTF-8" when nothing names one).
     // Throws XmlDocumentError for an encoding this system cannot convert.
     static QByteArray detectEncoding(const QByteArray &body, qsizetype *byteOrderMarkLength);
 
 private:
-    pugi::xml_document m_doc;
-    // The text m_doc was parsed from, in place: its strings point into it.
-    QByteArray m_buffer;
+    XmlTree m_tree;
     bool m_active = false;
 };

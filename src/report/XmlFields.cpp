@@ -3,36 +3,44 @@
 #include "report/XmlDocument.h"
 #include "report/XmlDocumentError.h"
 
-#include <cstring>
+namespace {
 
-pugi::xml_node XmlFields::childElement(pugi::xml_node parent, const char *name) {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+XmlDocumentError moreThanOneText(XmlNode element) {
+    return XmlDocumentError(QStringLiteral("Element \"%1\" holds more than one text")
+                                .arg(QString::fromUtf8(element.name())));
+}
+
+} // namespace
+
+XmlNode XmlFields::childElement(XmlNode parent, const char *name) {
+    const QByteArrayView wanted(name);
+    for (XmlNode child = parent.firstChild(); child; child = child.nextSibling()) {
         // Processing instructions have names too; only elements count.
-        if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+        if (child.isElement() && child.name() == wanted)
             return child;
     }
     return {};
 }
 
-pugi::xml_node XmlFields::header(const XmlDocument &document) {
+XmlNode XmlFields::header(const XmlDocument &document) {
     return header(document.documentElement());
 }
 
-pugi::xml_node XmlFields::header(pugi::xml_node documentElement) {
+XmlNode XmlFields::header(XmlNode documentElement) {
     if (!documentElement)
         throw XmlDocumentError(QStringLiteral("The document is empty"));
-    const pugi::xml_node found = childElement(documentElement, "header");
+    const XmlNode found = childElement(documentElement, "header");
     if (!found)
         throw XmlDocumentError(QStringLiteral("The document has no header"));
     return found;
 }
 
-QString XmlFields::fieldText(pugi::xml_node parent, const char *name, Presence presence) {
+QString XmlFields::fieldText(XmlNode parent, const char *name, Presence presence) {
     return QString::fromUtf8(fieldUtf8(parent, name, presence));
 }
 
-QByteArrayView XmlFields::fieldUtf8(pugi::xml_node parent, const char *name, Presence presence) {
-    const pugi::xml_node element = childElement(parent, name);
+QByteArrayView XmlFields::fieldUtf8(XmlNode parent, const char *name, Presence presence) {
+    const XmlNode element = childElement(parent, name);
     if (!element) {
         if (presence == Presence::Required)
             throw XmlDocumentError(
@@ -42,25 +50,24 @@ QByteArrayView XmlFields::fieldUtf8(pugi::xml_node parent, const char *name, Pre
     return textUtf8(element);
 }
 
-QString XmlFields::text(pugi::xml_node element) {
+QString XmlFields::text(XmlNode element) {
     return QString::fromUtf8(textUtf8(element));
 }
 
-QByteArrayView XmlFields::textUtf8(pugi::xml_node element) {
-    const pugi::xml_node content = element.first_child();
+QByteArrayView XmlFields::textUtf8(XmlNode element) {
+    const XmlNode content = element.firstChild();
     // Text at the start of the element is held as its value (see XmlDocument).
-    const char *leadingText = element.value();
-    if (*leadingText) {
+    const QByteArrayView leadingText = element.value();
+    if (!leadingText.isEmpty()) {
         if (content)
-            throw XmlDocumentError(QStringLiteral("Element \"%1\" holds more than one text")
-                                       .arg(QString::fromUtf8(element.name())));
-        return QByteArrayView(leadingText);
+            throw moreThanOneText(element);
+        return leadingText;
     }
     if (!content)
         return {};
-    const bool isText = content.type() == pugi::node_pcdata || content.type() == pugi::node_cdata;
-    if (!isText || content.next_sibling())
-        throw XmlDocumentError(QStringLiteral("Element \"%1\" holds more than one text")
-                                   .arg(QString::fromUtf8(element.name())));
-    return QByteArrayView(content.value());
+    const bool isText = content.kind() == XmlNode::Kind::Text ||
+                        content.kind() == XmlNode::Kind::CData;
+    if (!isText || content.nextSibling())
+        throw moreThanOneText(element);
+    return content.value();
 }

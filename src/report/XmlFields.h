@@ -1,8 +1,9 @@
 #pragma once
 
+#include "report/XmlNode.h"
+
 #include <QByteArrayView>
 #include <QString>
-#include <pugixml.hpp>
 
 class XmlDocument;
 
@@ -14,23 +15,23 @@ public:
     enum class Presence { Optional, Required };
 
     // The first child element of parent named name, or a null node.
-    static pugi::xml_node childElement(pugi::xml_node parent, const char *name);
+    static XmlNode childElement(XmlNode parent, const char *name);
 
     // The response header: the first child element "header" of the document element.
     // Throws when the document is empty or has no header.
-    static pugi::xml_node header(const XmlDocument &document);
-    static pugi::xml_node header(pugi::xml_node documentElement);
+    static XmlNode header(const XmlDocument &document);
+    static XmlNode header(XmlNode documentElement);
 
     // The text of the first child element of parent named name: empty when the element has
     // no content, the text of its only child when that is a text or CDATA node. Throws for any
     // other content, and for a missing element when presence is Required (a missing optional
     // element reads as the empty text).
-    static QString fieldText(pugi::xml_node parent, const char *name, Presence presence);
+    static QString fieldText(XmlNode parent, const char *name, Presence presence);
 
     // The same as UTF-8 bytes, which stay valid as long as the document holds them.
-    static QByteArrayView fieldUtf8(pugi::xml_node parent, const char *name, Presence presence);
+    static QByteArrayView fieldUtf8(XmlNode parent, const char *name, Presence presence);
 
     // The content of element under the rules of fieldText.
-    static QString text(pugi::xml_node element);
-    static QByteArrayView textUtf8(pugi::xml_node element);
+    static QString text(XmlNode element);
+    static QByteArrayView textUtf8(XmlNode element);
 };

@@ -621,7 +621,7 @@ void TMainForm::LoadXMLHeader() {
                 setBusyCursor(false);
                 throw XmlDocumentError(QStringLiteral("The response holds no document."));
             }
-            const pugi::xml_node header = XmlFields::header(m_xmlDoc);
+            const XmlNode header = XmlFields::header(m_xmlDoc);
             using P = XmlFields::Presence;
             action = TCommunicatorForm::toServiceCodePage(
                 XmlFields::fieldText(header, "action", P::Required));
@@ -697,7 +697,7 @@ void TMainForm::tellKeyringMissing() {
                        "on this desktop. You will need to enter it at the next start."));
 }
 
-void TMainForm::summaryReceived(const pugi::xml_node &header) {
+void TMainForm::summaryReceived(XmlNode header) {
     if (XmlFields::fieldText(header, "sites", XmlFields::Presence::Required) != QLatin1String("0"))
         LoadXMLData();
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), true);

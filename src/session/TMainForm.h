@@ -178,7 +178,7 @@ private:
     void storeAccount();
     void storePassword(const QString &account, const QString &password, bool save);
     void tellKeyringMissing();
-    void summaryReceived(const pugi::xml_node &header);
+    void summaryReceived(XmlNode header);
     void switchOnUpdateChecking();
     void configureUpdateChecker();
     void startHiddenWhenTrayAppears();

@@ -24,8 +24,8 @@ using Presence = XmlFields::Presence;
 constexpr const char *fieldNames[] = {"action", "eid",  "msg",    "sessionid", "sites",
                                       "name",   "val0", "header", "body"};
 
-void checkField(pugi::xml_node parent, const char *name) {
-    const pugi::xml_node element = firstElementNamed(parent, name);
+void checkField(XmlNode parent, const char *name) {
+    const XmlNode element = firstElementNamed(parent, name);
     fuzzRequire(XmlFields::childElement(parent, name) == element,
                 "a field is the first child element of its name");
     const std::optional<QByteArrayView> expected =
@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     int elements = 0;
-    for (pugi::xml_node node : document.document().children())
-        elements += node.type() == pugi::node_element ? 1 : 0;
+    for (XmlNode node = document.document().firstChild(); node; node = node.nextSibling())
+        elements += node.isElement() ? 1 : 0;
     fuzzRequire(elements == 1 && document.documentElement(), "a document has one document element");
 
-    const pugi::xml_node root = document.documentElement();
-    const pugi::xml_node expectedHeader = firstElementNamed(root, "header");
+    const XmlNode root = document.documentElement();
+    const XmlNode expectedHeader = firstElementNamed(root, "header");
     try {
         fuzzRequire(XmlFields::header(document) == expectedHeader && expectedHeader,
                     "the header is the first header element");
@@ -80,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     bool emptyRefused = false;
     try {
-        XmlFields::header(pugi::xml_node());
+        XmlFields::header(XmlNode());
     } catch (const XmlDocumentError &) {
         emptyRefused = true;
     }
     fuzzRequire(emptyRefused, "an empty document has no header");
 
     // The header's fields, and the same rule one level up and in the first site.
-    const pugi::xml_node site = firstElementNamed(firstElementNamed(root, "body"), "site");
-    for (const pugi::xml_node parent : {expectedHeader, root, site})
+    const XmlNode site = firstElementNamed(firstElementNamed(root, "body"), "site");
+    for (const XmlNode parent : {expectedHeader, root, site})
         for (const char *name : fieldNames)
             checkField(parent, name);
 

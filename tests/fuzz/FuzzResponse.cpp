@@ -53,29 +53,29 @@ using Report = QList<Site>;
 // sites are the elements from the body's first "site" on, the rows of a site the elements
 // from its first "row" on; a site needs a row; "name" and "val0" to "val4" are fields (the
 // first of each name counts; a missing one is empty).
-std::optional<Report> expectedReport(pugi::xml_node root) {
-    const pugi::xml_node firstSite = firstElementNamed(firstElementNamed(root, "body"), "site");
+std::optional<Report> expectedReport(XmlNode root) {
+    const XmlNode firstSite = firstElementNamed(firstElementNamed(root, "body"), "site");
     if (!firstSite)
         return std::nullopt;
     UrlTextDecoder names(BuildConfig::ServiceCodePage);
-    const auto field = [](pugi::xml_node parent, const char *name) -> std::optional<QString> {
-        const pugi::xml_node element = firstElementNamed(parent, name);
+    const auto field = [](XmlNode parent, const char *name) -> std::optional<QString> {
+        const XmlNode element = firstElementNamed(parent, name);
         if (!element)
             return QString();
         const std::optional<QByteArrayView> text = documentedFieldText(element);
         return text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
     };
     Report report;
-    for (pugi::xml_node node = firstSite; node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element)
+    for (XmlNode node = firstSite; node; node = node.nextSibling()) {
+        if (!node.isElement())
             continue;
         const std::optional<QString> name = field(node, "name");
-        const pugi::xml_node firstRow = firstElementNamed(node, "row");
+        const XmlNode firstRow = firstElementNamed(node, "row");
         if (!name || !firstRow)
             return std::nullopt;
         Site site{names.decode(*name), {}, false};
-        for (pugi::xml_node row = firstRow; row; row = row.next_sibling()) {
-            if (row.type() != pugi::node_element)
+        for (XmlNode row = firstRow; row; row = row.nextSibling()) {
+            if (!row.isElement())
                 continue;
             std::array<QString, 5> texts;
             for (int k = 0; k < 5; ++k) {
@@ -167,7 +167,7 @@ void Stage::respond(const QByteArray &body) {
     }
     using P = XmlFields::Presence;
     try {
-        const pugi::xml_node header = XmlFields::header(document);
+        const XmlNode header = XmlFields::header(document);
         const QByteArray action = TCommunicatorForm::toServiceCodePage(
             XmlFields::fieldText(header, "action", P::Required));
         if (XmlFields::fieldText(header, "eid", P::Required) != QLatin1String("0")) {

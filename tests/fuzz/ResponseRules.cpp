@@ -6,27 +6,29 @@
 #include "report/XmlDocumentError.h"
 
 #include <QStringDecoder>
-#include <cstring>
 
-pugi::xml_node firstElementNamed(pugi::xml_node parent, const char *name) {
-    for (pugi::xml_node child : parent.children())
-        if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+XmlNode firstElementNamed(XmlNode parent, const char *name) {
+    if (!parent)
+        return {};
+    for (XmlNode child = parent.firstChild(); child; child = child.nextSibling())
+        if (child.kind() == XmlNode::Kind::Element && child.name() == QByteArrayView(name))
             return child;
     return {};
 }
 
-std::optional<QByteArrayView> documentedFieldText(pugi::xml_node element) {
+std::optional<QByteArrayView> documentedFieldText(XmlNode element) {
     int children = 0;
-    for ([[maybe_unused]] pugi::xml_node child : element.children())
+    for (XmlNode child = element.firstChild(); child; child = child.nextSibling())
         ++children;
-    const char *value = element.value();
-    if (*value != '\0')
-        return children == 0 ? std::optional<QByteArrayView>(QByteArrayView(value)) : std::nullopt;
+    const QByteArrayView value = element.value();
+    if (!value.isEmpty())
+        return children == 0 ? std::optional<QByteArrayView>(value) : std::nullopt;
     if (children == 0)
         return QByteArrayView();
-    const pugi::xml_node only = element.first_child();
-    if (children == 1 && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-        return QByteArrayView(only.value());
+    const XmlNode only = element.firstChild();
+    if (children == 1 &&
+        (only.kind() == XmlNode::Kind::Text || only.kind() == XmlNode::Kind::CData))
+        return only.value();
     return std::nullopt;
 }
 

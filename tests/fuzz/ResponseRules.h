@@ -1,20 +1,21 @@
 #pragma once
 
+#include "report/XmlNode.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
-#include <pugixml.hpp>
 
 // The rules of the response document, stated on their own for the response and header
 // targets to check the program's readers against.
 
 // The first child element of parent with exactly this name, or a null node.
-pugi::xml_node firstElementNamed(pugi::xml_node parent, const char *name);
+XmlNode firstElementNamed(XmlNode parent, const char *name);
 
 // The text of a field element: empty without content, the text of its only child when that is
 // text or CDATA (text at the start of an element is held as its value); nothing for any other
 // content, which the readers refuse.
-std::optional<QByteArrayView> documentedFieldText(pugi::xml_node element);
+std::optional<QByteArrayView> documentedFieldText(XmlNode element);
 
 // Encoding detection and conversion of a response body: the encoding found is UTF-8 or one
 // the system converts, a body whose declaration names another is refused, and the 8-bit

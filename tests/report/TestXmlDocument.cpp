@@ -10,8 +10,8 @@ namespace {
 
 // The name of the first site, as the report loader reads it.
 QString firstSiteName(const XmlDocument &document) {
-    const pugi::xml_node body = XmlFields::childElement(document.documentElement(), "body");
-    const pugi::xml_node site = XmlFields::childElement(body, "site");
+    const XmlNode body = XmlFields::childElement(document.documentElement(), "body");
+    const XmlNode site = XmlFields::childElement(body, "site");
     return XmlFields::fieldText(site, "name", XmlFields::Presence::Required);
 }
 
@@ -85,9 +85,9 @@ void TestXmlDocument::detectsEncoding() {
 void TestXmlDocument::dropsWhitespaceOnlyText() {
     XmlDocument document;
     document.load("<r>\n    <a>x</a>\n    <b> </b>\n\t<c> y </c>\n</r>");
-    const pugi::xml_node root = document.documentElement();
+    const XmlNode root = document.documentElement();
     QStringList children;
-    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling())
+    for (XmlNode node = root.firstChild(); node; node = node.nextSibling())
         children << QString::fromUtf8(node.name());
     QCOMPARE(children, QStringList({"a", "b", "c"}));
     QCOMPARE(XmlFields::fieldText(root, "b", XmlFields::Presence::Required), QString());
@@ -98,11 +98,11 @@ void TestXmlDocument::dropsWhitespaceOnlyText() {
 void TestXmlDocument::keepsCommentsAndProcessingInstructions() {
     XmlDocument document;
     document.load("<?xml version=\"1.0\"?><r><!-- note --><?marker here?><a/></r>");
-    const pugi::xml_node first = document.documentElement().first_child();
-    QCOMPARE(first.type(), pugi::node_comment);
+    const XmlNode first = document.documentElement().firstChild();
+    QCOMPARE(first.kind(), XmlNode::Kind::Comment);
     QCOMPARE(QString::fromUtf8(first.value()), QStringLiteral(" note "));
-    QCOMPARE(first.next_sibling().type(), pugi::node_pi);
-    QCOMPARE(first.next_sibling().next_sibling().type(), pugi::node_element);
+    QCOMPARE(first.nextSibling().kind(), XmlNode::Kind::ProcessingInstruction);
+    QCOMPARE(first.nextSibling().nextSibling().kind(), XmlNode::Kind::Element);
 }
 
 void TestXmlDocument::rejectsWhatIsNotXml_data() {
@@ -195,7 +195,7 @@ void TestXmlDocument::findsHeader() {
     XmlDocument document;
     document.load("<anything><?header not this?><!-- header --><body/><header><eid>0</eid>"
                   "<action/></header><header><eid>1</eid></header></anything>");
-    const pugi::xml_node header = XmlFields::header(document);
+    const XmlNode header = XmlFields::header(document);
     QCOMPARE(XmlFields::fieldText(header, "eid", XmlFields::Presence::Required),
              QStringLiteral("0"));
     QCOMPARE(XmlFields::fieldText(header, "action", XmlFields::Presence::Required), QString());

@@ -1,0 +1,440 @@
+#include "report/XmlParser.h"
+
+#include "report/XmlDocumentError.h"
+
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+using Kind = XmlTree::Kind;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameStart(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool isNameChar(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The characters XML allows, as a character reference may name them.
+bool isXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Writes c as UTF-8 at out; returns the end of what was written.
+char *writeUtf8(char *out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+int digitValue(char c, int base) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char lower = char(c | 0x20);
+    if (base == 16 && lower >= 'a' && lower <= 'f')
+        return lower - 'a' + 10;
+    return -1;
+}
+
+struct Reference {
+    const char *text;
+    char character;
+};
+
+constexpr Reference predefinedEntities[] = {
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'},
+};
+
+class Parser {
+public:
+    explicit Parser(XmlTree &tree)
+        : m_tree(tree)
+        , m_text(tree.text.data())
+        , m_end(m_text + tree.text.size()) {}
+
+    void run();
+
+private:
+    struct OpenElement {
+        quint32 index;
+        // The last child added so far; 0 while there is none.
+        quint32 lastChild;
+    };
+
+    [[noreturn]] void fail(const char *at, const char *what) const;
+    bool startsWith(const char *at, std::string_view prefix) const;
+    const char *find(const char *from, std::string_view what) const;
+    char *skipSpace(char *at) const;
+    quint32 offset(const char *at) const { return quint32(at - m_text); }
+
+    void reserveNodes();
+    char *declaration(char *at);
+    char *text(char *at);
+    char *markup(char *at);
+    char *startTag(char *at);
+    char *attribute(char *at);
+    char *endTag(char *at);
+    char *comment(char *at);
+    char *cdata(char *at);
+    char *documentType(char *at);
+    char *processingInstruction(char *at);
+
+    quint32 resolveText(char *begin, char *end, bool references) const;
+    char *resolveReference(char *at, char *end, char *&out) const;
+    quint32 addNode(Kind kind, const char *name, const char *value, quint32 valueLength);
+    bool atDocumentLevel() const { return m_open.size() == 1; }
+
+    XmlTree &m_tree;
+    char *m_text;
+    char *m_end;
+    std::vector<OpenElement> m_open;
+    bool m_seenDocumentElement = false;
+    bool m_seenDocumentType = false;
+};
+
+void Parser::fail(const char *at, const char *what) const {
+    throw XmlDocumentError(QStringLiteral("XML parse error at offset %1: %2")
+                               .arg(at - m_text)
+                               .arg(QString::fromLatin1(what)));
+}
+
+bool Parser::startsWith(const char *at, std::string_view prefix) const {
+    return size_t(m_end - at) >= prefix.size() && std::memcmp(at, prefix.data(), prefix.size()) == 0;
+}
+
+const char *Parser::find(const char *from, std::string_view what) const {
+    const std::string_view rest(from, size_t(m_end - from));
+    const size_t found = rest.find(what);
+    return found == std::string_view::npos ? nullptr : from + found;
+}
+
+char *Parser::skipSpace(char *at) const {
+    while (at < m_end && isSpace(*at))
+        ++at;
+    return at;
+}
+
+void Parser::run() {
+    if (size_t(m_end - m_text) >= std::numeric_limits<quint32>::max())
+        fail(m_text, "the document is too large");
+    if (const void *nul = std::memchr(m_text, '\0', size_t(m_end - m_text)))
+        fail(static_cast<const char *>(nul), "the text holds a NUL character");
+
+    m_tree.nodes.clear();
+    reserveNodes();
+    m_tree.nodes.emplace_back();
+    m_open.push_back({0, 0});
+
+    char *at = declaration(m_text);
+    while (at < m_end)
+        at = *at == '<' ? markup(at) : text(at);
+
+    if (!atDocumentLevel())
+        fail(m_end, "an element is not closed");
+    if (!m_seenDocumentElement)
+        fail(m_end, "there is no document element");
+}
+
+// One node per "<" that does not begin an end tag is enough for every document whose text
+// comes first in its elements, which every report does.
+void Parser::reserveNodes() {
+    size_t markups = 1;
+    for (const char *at = m_text;
+         (at = static_cast<const char *>(std::memchr(at, '<', size_t(m_end - at))));) {
+        ++at;
+        if (at < m_end && *at != '/')
+            ++markups;
+    }
+    m_tree.nodes.reserve(markups);
+}
+
+char *Parser::declaration(char *at) {
+    if (!startsWith(at, "<?xml") || at + 5 == m_end || !(isSpace(at[5]) || at[5] == '?'))
+        return at;
+    const char *end = find(at + 5, "?>");
+    if (!end)
+        fail(at, "the XML declaration is not closed");
+    return const_cast<char *>(end) + 2;
+}
+
+char *Parser::text(char *at) {
+    auto *end = static_cast<char *>(std::memchr(at, '<', size_t(m_end - at)));
+    if (!end)
+        end = m_end;
+    const char *content = skipSpace(at);
+    if (content == end)
+        return end;
+    if (atDocumentLevel())
+        fail(content, "text outside the document element");
+
+    const quint32 length = resolveText(at, end, true);
+    OpenElement &parent = m_open.back();
+    if (parent.lastChild == 0) {
+        XmlTree::Node &element = m_tree.nodes[parent.index];
+        element.valueAt = offset(at);
+        element.valueLength = length;
+    } else {
+        addNode(Kind::Text, nullptr, at, length);
+    }
+    return end;
+}
+
+char *Parser::markup(char *at) {
+    if (at + 1 == m_end)
+        fail(at, "the text ends inside markup");
+    switch (at[1]) {
+    case '/':
+        return endTag(at);
+    case '?':
+        return processingInstruction(at);
+    case '!':
+        if (startsWith(at, "<!--"))
+            return comment(at);
+        if (startsWith(at, "<![CDATA["))
+            return cdata(at);
+        if (startsWith(at, "<!DOCTYPE"))
+            return documentType(at);
+        fail(at, "unknown markup");
+    default:
+        return startTag(at);
+    }
+}
+
+char *Parser::startTag(char *at) {
+    char *name = at + 1;
+    if (!isNameStart(*name))
+        fail(name, "an element name is missing or begins with a character names cannot begin with");
+    if (atDocumentLevel()) {
+        if (m_seenDocumentElement)
+            fail(at, "more than one document element");
+        m_seenDocumentElement = true;
+    }
+    const quint32 index = addNode(Kind::Element, name, name, 0);
+    char *cursor = const_cast<char *>(XmlParser::nameEnd(name));
+    for (;;) {
+        char *afterPrevious = cursor;
+        cursor = skipSpace(cursor);
+        if (cursor == m_end)
+            fail(at, "a start tag is not closed");
+        if (*cursor == '>') {
+            m_open.push_back({index, 0});
+            return cursor + 1;
+        }
+        if (*cursor == '/') {
+            if (cursor + 1 == m_end || cursor[1] != '>')
+                fail(cursor, "\"/\" inside a start tag");
+            return cursor + 2;
+        }
+        if (cursor == afterPrevious)
+            fail(cursor, "attributes must be separated by white space");
+        cursor = attribute(cursor);
+    }
+}
+
+char *Parser::attribute(char *at) {
+    if (!isNameStart(*at))
+        fail(at, "an attribute name begins with a character names cannot begin with");
+    char *cursor = skipSpace(const_cast<char *>(XmlParser::nameEnd(at)));
+    if (cursor == m_end || *cursor != '=')
+        fail(cursor, "an attribute has no value");
+    cursor = skipSpace(cursor + 1);
+    if (cursor == m_end || (*cursor != '"' && *cursor != '\''))
+        fail(cursor, "an attribute value is not quoted");
+    const char quote = *cursor;
+    auto *close = static_cast<char *>(std::memchr(cursor + 1, quote, size_t(m_end - cursor - 1)));
+    if (!close)
+        fail(cursor, "an attribute value is not closed");
+    if (std::memchr(cursor + 1, '<', size_t(close - cursor - 1)))
+        fail(cursor, "\"<\" inside an attribute value");
+    return close + 1;
+}
+
+char *Parser::endTag(char *at) {
+    const char *name = at + 2;
+    const char *nameEnd = XmlParser::nameEnd(name);
+    if (atDocumentLevel())
+        fail(at, "an end tag without its start tag");
+    const char *openName = m_text + m_tree.nodes[m_open.back().index].nameAt;
+    const char *openNameEnd = XmlParser::nameEnd(openName);
+    if (std::string_view(name, size_t(nameEnd - name)) !=
+        std::string_view(openName, size_t(openNameEnd - openName)))
+        fail(at, "the end tag does not match the start tag");
+    char *cursor = skipSpace(const_cast<char *>(nameEnd));
+    if (cursor == m_end || *cursor != '>')
+        fail(cursor, "an end tag is not closed");
+    m_open.pop_back();
+    return cursor + 1;
+}
+
+char *Parser::comment(char *at) {
+    char *content = at + 4;
+    auto *end = const_cast<char *>(find(content, "-->"));
+    if (!end)
+        fail(at, "a comment is not closed");
+    addNode(Kind::Comment, nullptr, content, resolveText(content, end, false));
+    return end + 3;
+}
+
+char *Parser::cdata(char *at) {
+    if (atDocumentLevel())
+        fail(at, "a CDATA section outside the document element");
+    char *content = at + 9;
+    auto *end = const_cast<char *>(find(content, "]]>"));
+    if (!end)
+        fail(at, "a CDATA section is not closed");
+    addNode(Kind::CData, nullptr, content, resolveText(content, end, false));
+    return end + 3;
+}
+
+char *Parser::documentType(char *at) {
+    if (!atDocumentLevel() || m_seenDocumentElement || m_seenDocumentType)
+        fail(at, "a document type declaration is only allowed once, before the document element");
+    m_seenDocumentType = true;
+    char *cursor = at + 9;
+    if (cursor == m_end || !isSpace(*cursor))
+        fail(cursor, "a document type declaration without a name");
+    while (cursor < m_end && *cursor != '>') {
+        if (*cursor == '[')
+            fail(cursor, "an internal document type subset, which is not supported");
+        if (*cursor == '"' || *cursor == '\'') {
+            const auto *close = static_cast<char *>(
+                std::memchr(cursor + 1, *cursor, size_t(m_end - cursor - 1)));
+            if (!close)
+                break;
+            cursor = const_cast<char *>(close);
+        }
+        ++cursor;
+    }
+    if (cursor == m_end)
+        fail(at, "a document type declaration is not closed");
+    return cursor + 1;
+}
+
+char *Parser::processingInstruction(char *at) {
+    char *target = at + 2;
+    if (!isNameStart(*target))
+        fail(target, "a processing instruction has no target");
+    char *cursor = const_cast<char *>(XmlParser::nameEnd(target));
+    const std::string_view name(target, size_t(cursor - target));
+    if (name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
+        (name[2] | 0x20) == 'l')
+        fail(at, "an XML declaration is only allowed at the start");
+    if (cursor != m_end && !isSpace(*cursor) && !startsWith(cursor, "?>"))
+        fail(cursor, "a processing instruction's target is not followed by white space");
+    char *content = skipSpace(cursor);
+    const char *end = find(content, "?>");
+    if (!end)
+        fail(at, "a processing instruction is not closed");
+    addNode(Kind::ProcessingInstruction, target, content, quint32(end - content));
+    return const_cast<char *>(end) + 2;
+}
+
+// Resolves line ends, and references when asked to, in place; returns the new length.
+quint32 Parser::resolveText(char *begin, char *end, bool references) const {
+    if (size_t(end - begin) > XmlTree::MaxValueLength)
+        fail(begin, "a text is too long");
+    char *in = begin;
+    while (in < end && *in != '\r' && !(references && *in == '&'))
+        ++in;
+    char *out = in;
+    while (in < end) {
+        if (*in == '\r') {
+            *out++ = '\n';
+            ++in;
+            if (in < end && *in == '\n')
+                ++in;
+        } else if (references && *in == '&') {
+            in = resolveReference(in, end, out);
+        } else {
+            *out++ = *in++;
+        }
+    }
+    return quint32(out - begin);
+}
+
+// Resolves the reference at "&", writing its character at out; an "&" that begins no reference
+// is copied as it stands. Returns where reading goes on.
+char *Parser::resolveReference(char *at, char *end, char *&out) const {
+    const std::string_view rest(at, size_t(end - at));
+    for (const Reference &entity : predefinedEntities) {
+        if (rest.starts_with(entity.text)) {
+            *out++ = entity.character;
+            return at + std::strlen(entity.text);
+        }
+    }
+    if (rest.starts_with("&#")) {
+        const int base = rest.starts_with("&#x") ? 16 : 10;
+        char *cursor = at + (base == 16 ? 3 : 2);
+        char32_t character = 0;
+        const char *firstDigit = cursor;
+        int digit = 0;
+        while (cursor < end && (digit = digitValue(*cursor, base)) >= 0) {
+            character = character > 0x10FFFF ? character : character * char32_t(base) + char32_t(digit);
+            ++cursor;
+        }
+        if (cursor != firstDigit && cursor < end && *cursor == ';') {
+            if (!isXmlChar(character))
+                fail(at, "a character reference to a character XML does not allow");
+            out = writeUtf8(out, character);
+            return cursor + 1;
+        }
+    }
+    *out++ = *at;
+    return at + 1;
+}
+
+quint32 Parser::addNode(Kind kind, const char *name, const char *value, quint32 valueLength) {
+    if (m_tree.nodes.size() >= std::numeric_limits<quint32>::max())
+        fail(value, "the document has too many nodes");
+    if (valueLength > XmlTree::MaxValueLength)
+        fail(value, "a text is too long");
+    const auto index = quint32(m_tree.nodes.size());
+    XmlTree::Node node;
+    node.setKind(kind);
+    node.nameAt = name ? offset(name) : 0;
+    node.valueAt = offset(value);
+    node.valueLength = valueLength;
+    m_tree.nodes.push_back(node);
+
+    OpenElement &parent = m_open.back();
+    if (parent.lastChild == 0)
+        m_tree.nodes[parent.index].hasChildren = 1;
+    else
+        m_tree.nodes[parent.lastChild].nextSibling = index;
+    parent.lastChild = index;
+    return index;
+}
+
+} // namespace
+
+void XmlParser::parse(XmlTree &tree) {
+    Parser(tree).run();
+}
+
+const char *XmlParser::nameEnd(const char *begin) {
+    while (isNameChar(*begin))
+        ++begin;
+    return begin;
+}
