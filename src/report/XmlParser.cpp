@@ -308,27 +308,35 @@ char *Parser::cdata(char *at) {
     return end + 3;
 }
 
+// <!DOCTYPE name>, <!DOCTYPE name SYSTEM "uri"> or <!DOCTYPE name PUBLIC "id" "uri">.
 char *Parser::documentType(char *at) {
     if (!atDocumentLevel() || m_seenDocumentElement || m_seenDocumentType)
         fail(at, "a document type declaration is only allowed once, before the document element");
     m_seenDocumentType = true;
     char *cursor = at + 9;
-    if (cursor == m_end || !isSpace(*cursor))
+    if (cursor == m_end || !isSpace(*cursor) || !isNameStart(*(cursor = skipSpace(cursor))))
         fail(cursor, "a document type declaration without a name");
-    while (cursor < m_end && *cursor != '>') {
-        if (*cursor == '[')
-            fail(cursor, "an internal document type subset, which is not supported");
-        if (*cursor == '"' || *cursor == '\'') {
-            const auto *close = static_cast<char *>(
-                std::memchr(cursor + 1, *cursor, size_t(m_end - cursor - 1)));
-            if (!close)
-                break;
-            cursor = const_cast<char *>(close);
-        }
-        ++cursor;
+    cursor = skipSpace(const_cast<char *>(XmlParser::nameEnd(cursor)));
+    const int literals = startsWith(cursor, "SYSTEM") ? 1 : startsWith(cursor, "PUBLIC") ? 2 : 0;
+    if (literals > 0)
+        cursor += 6;
+    for (int i = 0; i < literals; ++i) {
+        if (cursor == m_end || !isSpace(*cursor))
+            fail(cursor, "an identifier of a document type declaration is not quoted");
+        cursor = skipSpace(cursor);
+        if (cursor == m_end || (*cursor != '"' && *cursor != '\''))
+            fail(cursor, "an identifier of a document type declaration is not quoted");
+        auto *close =
+            static_cast<char *>(std::memchr(cursor + 1, *cursor, size_t(m_end - cursor - 1)));
+        if (!close)
+            fail(cursor, "an identifier of a document type declaration is not closed");
+        cursor = close + 1;
     }
-    if (cursor == m_end)
-        fail(at, "a document type declaration is not closed");
+    cursor = skipSpace(cursor);
+    if (cursor != m_end && *cursor == '[')
+        fail(cursor, "an internal document type subset, which is not supported");
+    if (cursor == m_end || *cursor != '>')
+        fail(cursor, "a document type declaration is not closed");
     return cursor + 1;
 }
 

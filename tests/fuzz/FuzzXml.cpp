@@ -56,7 +56,8 @@ QString describe(const pugi::xml_node expected, XmlNode found) {
 void compareTrees(pugi::xml_node expectedRoot, XmlNode foundRoot) {
     std::vector<std::pair<pugi::xml_node, XmlNode>> pending{{expectedRoot, foundRoot}};
     while (!pending.empty()) {
-        auto [expected, found] = pending.back();
+        const pugi::xml_node expected = pending.back().first;
+        const XmlNode found = pending.back().second;
         pending.pop_back();
         fuzzRequire(kindOf(expected.type()) == found.kind() &&
                         QByteArrayView(expected.name()) == found.name() &&

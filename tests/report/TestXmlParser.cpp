@@ -91,7 +91,7 @@ void TestXmlParser::readsNodes_data() {
         << QByteArray("<?p1 some  value ?><r><?p2?><?xml-stylesheet href='a'?></r>")
         << "D{P p1=\"some  value \" E r{P p2 P xml-stylesheet=\"href='a'\"}}";
     QTest::newRow("declaration and document type are not kept")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"a>b\">\n"
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r PUBLIC \"-//a\" 'a>b'>\n"
                       "<!-- before --><r/><!-- after -->\n")
         << "D{M=\" before \" E r M=\" after \"}";
     QTest::newRow("attributes are checked, not kept")
@@ -170,7 +170,12 @@ void TestXmlParser::refuses_data() {
         "a document type declaration is only allowed once, before the document element");
     row("document type with an internal subset", "<!DOCTYPE r [<!ENTITY x 'y'>]><r/>", 12,
         "an internal document type subset, which is not supported");
-    row("document type not closed", "<!DOCTYPE r", 0, "a document type declaration is not closed");
+    row("document type not closed", "<!DOCTYPE r", 11, "a document type declaration is not closed");
+    row("document type with text after its identifier",
+        "<!DOCTYPE r SYSTEM \"a\" x<!-- > --><r/>", 23,
+        "a document type declaration is not closed");
+    row("document type's public identifier alone", "<!DOCTYPE r PUBLIC \"a\"><r/>", 22,
+        "an identifier of a document type declaration is not quoted");
     row("unknown markup", "<r><!ELEMENT r></r>", 3, "unknown markup");
     row("text ends inside markup", "<r><", 3, "the text ends inside markup");
 }
