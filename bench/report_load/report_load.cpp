@@ -44,7 +44,8 @@
 
 namespace {
 
-// VANTIRO_BENCH_RUNS=n sets both counts, for a quick look.
+// VANTIRO_BENCH_RUNS=n sets both counts, for a quick look (VANTIRO_BENCH_ONLY, in main(), picks
+// one part).
 const int WarmRuns = qEnvironmentVariableIntValue("VANTIRO_BENCH_RUNS") > 0
                          ? qEnvironmentVariableIntValue("VANTIRO_BENCH_RUNS")
                          : 7;
@@ -112,6 +113,17 @@ double bareParseMs(const QByteArray &body) {
         pugi::xml_document document;
         if (!bareParse(document, body))
             qFatal("the body does not parse");
+    }
+    return elapsedMs(timer);
+}
+
+// The program's own reading of the same body into its response document, without the tree.
+double documentParseMs(const QByteArray &body) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+        XmlDocument document;
+        document.load(body);
     }
     return elapsedMs(timer);
 }
@@ -232,9 +244,10 @@ void warmFigures(const QByteArray &first, const QByteArray &second, const QStrin
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     LoadBench bench(dir + QStringLiteral("/warm.ini"));
-    QList<double> parse, firstLoad, refresh;
+    QList<double> parse, document, firstLoad, refresh;
     for (int i = 0; i < WarmRuns; ++i) {
         parse << bareParseMs(first);
+        document << documentParseMs(first);
         firstLoad << bench.loadMs(first, true);
         parse << bareParseMs(second);
         refresh << bench.loadMs(i % 2 ? first : second, false);
@@ -242,6 +255,7 @@ void warmFigures(const QByteArray &first, const QByteArray &second, const QStrin
     const double base = median(parse);
     std::printf("warm (allocator trimming off), medians of %d:\n", WarmRuns);
     printRatio("bare pugixml parse", base, base);
+    printRatio("response document alone", median(document), base);
     printRatio("first load", median(firstLoad), base);
     printRatio("refresh", median(refresh), base);
 }
@@ -328,9 +342,16 @@ int main(int argc, char **argv) {
     std::printf("report: %d sites x %d rows, windows-1252, %.2f MB (%lld bytes)\n", shape.sites,
                 shape.rows, double(first.size()) / (1024 * 1024), qlonglong(first.size()));
 
-    firstTouchFigures(bodyPath);
-    memoryFigures(bodyPath, double(first.size()));
-    settingsFigures(bodyPath, dir.path(), shape.sites);
-    warmFigures(first, second, dir.path());
+    // VANTIRO_BENCH_ONLY=first-touch|memory|settings|warm runs one part.
+    const QString only = qEnvironmentVariable("VANTIRO_BENCH_ONLY");
+    const auto wanted = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
+    if (wanted("first-touch"))
+        firstTouchFigures(bodyPath);
+    if (wanted("memory"))
+        memoryFigures(bodyPath, double(first.size()));
+    if (wanted("settings"))
+        settingsFigures(bodyPath, dir.path(), shape.sites);
+    if (wanted("warm"))
+        warmFigures(first, second, dir.path());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "report/XmlDocumentError.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -10,17 +11,45 @@ namespace {
 
 using Kind = XmlTree::Kind;
 
+// What the parser asks of a byte, one table lookup each.
+enum CharClass : unsigned char {
+    NameStart = 1,
+    NameChar = 2,
+    Space = 4,
+    // Where a plain run of text ends: markup, a reference, a line end to resolve, or a NUL.
+    TextStop = 8,
+};
+
+constexpr std::array<unsigned char, 256> charClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter || c == '_' || c == ':' || c >= 0x80)
+            classes[size_t(c)] |= NameStart | NameChar;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            classes[size_t(c)] |= NameChar;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            classes[size_t(c)] |= Space;
+        if (c == '<' || c == '&' || c == '\r' || c == '\0')
+            classes[size_t(c)] |= TextStop;
+    }
+    return classes;
+}();
+
+bool is(char c, CharClass charClass) {
+    return (charClasses[static_cast<unsigned char>(c)] & charClass) != 0;
+}
+
 bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return is(c, Space);
 }
 
 bool isNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+    return is(c, NameStart);
 }
 
 bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return is(c, NameChar);
 }
 
 // The characters XML allows, as a character reference may name them.
@@ -158,15 +187,14 @@ void Parser::run() {
 }
 
 // One node per "<" that does not begin an end tag is enough for every document whose text
-// comes first in its elements, which every report does.
+// comes first in its elements, which every report does. The count is one pass without
+// branches, which the compiler turns into vector instructions.
 void Parser::reserveNodes() {
+    const auto *text = reinterpret_cast<const unsigned char *>(m_text);
+    const size_t size = size_t(m_end - m_text);
     size_t markups = 1;
-    for (const char *at = m_text;
-         (at = static_cast<const char *>(std::memchr(at, '<', size_t(m_end - at))));) {
-        ++at;
-        if (at < m_end && *at != '/')
-            ++markups;
-    }
+    for (size_t i = 0; i + 1 < size; ++i)
+        markups += size_t(text[i] == '<') & size_t(text[i + 1] != '/');
     m_tree.nodes.reserve(markups);
 }
 
@@ -180,16 +208,25 @@ char *Parser::declaration(char *at) {
 }
 
 char *Parser::text(char *at) {
-    auto *end = static_cast<char *>(std::memchr(at, '<', size_t(m_end - at)));
-    if (!end)
-        end = m_end;
-    const char *content = skipSpace(at);
-    if (content == end)
-        return end;
+    char *cursor = skipSpace(at);
+    if (cursor == m_end || *cursor == '<')
+        return cursor;
     if (atDocumentLevel())
-        fail(content, "text outside the document element");
+        fail(cursor, "text outside the document element");
+    // The text ends at the NUL that ends the buffer, if not before.
+    while (!is(*cursor, TextStop))
+        ++cursor;
+    quint32 length = 0;
+    if (*cursor == '<' || cursor == m_end) {
+        length = quint32(cursor - at);
+    } else {
+        while (*cursor != '<' && cursor != m_end)
+            ++cursor;
+        length = resolveText(at, cursor, true);
+    }
+    if (length > XmlTree::MaxValueLength)
+        fail(at, "a text is too long");
 
-    const quint32 length = resolveText(at, end, true);
     OpenElement &parent = m_open.back();
     if (parent.lastChild == 0) {
         XmlTree::Node &element = m_tree.nodes[parent.index];
@@ -198,7 +235,7 @@ char *Parser::text(char *at) {
     } else {
         addNode(Kind::Text, nullptr, at, length);
     }
-    return end;
+    return cursor;
 }
 
 char *Parser::markup(char *at) {
@@ -272,16 +309,17 @@ char *Parser::attribute(char *at) {
 }
 
 char *Parser::endTag(char *at) {
-    const char *name = at + 2;
-    const char *nameEnd = XmlParser::nameEnd(name);
     if (atDocumentLevel())
         fail(at, "an end tag without its start tag");
+    const char *name = at + 2;
     const char *openName = m_text + m_tree.nodes[m_open.back().index].nameAt;
-    const char *openNameEnd = XmlParser::nameEnd(openName);
-    if (std::string_view(name, size_t(nameEnd - name)) !=
-        std::string_view(openName, size_t(openNameEnd - openName)))
+    while (isNameChar(*openName) && *openName == *name) {
+        ++openName;
+        ++name;
+    }
+    if (isNameChar(*openName) || isNameChar(*name))
         fail(at, "the end tag does not match the start tag");
-    char *cursor = skipSpace(const_cast<char *>(nameEnd));
+    char *cursor = skipSpace(const_cast<char *>(name));
     if (cursor == m_end || *cursor != '>')
         fail(cursor, "an end tag is not closed");
     m_open.pop_back();
@@ -361,8 +399,6 @@ char *Parser::processingInstruction(char *at) {
 
 // Resolves line ends, and references when asked to, in place; returns the new length.
 quint32 Parser::resolveText(char *begin, char *end, bool references) const {
-    if (size_t(end - begin) > XmlTree::MaxValueLength)
-        fail(begin, "a text is too long");
     char *in = begin;
     while (in < end && *in != '\r' && !(references && *in == '&'))
         ++in;
