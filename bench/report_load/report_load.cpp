@@ -15,7 +15,7 @@
 //   settings     first load with a fresh settings file, with 10,000 remembered collapsed
 //                sites, and with every site of the report remembered expanded.
 // A "load" is what the program does with a summary body: parse into the response document,
-// load the report into the tree, release the document.
+// load the report into the tree, release the document, paint the tree.
 //
 // Run by hand from the build folder: bench/report_load [sites] [rows]
 
@@ -156,9 +156,9 @@ public:
             loader.load(document, reportCount, false);
             document.clear();
         }
-        const double ms = elapsedMs(timer);
+        // Until the tree is on the screen: the paint the load asked for comes from the loop.
         QApplication::processEvents();
-        return ms;
+        return elapsedMs(timer);
     }
 
 private:

@@ -43,27 +43,25 @@ void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
-    const QModelIndex source = runOnSource(index);
-    if (source.isValid())
-        paintRunOn(painter, option, index, source);
-    else
-        QStyledItemDelegate::paint(painter, option, index);
+    const QModelIndex source = textSource(index);
+    const int lastColumn = source.isValid() ? runEnd(source) : -1;
+    if (source.isValid() && lastColumn != source.column()) {
+        const RunOnLayout &layout = runOnLayout(source, lastColumn);
+        if (layout.runsOn) {
+            paintRunOn(painter, option, index, source, layout);
+            return;
+        }
+    }
+    QStyledItemDelegate::paint(painter, option, index);
 }
 
-QModelIndex ReportItemDelegate::runOnSource(const QModelIndex &index) const {
+QModelIndex ReportItemDelegate::textSource(const QModelIndex &index) const {
     QModelIndex source = index;
     while (textOf(source).isEmpty()) {
         if (source.column() == 0)
             return {};
         source = source.siblingAtColumn(source.column() - 1);
     }
-    const int lastColumn = runEnd(source);
-    if (lastColumn == source.column())
-        return {};
-    // Only a text too wide for its own column runs on.
-    const QStyleOptionViewItem own = spanOption({}, source, source.column());
-    if (own.fontMetrics.horizontalAdvance(own.text) <= textRect(own).width())
-        return {};
     return source;
 }
 
@@ -75,6 +73,38 @@ int ReportItemDelegate::runEnd(const QModelIndex &source) const {
     return last;
 }
 
+QRect ReportItemDelegate::spanRect(const QModelIndex &source, int lastColumn) const {
+    // The tree column's rect starts after the branch lines and the indentation.
+    QRect rect = m_view->visualRect(source);
+    const QHeaderView *header = m_view->header();
+    rect.setRight(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) -
+                  1);
+    return rect;
+}
+
+const ReportItemDelegate::RunOnLayout &ReportItemDelegate::runOnLayout(const QModelIndex &source,
+                                                                       int lastColumn) const {
+    RunOnKey key{textOf(source), m_view->font(), spanRect(source, lastColumn), m_view->style()};
+    const QVariant font = source.data(Qt::FontRole);
+    if (font.isValid())
+        key.font = qvariant_cast<QFont>(font).resolve(key.font);
+    if (key == m_layoutKey)
+        return m_layout;
+
+    m_layoutKey = key;
+    m_layout = RunOnLayout();
+    // Only a text too wide for its own column runs on.
+    const QStyleOptionViewItem own = spanOption({}, source, source.column());
+    if (own.fontMetrics.horizontalAdvance(own.text) <= textRect(own).width())
+        return m_layout;
+    const QStyleOptionViewItem span = spanOption({}, source, lastColumn);
+    m_layout.runsOn = true;
+    m_layout.textRect = textRect(span);
+    m_layout.elidedText =
+        span.fontMetrics.elidedText(span.text, Qt::ElideRight, m_layout.textRect.width());
+    return m_layout;
+}
+
 QStyleOptionViewItem ReportItemDelegate::spanOption(const QStyleOptionViewItem &option,
                                                     const QModelIndex &source,
                                                     int lastColumn) const {
@@ -84,12 +114,7 @@ QStyleOptionViewItem ReportItemDelegate::spanOption(const QStyleOptionViewItem &
         span.widget = m_view;
     }
     initStyleOption(&span, source);
-    // The tree column's rect starts after the branch lines and the indentation.
-    QRect rect = m_view->visualRect(source);
-    const QHeaderView *header = m_view->header();
-    rect.setRight(header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn) -
-                  1);
-    span.rect = rect;
+    span.rect = spanRect(source, lastColumn);
     return span;
 }
 
@@ -101,7 +126,8 @@ QRect ReportItemDelegate::textRect(const QStyleOptionViewItem &option) const {
 }
 
 void ReportItemDelegate::paintRunOn(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index, const QModelIndex &source) const {
+                                    const QModelIndex &index, const QModelIndex &source,
+                                    const RunOnLayout &layout) const {
     QStyle *style = styleOf(option);
 
     // The cell itself: background, selection and focus, without text.
@@ -112,9 +138,8 @@ void ReportItemDelegate::paintRunOn(QPainter *painter, const QStyleOptionViewIte
 
     // The source's text, laid out from the source's left edge to the end of the run and
     // drawn inside this cell.
-    const QStyleOptionViewItem span = spanOption(option, source, runEnd(source));
-    const QRect rect = textRect(span);
-    const QString text = span.fontMetrics.elidedText(span.text, Qt::ElideRight, rect.width());
+    QStyleOptionViewItem sourceOption = option;
+    initStyleOption(&sourceOption, source);
 
     QPalette::ColorGroup group = QPalette::Normal;
     if (!(option.state & QStyle::State_Enabled))
@@ -126,8 +151,9 @@ void ReportItemDelegate::paintRunOn(QPainter *painter, const QStyleOptionViewIte
 
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
-    painter->setFont(span.font);
-    painter->setPen(span.palette.color(group, role));
-    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->setFont(sourceOption.font);
+    painter->setPen(sourceOption.palette.color(group, role));
+    painter->drawText(layout.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      layout.elidedText);
     painter->restore();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QRect>
+#include <QString>
 #include <QStyledItemDelegate>
 
 class QTreeView;
@@ -25,18 +28,38 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    // The cell whose text runs on into index's cell: index itself, or the nearest cell to
-    // its left with text when every cell between them is empty. Invalid when no text runs on
-    // there.
-    QModelIndex runOnSource(const QModelIndex &index) const;
+    // How a source's text runs on: whether it does, and where and what it draws.
+    struct RunOnLayout {
+        bool runsOn = false;
+        QRect textRect;
+        QString elidedText;
+    };
+    // What a layout depends on. The cells of one line share their source, so the layout is
+    // made once for the line and kept until a cell asks with another key.
+    struct RunOnKey {
+        QString text;
+        QFont font;
+        QRect spanRect;
+        const QStyle *style = nullptr;
+        bool operator==(const RunOnKey &other) const = default;
+    };
+
+    // The nearest cell with text: index itself, or the nearest one to its left when every
+    // cell between them is empty. Invalid when there is none.
+    QModelIndex textSource(const QModelIndex &index) const;
     // The last column of the empty cells that follow source; source's own column when none.
     int runEnd(const QModelIndex &source) const;
+    // The span from source's cell to the end of lastColumn, in viewport coordinates.
+    QRect spanRect(const QModelIndex &source, int lastColumn) const;
+    const RunOnLayout &runOnLayout(const QModelIndex &source, int lastColumn) const;
     // source's style options, laid out over the columns from its own to lastColumn.
     QStyleOptionViewItem spanOption(const QStyleOptionViewItem &option, const QModelIndex &source,
                                     int lastColumn) const;
     QRect textRect(const QStyleOptionViewItem &option) const;
     void paintRunOn(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                    const QModelIndex &source) const;
+                    const QModelIndex &source, const RunOnLayout &layout) const;
 
     QTreeView *m_view;
+    mutable RunOnKey m_layoutKey;
+    mutable RunOnLayout m_layout;
 };

@@ -252,7 +252,7 @@ void TTreeViewForm::clear() {
 }
 
 void TTreeViewForm::repaintTree() {
-    ui->VST->viewport()->repaint();
+    ui->VST->viewport()->update();
 }
 
 QString TTreeViewForm::expansionSection(const TNodeData &site) {

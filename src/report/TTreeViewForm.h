@@ -79,7 +79,8 @@ public:
     // Removes every node, drops the current and the selected node and scrolls back to the
     // top-left corner. Writes nothing to the settings file.
     void clear();
-    // Repaints the tree at once.
+    // Repaints the tree with the window's next frame, in one paint with the view's own update
+    // after a load (painting at once as well would draw the whole tree twice per load).
     void repaintTree();
 
     // Selects every node (the "Select All" command; the user's next click selects one again).
