@@ -12,8 +12,9 @@
 //                its growth during the operation is the peak; resident growth after a first
 //                load with the allocator as the program has it, once freed memory has been
 //                handed back as the program does after a large response;
-//   settings     first load with a fresh settings file, with 10,000 remembered collapsed
-//                sites, and with every site of the report remembered expanded.
+//   settings     first load with a fresh settings file against one with 10,000 remembered
+//                collapsed sites; with only the report's sites remembered expanded against
+//                10,000 remembered sites of which the report's are expanded.
 // A "load" is what the program does with a summary body: parse into the response document,
 // load the report into the tree, release the document, paint the tree.
 //
@@ -283,16 +284,21 @@ void memoryFigures(const QString &bodyPath, double bodyBytes) {
                childFigure(QStringLiteral("load-resident"), bodyPath) / mb, bodyBytes / mb, "MB");
 }
 
+// Each remembered case against the same load with only what the report itself needs in the
+// file: nothing when its sites stay collapsed, the report's own sites when they are expanded.
 void settingsFigures(const QString &bodyPath, const QString &dir, int sites) {
     struct Case {
         const char *what;
         QByteArray settings;
+        int base; // the case this one is measured against
     };
+    const int expanded = std::min(sites, RememberedSites);
     const Case cases[] = {
-        {"fresh settings file", {}},
-        {"10,000 remembered collapsed sites", rememberedSettings(RememberedSites, 0)},
+        {"fresh settings file", {}, 0},
+        {"10,000 remembered collapsed sites", rememberedSettings(RememberedSites, 0), 0},
+        {"only the report's sites, expanded", rememberedSettings(expanded, expanded), 2},
         {"10,000 remembered, report's sites expanded",
-         rememberedSettings(RememberedSites, std::min(sites, RememberedSites))},
+         rememberedSettings(RememberedSites, expanded), 2},
     };
     QList<double> times[std::size(cases)];
     std::printf("first load and the settings file (fresh process each), medians of %d:\n",
@@ -306,9 +312,8 @@ void settingsFigures(const QString &bodyPath, const QString &dir, int sites) {
             times[c] << childFigure(QStringLiteral("load"), bodyPath, path);
         }
     }
-    const double base = median(times[0]);
-    for (size_t c = 0; c < std::size(cases); ++c)
-        printRatio(cases[c].what, median(times[c]), base);
+    for (const Case &c : cases)
+        printRatio(c.what, median(times[&c - cases]), median(times[c.base]));
 }
 
 } // namespace
