@@ -349,7 +349,9 @@ int main(int argc, char **argv) {
 
     // VANTIRO_BENCH_ONLY=first-touch|memory|settings|warm runs one part.
     const QString only = qEnvironmentVariable("VANTIRO_BENCH_ONLY");
-    const auto wanted = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
+    const auto wanted = [&only](const char *part) {
+        return only.isEmpty() || only == QLatin1String(part);
+    };
     if (wanted("first-touch"))
         firstTouchFigures(bodyPath);
     if (wanted("memory"))

@@ -19,8 +19,8 @@ QString field(XmlNode parent, const char *name) {
 
 // The index of a row's field element ("val0" to "val4"), or -1 for any other name.
 int rowFieldIndex(QByteArrayView name) {
-    const bool isField = name.size() == 4 && name.startsWith("val") && name[3] >= '0' &&
-                         name[3] <= '4';
+    const bool isField =
+        name.size() == 4 && name.startsWith("val") && name[3] >= '0' && name[3] <= '4';
     return isField ? name[3] - '0' : -1;
 }
 

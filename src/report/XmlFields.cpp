@@ -65,8 +65,8 @@ QByteArrayView XmlFields::textUtf8(XmlNode element) {
     }
     if (!content)
         return {};
-    const bool isText = content.kind() == XmlNode::Kind::Text ||
-                        content.kind() == XmlNode::Kind::CData;
+    const bool isText =
+        content.kind() == XmlNode::Kind::Text || content.kind() == XmlNode::Kind::CData;
     if (!isText || content.nextSibling())
         throw moreThanOneText(element);
     return content.value();

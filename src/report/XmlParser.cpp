@@ -127,6 +127,8 @@ private:
     char *endTag(char *at);
     char *comment(char *at);
     char *cdata(char *at);
+    char *delimited(char *at, std::string_view opening, std::string_view closing, Kind kind,
+                    const char *unclosed);
     char *documentType(char *at);
     char *processingInstruction(char *at);
 
@@ -150,7 +152,8 @@ void Parser::fail(const char *at, const char *what) const {
 }
 
 bool Parser::startsWith(const char *at, std::string_view prefix) const {
-    return size_t(m_end - at) >= prefix.size() && std::memcmp(at, prefix.data(), prefix.size()) == 0;
+    return size_t(m_end - at) >= prefix.size() &&
+           std::memcmp(at, prefix.data(), prefix.size()) == 0;
 }
 
 const char *Parser::find(const char *from, std::string_view what) const {
@@ -327,23 +330,25 @@ char *Parser::endTag(char *at) {
 }
 
 char *Parser::comment(char *at) {
-    char *content = at + 4;
-    auto *end = const_cast<char *>(find(content, "-->"));
-    if (!end)
-        fail(at, "a comment is not closed");
-    addNode(Kind::Comment, nullptr, content, resolveText(content, end, false));
-    return end + 3;
+    return delimited(at, "<!--", "-->", Kind::Comment, "a comment is not closed");
 }
 
 char *Parser::cdata(char *at) {
     if (atDocumentLevel())
         fail(at, "a CDATA section outside the document element");
-    char *content = at + 9;
-    auto *end = const_cast<char *>(find(content, "]]>"));
+    return delimited(at, "<![CDATA[", "]]>", Kind::CData, "a CDATA section is not closed");
+}
+
+// A node whose content runs from after its opening to the first closing; its line ends are
+// resolved, its references are not.
+char *Parser::delimited(char *at, std::string_view opening, std::string_view closing, Kind kind,
+                        const char *unclosed) {
+    char *content = at + opening.size();
+    auto *end = const_cast<char *>(find(content, closing));
     if (!end)
-        fail(at, "a CDATA section is not closed");
-    addNode(Kind::CData, nullptr, content, resolveText(content, end, false));
-    return end + 3;
+        fail(at, unclosed);
+    addNode(kind, nullptr, content, resolveText(content, end, false));
+    return end + closing.size();
 }
 
 // <!DOCTYPE name>, <!DOCTYPE name SYSTEM "uri"> or <!DOCTYPE name PUBLIC "id" "uri">.
@@ -435,7 +440,8 @@ char *Parser::resolveReference(char *at, char *end, char *&out) const {
         const char *firstDigit = cursor;
         int digit = 0;
         while (cursor < end && (digit = digitValue(*cursor, base)) >= 0) {
-            character = character > 0x10FFFF ? character : character * char32_t(base) + char32_t(digit);
+            character =
+                character > 0x10FFFF ? character : character * char32_t(base) + char32_t(digit);
             ++cursor;
         }
         if (cursor != firstDigit && cursor < end && *cursor == ';') {

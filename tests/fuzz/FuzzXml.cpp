@@ -38,8 +38,7 @@ XmlNode::Kind kindOf(pugi::xml_node_type type) {
     case pugi::node_pi:
         return XmlNode::Kind::ProcessingInstruction;
     default:
-        fuzzFailure("pugixml gives only the node kinds asked for",
-                    QString::number(int(type)));
+        fuzzFailure("pugixml gives only the node kinds asked for", QString::number(int(type)));
     }
 }
 

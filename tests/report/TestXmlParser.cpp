@@ -91,16 +91,17 @@ void TestXmlParser::readsNodes_data() {
         << QByteArray("<?p1 some  value ?><r><?p2?><?xml-stylesheet href='a'?></r>")
         << "D{P p1=\"some  value \" E r{P p2 P xml-stylesheet=\"href='a'\"}}";
     QTest::newRow("declaration and document type are not kept")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r PUBLIC \"-//a\" 'a>b'>\n"
-                      "<!-- before --><r/><!-- after -->\n")
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r PUBLIC \"-//a\" 'a>b'>\n"
+               "<!-- before --><r/><!-- after -->\n")
         << "D{M=\" before \" E r M=\" after \"}";
     QTest::newRow("attributes are checked, not kept")
         << QByteArray("<r a=\"1\" b = '2>'\n c=\"\"><e x='&amp;'/></r>") << "D{E r{E e}}";
     QTest::newRow("names with digits, marks and non-ASCII letters")
         << QByteArray("<r:x><val0/><a-b.c_d/><caf\xC3\xA9/></r:x>")
         << QString::fromUtf8("D{E r:x{E val0 E a-b.c_d E caf\u00E9}}");
-    QTest::newRow("end tags may end in white space") << QByteArray("<r><a>x</a \n></r >")
-                                                     << "D{E r{E a=\"x\"}}";
+    QTest::newRow("end tags may end in white space")
+        << QByteArray("<r><a>x</a \n></r >") << "D{E r{E a=\"x\"}}";
 }
 
 void TestXmlParser::readsNodes() {
@@ -164,16 +165,14 @@ void TestXmlParser::refuses_data() {
         "a processing instruction's target is not followed by white space");
     row("declaration not at the start", " <?xml version=\"1.0\"?><r/>", 1,
         "an XML declaration is only allowed at the start");
-    row("declaration not closed", "<?xml version=\"1.0\"", 0,
-        "the XML declaration is not closed");
+    row("declaration not closed", "<?xml version=\"1.0\"", 0, "the XML declaration is not closed");
     row("document type inside the document element", "<r><!DOCTYPE r></r>", 3,
         "a document type declaration is only allowed once, before the document element");
     row("document type with an internal subset", "<!DOCTYPE r [<!ENTITY x 'y'>]><r/>", 12,
         "an internal document type subset, which is not supported");
     row("document type not closed", "<!DOCTYPE r", 11, "a document type declaration is not closed");
-    row("document type with text after its identifier",
-        "<!DOCTYPE r SYSTEM \"a\" x<!-- > --><r/>", 23,
-        "a document type declaration is not closed");
+    row("document type with text after its identifier", "<!DOCTYPE r SYSTEM \"a\" x<!-- > --><r/>",
+        23, "a document type declaration is not closed");
     row("document type's public identifier alone", "<!DOCTYPE r PUBLIC \"a\"><r/>", 22,
         "an identifier of a document type declaration is not quoted");
     row("unknown markup", "<r><!ELEMENT r></r>", 3, "unknown markup");
