@@ -93,6 +93,8 @@ wait_for 20 "the login request at the service" logins_at_least 3
 wait_for 20 "the keyring to forget the password" keyring_logged "forget: done"
 expect_equal "keyring entries of $ACCOUNT" 0 "$(keyring_entries)"
 password_never_in_file
+# The File menu gains items when the report arrives: the menu is used once it has.
+wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
 exit_from_main_menu
 expect_viewer_exit
 
