@@ -313,8 +313,15 @@ main_window_hidden() {
     window_not_visible "$MAIN_TITLE"
 }
 
+# The main window's id. A search of the program's windows comes back empty when one of them
+# (a box, the alert) goes while it runs, so it is asked again for up to 10 s; empty after that.
 main_window() {
-    visible_windows "$MAIN_TITLE" | head -n 1
+    local window deadline=$(($(date +%s%N) + 10 * 1000000000))
+    until window=$(visible_windows "$MAIN_TITLE" | head -n 1) && [[ -n "$window" ]]; do
+        (($(date +%s%N) < deadline)) || return 0
+        sleep 0.1
+    done
+    echo "$window"
 }
 
 root_window() {
