@@ -202,20 +202,21 @@ QString IniFile::valueOf(QByteArrayView storedText) {
 }
 
 IniSnapshot IniFile::snapshot() const {
-    IniSnapshot snapshot;
     const std::optional<QByteArray> data = fileContent(m_path);
     if (!data)
-        return snapshot;
+        return {};
+    IniSnapshot snapshot(*data);
+    const QList<Line> lines = splitLines(*data);
+    snapshot.reserve(lines.size());
     QString section;
     bool inSection = false;
-    for (const Line &line : splitLines(*data)) {
+    for (const Line &line : lines) {
         const ParsedLine parsed = parseLine(*data, line);
         if (parsed.kind == ParsedLine::Section) {
             section = parsed.name;
             inSection = true;
         } else if (parsed.kind == ParsedLine::Key && inSection) {
-            snapshot.addKey(section, parsed.name,
-                            data->sliced(parsed.equals + 1, line.end - parsed.equals - 1));
+            snapshot.addKey(section, parsed.name, parsed.equals + 1, line.end - parsed.equals - 1);
         }
     }
     return snapshot;

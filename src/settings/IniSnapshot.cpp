@@ -2,14 +2,21 @@
 
 #include "settings/IniFile.h"
 
-IniSnapshot::Name IniSnapshot::nameOf(const QString &section, const QString &key) {
-    return {IniFile::nameAsRead(section).toCaseFolded(), IniFile::nameAsRead(key).toCaseFolded()};
+QString IniSnapshot::nameOf(const QString &section, const QString &key) {
+    const QString sectionName = IniFile::nameAsRead(section);
+    const QString keyName = IniFile::nameAsRead(key);
+    QString name;
+    name.reserve(sectionName.size() + 1 + keyName.size());
+    name.append(sectionName).append(u'\n').append(keyName);
+    return std::move(name).toCaseFolded();
 }
 
-void IniSnapshot::addKey(const QString &section, const QString &key, const QByteArray &storedText) {
-    const Name name = nameOf(section, key);
+void IniSnapshot::addKey(const QString &section, const QString &key, qsizetype textBegin,
+                         qsizetype textLength) {
+    const QString name = nameOf(section, key);
     if (!m_storedTexts.contains(name))
-        m_storedTexts.insert(name, storedText);
+        m_storedTexts.insert(name,
+                             QByteArray::fromRawData(m_file.constData() + textBegin, textLength));
 }
 
 void IniSnapshot::setKey(const QString &section, const QString &key, const QByteArray &storedText) {

@@ -3,16 +3,24 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <utility>
 
 // The keys of a settings file as one reading of it found them, for many lookups without
 // reading the file again. Sections and keys are matched without regard to case; the first key
 // line of a name counts, as in IniFile.
 class IniSnapshot {
 public:
-    // Records a key line's stored text (the bytes after "="); a later line of the same section
-    // and key is ignored.
-    void addKey(const QString &section, const QString &key, const QByteArray &storedText);
+    IniSnapshot() = default;
+    // A snapshot of the file that holds these bytes; the stored texts of its keys are read
+    // from them without a copy each.
+    explicit IniSnapshot(const QByteArray &file)
+        : m_file(file) {}
+
+    // Makes room for this many keys.
+    void reserve(qsizetype keys) { m_storedTexts.reserve(keys); }
+    // Records a key line's stored text, the bytes of the file from textBegin on (after "=");
+    // a later line of the same section and key is ignored.
+    void addKey(const QString &section, const QString &key, qsizetype textBegin,
+                qsizetype textLength);
     // Replaces the key's stored text, as a write of it does.
     void setKey(const QString &section, const QString &key, const QByteArray &storedText);
 
@@ -23,8 +31,11 @@ public:
     bool holds(const QString &section, const QString &key, const QByteArray &storedText) const;
 
 private:
-    using Name = std::pair<QString, QString>;
-    static Name nameOf(const QString &section, const QString &key);
+    // Section and key as they are matched, in one string: case folded, with a line break
+    // between them, which neither can hold.
+    static QString nameOf(const QString &section, const QString &key);
 
-    QHash<Name, QByteArray> m_storedTexts;
+    // Never changed, so that the stored texts taken from it stay valid.
+    QByteArray m_file;
+    QHash<QString, QByteArray> m_storedTexts;
 };

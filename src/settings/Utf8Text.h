@@ -8,6 +8,12 @@
 // is a character of the text and stays. (Only the file itself may start with a byte-order
 // mark, and the reader skips that one.) Bytes that are not UTF-8 become replacement characters.
 inline QString utf8Text(QByteArrayView bytes) {
+    // Most names and values are ASCII, which needs no decoder.
+    bool ascii = true;
+    for (const char byte : bytes)
+        ascii &= static_cast<unsigned char>(byte) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
