@@ -14,6 +14,9 @@ inline QString utf8Text(QByteArrayView bytes) {
         ascii &= static_cast<unsigned char>(byte) < 0x80;
     if (ascii)
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: an incomplete sequence at the end becomes replacement characters too, rather
+    // than being kept back for more bytes that never come.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }

@@ -96,6 +96,11 @@ void TestIniFile::valueText_data() {
         << QByteArray("[A]\nj=1\n[B]\nk=2\n[a]\nk=3\n") << QStringLiteral("3");
     QTest::newRow("utf-8") << QStringLiteral("[A]\nk=Grüße\n").toUtf8() << QStringLiteral("Grüße");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nk=v\n") << QStringLiteral("v");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("[A]\nk=a\x84"
+                                                            "b\n")
+                                              << QStringLiteral("a\uFFFDb");
+    QTest::newRow("UTF-8 cut short at the end")
+        << QByteArray("[A]\nk=a\xF0\x9F\r\n") << QStringLiteral("a\uFFFD\uFFFD");
     QTest::newRow("U+FEFF starting a value")
         << QByteArray("[A]\nk=\xEF\xBB\xBFv\n") << QStringLiteral("\uFEFFv");
     QTest::newRow("U+FEFF after the file's byte order mark")
