@@ -27,20 +27,30 @@ struct Line {
     qsizetype next = 0;
 };
 
-QList<Line> splitLines(const QByteArray &data) {
-    QList<Line> lines;
-    qsizetype pos = 0;
-    while (pos < data.size()) {
-        const qsizetype nl = data.indexOf('\n', pos);
-        Line line;
-        line.begin = pos;
-        line.next = nl < 0 ? data.size() : nl + 1;
-        line.end = nl < 0 ? data.size() : nl;
-        if (line.end > line.begin && data[line.end - 1] == '\r')
-            --line.end;
-        lines.append(line);
+// The line that starts at pos.
+Line lineAt(const QByteArray &data, qsizetype pos) {
+    const qsizetype nl = data.indexOf('\n', pos);
+    Line line;
+    line.begin = pos;
+    line.next = nl < 0 ? data.size() : nl + 1;
+    line.end = nl < 0 ? data.size() : nl;
+    if (line.end > line.begin && data[line.end - 1] == '\r')
+        --line.end;
+    return line;
+}
+
+// Calls visit(line) for every line of data, in order, without keeping a list of them.
+template <typename Visit> void forEachLine(const QByteArray &data, Visit visit) {
+    for (qsizetype pos = 0; pos < data.size();) {
+        const Line line = lineAt(data, pos);
+        visit(line);
         pos = line.next;
     }
+}
+
+QList<Line> splitLines(const QByteArray &data) {
+    QList<Line> lines;
+    forEachLine(data, [&lines](const Line &line) { lines.append(line); });
     return lines;
 }
 
@@ -206,11 +216,10 @@ IniSnapshot IniFile::snapshot() const {
     if (!data)
         return {};
     IniSnapshot snapshot(*data);
-    const QList<Line> lines = splitLines(*data);
-    snapshot.reserve(lines.size());
+    snapshot.reserve(data->count('\n') + 1);
     QString section;
     bool inSection = false;
-    for (const Line &line : lines) {
+    forEachLine(*data, [&](const Line &line) {
         const ParsedLine parsed = parseLine(*data, line);
         if (parsed.kind == ParsedLine::Section) {
             section = parsed.name;
@@ -218,7 +227,7 @@ IniSnapshot IniFile::snapshot() const {
         } else if (parsed.kind == ParsedLine::Key && inSection) {
             snapshot.addKey(section, parsed.name, parsed.equals + 1, line.end - parsed.equals - 1);
         }
-    }
+    });
     return snapshot;
 }
 

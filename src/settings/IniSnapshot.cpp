@@ -2,18 +2,18 @@
 
 #include "settings/IniFile.h"
 
-QString IniSnapshot::nameOf(const QString &section, const QString &key) {
+QByteArray IniSnapshot::nameOf(const QString &section, const QString &key) {
     const QString sectionName = IniFile::nameAsRead(section);
     const QString keyName = IniFile::nameAsRead(key);
     QString name;
     name.reserve(sectionName.size() + 1 + keyName.size());
     name.append(sectionName).append(u'\n').append(keyName);
-    return std::move(name).toCaseFolded();
+    return std::move(name).toCaseFolded().toUtf8();
 }
 
 void IniSnapshot::addKey(const QString &section, const QString &key, qsizetype textBegin,
                          qsizetype textLength) {
-    const QString name = nameOf(section, key);
+    const QByteArray name = nameOf(section, key);
     if (!m_storedTexts.contains(name))
         m_storedTexts.insert(name,
                              QByteArray::fromRawData(m_file.constData() + textBegin, textLength));

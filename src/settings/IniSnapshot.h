@@ -32,10 +32,10 @@ public:
 
 private:
     // Section and key as they are matched, in one string: case folded, with a line break
-    // between them, which neither can hold.
-    static QString nameOf(const QString &section, const QString &key);
+    // between them, which neither can hold; UTF-8, which keeps the index small.
+    static QByteArray nameOf(const QString &section, const QString &key);
 
     // Never changed, so that the stored texts taken from it stay valid.
     QByteArray m_file;
-    QHash<QString, QByteArray> m_storedTexts;
+    QHash<QByteArray, QByteArray> m_storedTexts;
 };
