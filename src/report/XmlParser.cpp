@@ -216,7 +216,9 @@ char *Parser::text(char *at) {
         return cursor;
     if (atDocumentLevel())
         fail(cursor, "text outside the document element");
-    // The text ends at the NUL that ends the buffer, if not before.
+    // From the start again: a CR among the leading blanks needs resolving too. The text ends at
+    // the NUL that ends the buffer, if not before.
+    cursor = at;
     while (!is(*cursor, TextStop))
         ++cursor;
     quint32 length = 0;

@@ -84,6 +84,8 @@ void TestXmlParser::readsNodes_data() {
     QTest::newRow("line ends in text, CDATA and comments")
         << QByteArray("<r>a\r\nb\rc<![CDATA[d\r\ne&amp;]]><!--f\rg--></r>")
         << "D{E r=\"a\nb\nc\"{C=\"d\ne&amp;\" M=\"f\ng\"}}";
+    QTest::newRow("line end among the blanks a text begins with")
+        << QByteArray("<r><a/>\r x<b/>\r\n\ty</r>") << "D{E r{E a T=\"\n x\" E b T=\"\n\ty\"}}";
     QTest::newRow("CDATA alone and empty")
         << QByteArray("<r><a><![CDATA[]]></a><b><![CDATA[<x> & y]]></b></r>")
         << "D{E r{E a{C} E b{C=\"<x> & y\"}}}";
