@@ -15,7 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(response header xml ini cipher urldecode updateinfo minisign devserver)
+# Every target has its seed corpus, so the corpus folders name the targets.
+targets=($(cd tests/fuzz/corpus && ls -d -- */ | tr -d /))
 target=${1:-}
 seconds=${2:-60}
 if [[ ! " ${targets[*]} " == *" $target "* ]] || [[ ! $seconds =~ ^[0-9]+$ ]]; then

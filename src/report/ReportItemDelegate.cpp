@@ -94,10 +94,10 @@ const ReportItemDelegate::RunOnLayout &ReportItemDelegate::runOnLayout(const QMo
     m_layoutKey = key;
     m_layout = RunOnLayout();
     // Only a text too wide for its own column runs on.
-    const QStyleOptionViewItem own = spanOption({}, source, source.column());
+    const QStyleOptionViewItem own = spanOption(source, source.column());
     if (own.fontMetrics.horizontalAdvance(own.text) <= textRect(own).width())
         return m_layout;
-    const QStyleOptionViewItem span = spanOption({}, source, lastColumn);
+    const QStyleOptionViewItem span = spanOption(source, lastColumn);
     m_layout.runsOn = true;
     m_layout.textRect = textRect(span);
     m_layout.elidedText =
@@ -105,14 +105,11 @@ const ReportItemDelegate::RunOnLayout &ReportItemDelegate::runOnLayout(const QMo
     return m_layout;
 }
 
-QStyleOptionViewItem ReportItemDelegate::spanOption(const QStyleOptionViewItem &option,
-                                                    const QModelIndex &source,
+QStyleOptionViewItem ReportItemDelegate::spanOption(const QModelIndex &source,
                                                     int lastColumn) const {
-    QStyleOptionViewItem span = option;
-    if (!span.widget) {
-        span.initFrom(m_view);
-        span.widget = m_view;
-    }
+    QStyleOptionViewItem span;
+    span.initFrom(m_view);
+    span.widget = m_view;
     initStyleOption(&span, source);
     span.rect = spanRect(source, lastColumn);
     return span;

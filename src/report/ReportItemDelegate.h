@@ -53,8 +53,7 @@ private:
     QRect spanRect(const QModelIndex &source, int lastColumn) const;
     const RunOnLayout &runOnLayout(const QModelIndex &source, int lastColumn) const;
     // source's style options, laid out over the columns from its own to lastColumn.
-    QStyleOptionViewItem spanOption(const QStyleOptionViewItem &option, const QModelIndex &source,
-                                    int lastColumn) const;
+    QStyleOptionViewItem spanOption(const QModelIndex &source, int lastColumn) const;
     QRect textRect(const QStyleOptionViewItem &option) const;
     void paintRunOn(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                     const QModelIndex &source, const RunOnLayout &layout) const;

@@ -84,7 +84,7 @@ XmlNode XmlDocument::document() const {
 }
 
 XmlNode XmlDocument::documentElement() const {
-    XmlNode node = document() ? document().firstChild() : XmlNode();
+    XmlNode node = document().firstChild();
     while (node && !node.isElement())
         node = node.nextSibling();
     return node;

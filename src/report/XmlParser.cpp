@@ -114,8 +114,10 @@ private:
 
     [[noreturn]] void fail(const char *at, const char *what) const;
     bool startsWith(const char *at, std::string_view prefix) const;
-    const char *find(const char *from, std::string_view what) const;
+    char *find(char *from, std::string_view what) const;
     char *skipSpace(char *at) const;
+    // The end of the name that starts at at, in the text the parser may write.
+    static char *nameEnd(char *at) { return at + (XmlParser::nameEnd(at) - at); }
     quint32 offset(const char *at) const { return quint32(at - m_text); }
 
     void reserveNodes();
@@ -156,7 +158,7 @@ bool Parser::startsWith(const char *at, std::string_view prefix) const {
            std::memcmp(at, prefix.data(), prefix.size()) == 0;
 }
 
-const char *Parser::find(const char *from, std::string_view what) const {
+char *Parser::find(char *from, std::string_view what) const {
     const std::string_view rest(from, size_t(m_end - from));
     const size_t found = rest.find(what);
     return found == std::string_view::npos ? nullptr : from + found;
@@ -204,10 +206,10 @@ void Parser::reserveNodes() {
 char *Parser::declaration(char *at) {
     if (!startsWith(at, "<?xml") || at + 5 == m_end || !(isSpace(at[5]) || at[5] == '?'))
         return at;
-    const char *end = find(at + 5, "?>");
+    char *end = find(at + 5, "?>");
     if (!end)
         fail(at, "the XML declaration is not closed");
-    return const_cast<char *>(end) + 2;
+    return end + 2;
 }
 
 char *Parser::text(char *at) {
@@ -274,7 +276,7 @@ char *Parser::startTag(char *at) {
         m_seenDocumentElement = true;
     }
     const quint32 index = addNode(Kind::Element, name, name, 0);
-    char *cursor = const_cast<char *>(XmlParser::nameEnd(name));
+    char *cursor = nameEnd(name);
     for (;;) {
         char *afterPrevious = cursor;
         cursor = skipSpace(cursor);
@@ -298,7 +300,7 @@ char *Parser::startTag(char *at) {
 char *Parser::attribute(char *at) {
     if (!isNameStart(*at))
         fail(at, "an attribute name begins with a character names cannot begin with");
-    char *cursor = skipSpace(const_cast<char *>(XmlParser::nameEnd(at)));
+    char *cursor = skipSpace(nameEnd(at));
     if (cursor == m_end || *cursor != '=')
         fail(cursor, "an attribute has no value");
     cursor = skipSpace(cursor + 1);
@@ -316,7 +318,7 @@ char *Parser::attribute(char *at) {
 char *Parser::endTag(char *at) {
     if (atDocumentLevel())
         fail(at, "an end tag without its start tag");
-    const char *name = at + 2;
+    char *name = at + 2;
     const char *openName = m_text + m_tree.nodes[m_open.back().index].nameAt;
     while (isNameChar(*openName) && *openName == *name) {
         ++openName;
@@ -324,7 +326,7 @@ char *Parser::endTag(char *at) {
     }
     if (isNameChar(*openName) || isNameChar(*name))
         fail(at, "the end tag does not match the start tag");
-    char *cursor = skipSpace(const_cast<char *>(name));
+    char *cursor = skipSpace(name);
     if (cursor == m_end || *cursor != '>')
         fail(cursor, "an end tag is not closed");
     m_open.pop_back();
@@ -346,7 +348,7 @@ char *Parser::cdata(char *at) {
 char *Parser::delimited(char *at, std::string_view opening, std::string_view closing, Kind kind,
                         const char *unclosed) {
     char *content = at + opening.size();
-    auto *end = const_cast<char *>(find(content, closing));
+    char *end = find(content, closing);
     if (!end)
         fail(at, unclosed);
     addNode(kind, nullptr, content, resolveText(content, end, false));
@@ -361,7 +363,7 @@ char *Parser::documentType(char *at) {
     char *cursor = at + 9;
     if (cursor == m_end || !isSpace(*cursor) || !isNameStart(*(cursor = skipSpace(cursor))))
         fail(cursor, "a document type declaration without a name");
-    cursor = skipSpace(const_cast<char *>(XmlParser::nameEnd(cursor)));
+    cursor = skipSpace(nameEnd(cursor));
     const int literals = startsWith(cursor, "SYSTEM") ? 1 : startsWith(cursor, "PUBLIC") ? 2 : 0;
     if (literals > 0)
         cursor += 6;
@@ -389,7 +391,7 @@ char *Parser::processingInstruction(char *at) {
     char *target = at + 2;
     if (!isNameStart(*target))
         fail(target, "a processing instruction has no target");
-    char *cursor = const_cast<char *>(XmlParser::nameEnd(target));
+    char *cursor = nameEnd(target);
     const std::string_view name(target, size_t(cursor - target));
     if (name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
         (name[2] | 0x20) == 'l')
@@ -397,11 +399,11 @@ char *Parser::processingInstruction(char *at) {
     if (cursor != m_end && !isSpace(*cursor) && !startsWith(cursor, "?>"))
         fail(cursor, "a processing instruction's target is not followed by white space");
     char *content = skipSpace(cursor);
-    const char *end = find(content, "?>");
+    char *end = find(content, "?>");
     if (!end)
         fail(at, "a processing instruction is not closed");
     addNode(Kind::ProcessingInstruction, target, content, quint32(end - content));
-    return const_cast<char *>(end) + 2;
+    return end + 2;
 }
 
 // Resolves line ends, and references when asked to, in place; returns the new length.

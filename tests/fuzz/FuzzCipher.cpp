@@ -4,7 +4,6 @@
 
 #include "BuildConfig.h"
 #include "FuzzCheck.h"
-#include "FuzzEnvironment.h"
 #include "settings/StringCipher.h"
 
 #include <QByteArray>
@@ -66,11 +65,6 @@ void checkCipher(const StringCipher &cipher, char base, const QByteArray &input)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    startFuzzApplication(FuzzApplication::Core);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));

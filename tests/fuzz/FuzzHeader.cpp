@@ -6,7 +6,6 @@
 // is not one text), and the same as text and as bytes.
 
 #include "FuzzCheck.h"
-#include "FuzzEnvironment.h"
 #include "ResponseRules.h"
 #include "report/XmlDocument.h"
 #include "report/XmlDocumentError.h"
@@ -47,24 +46,14 @@ void checkField(XmlNode parent, const char *name) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    startFuzzApplication(FuzzApplication::Core);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     checkTranscoding(body);
 
     XmlDocument document;
     document.setActive(true);
-    try {
-        document.load(body);
-    } catch (const XmlDocumentError &) {
-        fuzzRequire(!document.hasNodes() && !document.documentElement(),
-                    "a body that cannot be read leaves the document empty");
+    if (!readResponse(document, body))
         return 0;
-    }
     int elements = 0;
     for (XmlNode node = document.document().firstChild(); node; node = node.nextSibling())
         elements += node.isElement() ? 1 : 0;

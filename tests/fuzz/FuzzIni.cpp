@@ -305,11 +305,6 @@ void Run::checkTypedSettings(const QByteArray &input) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    startFuzzApplication(FuzzApplication::Core);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
     static const QString path = fuzzScratchFolder() + QStringLiteral("/vantiro.ini");

@@ -159,12 +159,8 @@ void Stage::respond(const QByteArray &body) {
     checkTranscoding(body);
     XmlDocument document;
     document.setActive(true);
-    try {
-        document.load(body);
-    } catch (const XmlDocumentError &) {
-        fuzzRequire(!document.hasNodes(), "a body that cannot be read leaves the document empty");
+    if (!readResponse(document, body))
         return;
-    }
     using P = XmlFields::Presence;
     try {
         const XmlNode header = XmlFields::header(document);

@@ -118,11 +118,6 @@ void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    startFuzzApplication(FuzzApplication::Core);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const UpdateInfoFile info = UpdateInfoFile::parse(input);

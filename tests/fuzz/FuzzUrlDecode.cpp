@@ -4,7 +4,6 @@
 
 #include "BuildConfig.h"
 #include "FuzzCheck.h"
-#include "FuzzEnvironment.h"
 #include "PercentEncoding.h"
 #include "core/CodePageText.h"
 #include "report/UrlDecode.h"
@@ -53,11 +52,6 @@ QByteArray escapedEveryByte(const QByteArray &bytes) {
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    startFuzzApplication(FuzzApplication::Core);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));

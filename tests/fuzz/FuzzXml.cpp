@@ -7,10 +7,10 @@
 // than pugixml does: XML it does not take (a NUL character, text outside the document element,
 // a reference to a character XML does not allow, "<" in an attribute value, an internal
 // document type subset, an XML declaration other than at the start, attributes not apart).
-// A text the program refuses leaves its document empty.
+// A text the program refuses leaves its document empty (readResponse).
 
 #include "FuzzCheck.h"
-#include "FuzzEnvironment.h"
+#include "ResponseRules.h"
 #include "report/XmlDocument.h"
 #include "report/XmlDocumentError.h"
 
@@ -81,11 +81,6 @@ int documentElements(const pugi::xml_document &document) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    startFuzzApplication(FuzzApplication::Core);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Without a declaration naming another encoding, the program reads the body as UTF-8, as
     // it stands.
@@ -100,14 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray text = body.sliced(markLength);
 
     XmlDocument document;
-    bool read = true;
-    try {
-        document.load(body);
-    } catch (const XmlDocumentError &) {
-        read = false;
-        fuzzRequire(!document.hasNodes() && !document.document(),
-                    "a text that cannot be read leaves the document empty");
-    }
+    const bool read = readResponse(document, body);
 
     pugi::xml_document expected;
     const unsigned options =

@@ -56,3 +56,14 @@ void checkTranscoding(const QByteArray &body) {
                QStringLiteral(" instead of ") + fuzzShow(expected);
     });
 }
+
+bool readResponse(XmlDocument &document, const QByteArray &body) {
+    try {
+        document.load(body);
+        return true;
+    } catch (const XmlDocumentError &) {
+        fuzzRequire(!document.hasNodes() && !document.document() && !document.documentElement(),
+                    "a body that cannot be read leaves the document empty");
+        return false;
+    }
+}

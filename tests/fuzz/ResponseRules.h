@@ -6,7 +6,9 @@
 #include <QByteArrayView>
 #include <optional>
 
-// The rules of the response document, stated on their own for the response and header
+class XmlDocument;
+
+// The rules of the response document, stated on their own for the response, header and xml
 // targets to check the program's readers against.
 
 // The first child element of parent with exactly this name, or a null node.
@@ -21,3 +23,7 @@ std::optional<QByteArrayView> documentedFieldText(XmlNode element);
 // the system converts, a body whose declaration names another is refused, and the 8-bit
 // conversion gives what QStringDecoder gives.
 void checkTranscoding(const QByteArray &body);
+
+// Loads body into document, true when it could be read. A body that cannot be read must leave
+// the document empty: no nodes, no document node, no document element.
+bool readResponse(XmlDocument &document, const QByteArray &body);
