@@ -62,8 +62,8 @@ bool isBlank(QChar ch) {
     return ch == u' ' || ch == u'\t';
 }
 
-// Narrows [begin, end) of data to exclude surrounding blanks.
-void trimBlanks(const QByteArray &data, qsizetype &begin, qsizetype &end) {
+// Narrows [begin, end) of text (bytes of the file, or a name) to exclude surrounding blanks.
+template <typename Text> void trimBlanks(const Text &data, qsizetype &begin, qsizetype &end) {
     while (begin < end && isBlank(data[begin]))
         ++begin;
     while (end > begin && isBlank(data[end - 1]))
@@ -182,20 +182,14 @@ IniFile::IniFile(QString path)
 QString IniFile::nameAsRead(const QString &name) {
     qsizetype begin = 0;
     qsizetype end = name.size();
-    while (begin < end && isBlank(name[begin]))
-        ++begin;
-    while (end > begin && isBlank(name[end - 1]))
-        --end;
+    trimBlanks(name, begin, end);
     return begin == 0 && end == name.size() ? name : name.sliced(begin, end - begin);
 }
 
 QString IniFile::valueOf(QByteArrayView storedText) {
     qsizetype begin = 0;
     qsizetype end = storedText.size();
-    while (begin < end && isBlank(storedText[begin]))
-        ++begin;
-    while (end > begin && isBlank(storedText[end - 1]))
-        --end;
+    trimBlanks(storedText, begin, end);
     if (end - begin >= 2 && (storedText[begin] == '"' || storedText[begin] == '\'') &&
         storedText[end - 1] == storedText[begin]) {
         ++begin;
