@@ -2,6 +2,7 @@
 
 #include "settings/FileReplacement.h"
 #include "settings/IniFileError.h"
+#include "settings/IniLine.h"
 #include "settings/IniSnapshot.h"
 #include "settings/SettingsLog.h"
 #include "settings/Utf8Text.h"
@@ -19,108 +20,16 @@
 
 namespace {
 
-// One line of the file as byte offsets: [begin, end) is the text without its line break,
-// next is where the following line starts (end of data for the last line).
-struct Line {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-
-// The line that starts at pos.
-Line lineAt(const QByteArray &data, qsizetype pos) {
-    const qsizetype nl = data.indexOf('\n', pos);
-    Line line;
-    line.begin = pos;
-    line.next = nl < 0 ? data.size() : nl + 1;
-    line.end = nl < 0 ? data.size() : nl;
-    if (line.end > line.begin && data[line.end - 1] == '\r')
-        --line.end;
-    return line;
-}
-
-// Calls visit(line) for every line of data, in order, without keeping a list of them.
-template <typename Visit> void forEachLine(const QByteArray &data, Visit visit) {
-    for (qsizetype pos = 0; pos < data.size();) {
-        const Line line = lineAt(data, pos);
-        visit(line);
-        pos = line.next;
-    }
-}
-
-QList<Line> splitLines(const QByteArray &data) {
-    QList<Line> lines;
-    forEachLine(data, [&lines](const Line &line) { lines.append(line); });
-    return lines;
-}
-
-bool isBlank(char ch) {
-    return ch == ' ' || ch == '\t';
-}
-
-bool isBlank(QChar ch) {
-    return ch == u' ' || ch == u'\t';
-}
-
-// Narrows [begin, end) of text (bytes of the file, or a name) to exclude surrounding blanks.
-template <typename Text> void trimBlanks(const Text &data, qsizetype &begin, qsizetype &end) {
-    while (begin < end && isBlank(data[begin]))
-        ++begin;
-    while (end > begin && isBlank(data[end - 1]))
-        --end;
-}
-
-QString textOf(const QByteArray &data, qsizetype begin, qsizetype end) {
-    trimBlanks(data, begin, end);
-    return utf8Text(QByteArrayView(data.constData() + begin, end - begin));
-}
-
-// What a line of the file is: a section header "[name]", a key line "key=value", or anything
-// else (comments starting with ";", blank lines, text without "=") that is kept but not used.
-struct ParsedLine {
-    enum Kind { Other, Section, Key } kind = Other;
-    QString name;
-    qsizetype equals = -1; // offset of "=" in a key line
-};
-
-ParsedLine parseLine(const QByteArray &data, const Line &line) {
-    ParsedLine parsed;
-    qsizetype begin = line.begin;
-    qsizetype end = line.end;
-    // A byte order mark at the very start of the file is not part of the first line's text.
-    if (begin == 0 && data.startsWith("\xEF\xBB\xBF"))
-        begin += 3;
-    trimBlanks(data, begin, end);
-    if (begin == end || data[begin] == ';')
-        return parsed;
-    if (data[begin] == '[') {
-        const qsizetype close = data.lastIndexOf(']', end - 1);
-        if (close > begin) {
-            parsed.kind = ParsedLine::Section;
-            parsed.name = textOf(data, begin + 1, close);
-        }
-        return parsed;
-    }
-    const qsizetype equals = data.indexOf('=', begin);
-    if (equals < 0 || equals >= end)
-        return parsed;
-    parsed.kind = ParsedLine::Key;
-    parsed.name = textOf(data, begin, equals);
-    parsed.equals = equals;
-    return parsed;
-}
-
-bool sameName(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+bool sameName(QByteArrayView nameInFile, const QString &name) {
+    return utf8Text(nameInFile).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 // Where a key stands in the file. Several sections of the same name count as one section, in
 // file order: the first key line of that name in any of them is the key.
 struct KeyLocation {
     bool sectionFound = false;
-    qsizetype insertAt = -1;     // after the last key line of the first such section
-    std::optional<Line> keyLine; // the key's line, when present
-    qsizetype equals = -1;       // offset of its "="
+    qsizetype insertAt = -1;        // after the last key line of the first such section
+    std::optional<IniLine> keyLine; // the key's line, when present
 };
 
 KeyLocation locate(const QByteArray &data, const QString &askedSection, const QString &askedKey) {
@@ -130,24 +39,21 @@ KeyLocation locate(const QByteArray &data, const QString &askedSection, const QS
     KeyLocation found;
     bool inSection = false;
     bool inFirstSection = false;
-    for (const Line &line : splitLines(data)) {
-        const ParsedLine parsed = parseLine(data, line);
-        if (parsed.kind == ParsedLine::Section) {
-            inSection = sameName(parsed.name, section);
+    forEachIniLine(data, [&](const IniLine &line) {
+        if (line.kind == IniLine::Section) {
+            inSection = sameName(line.name, section);
             inFirstSection = inSection && !found.sectionFound;
             if (inFirstSection) {
                 found.sectionFound = true;
                 found.insertAt = line.next;
             }
-        } else if (parsed.kind == ParsedLine::Key && inSection) {
+        } else if (line.kind == IniLine::Key && inSection) {
             if (inFirstSection)
                 found.insertAt = line.next;
-            if (!found.keyLine && sameName(parsed.name, key)) {
+            if (!found.keyLine && sameName(line.name, key))
                 found.keyLine = line;
-                found.equals = parsed.equals;
-            }
         }
-    }
+    });
     return found;
 }
 
@@ -182,14 +88,14 @@ IniFile::IniFile(QString path)
 QString IniFile::nameAsRead(const QString &name) {
     qsizetype begin = 0;
     qsizetype end = name.size();
-    trimBlanks(name, begin, end);
+    IniLine::trimBlanks(name, begin, end);
     return begin == 0 && end == name.size() ? name : name.sliced(begin, end - begin);
 }
 
 QString IniFile::valueOf(QByteArrayView storedText) {
     qsizetype begin = 0;
     qsizetype end = storedText.size();
-    trimBlanks(storedText, begin, end);
+    IniLine::trimBlanks(storedText, begin, end);
     if (end - begin >= 2 && (storedText[begin] == '"' || storedText[begin] == '\'') &&
         storedText[end - 1] == storedText[begin]) {
         ++begin;
@@ -207,22 +113,7 @@ QString IniFile::valueOf(QByteArrayView storedText) {
 
 IniSnapshot IniFile::snapshot() const {
     const std::optional<QByteArray> data = fileContent(m_path);
-    if (!data)
-        return {};
-    IniSnapshot snapshot(*data);
-    snapshot.reserve(data->count('\n') + 1);
-    QString section;
-    bool inSection = false;
-    forEachLine(*data, [&](const Line &line) {
-        const ParsedLine parsed = parseLine(*data, line);
-        if (parsed.kind == ParsedLine::Section) {
-            section = parsed.name;
-            inSection = true;
-        } else if (parsed.kind == ParsedLine::Key && inSection) {
-            snapshot.addKey(section, parsed.name, parsed.equals + 1, line.end - parsed.equals - 1);
-        }
-    });
-    return snapshot;
+    return data ? IniSnapshot(*data) : IniSnapshot();
 }
 
 QString IniFile::readValue(const QString &section, const QString &key,
@@ -233,8 +124,7 @@ QString IniFile::readValue(const QString &section, const QString &key,
     const KeyLocation where = locate(*data, section, key);
     if (!where.keyLine)
         return fallback;
-    return valueOf(
-        QByteArrayView(*data).sliced(where.equals + 1, where.keyLine->end - where.equals - 1));
+    return valueOf(where.keyLine->storedText(*data));
 }
 
 void IniFile::refuse(const char *why, int error) const {
@@ -283,7 +173,7 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
     const KeyLocation where = locate(data, section, key);
     QByteArray updated;
     if (where.keyLine) {
-        updated = data.left(where.equals + 1) + valueBytes + data.mid(where.keyLine->end);
+        updated = data.left(where.keyLine->equals + 1) + valueBytes + data.mid(where.keyLine->end);
     } else {
         QByteArray added;
         qsizetype at = data.size();

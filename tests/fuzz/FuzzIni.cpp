@@ -202,9 +202,14 @@ void Run::checkReads() {
     checkEveryKey("every key reads as the file's rules say");
     for (const Name &name : m_documented.names().mid(0, MaxNamesRead)) {
         const Name missing{name.first, name.second + QStringLiteral("\x02missing")};
-        if (m_documented.value(missing) == sentinel)
+        if (m_documented.value(missing) == sentinel) {
             requireText(m_file.readValue(missing.first, missing.second, sentinel) == sentinel,
                         "a missing key reads as the fallback", [&] { return shownName(missing); });
+            fuzzRequire(m_file.snapshot().value(missing.first, missing.second, sentinel) ==
+                            sentinel,
+                        "a missing key reads as the fallback from a snapshot",
+                        [&] { return shownName(missing); });
+        }
         // Whatever the text, the typed reads take it.
         m_settings.ReadString(name.first, name.second, QString());
         qint32 number = 0;

@@ -8,6 +8,7 @@
 #include "settings/IniFile.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
+#include "settings/IniSnapshot.h"
 #include "settings/StringCipher.h"
 
 #include <QDir>
@@ -115,6 +116,10 @@ void TestIniFile::valueText_data() {
         << QByteArray("[B]\nk=v\n[A]\n") << QStringLiteral("fallback");
     QTest::newRow("line without equals") << QByteArray("[A]\nk\n") << QStringLiteral("fallback");
     QTest::newRow("bracket in name") << QByteArray("[A]x]\nk=v\n[A]\nk=w\n") << QStringLiteral("w");
+    QTest::newRow("unclosed section header is no section")
+        << QByteArray("[A]\n[B\nk=v\n") << QStringLiteral("v");
+    QTest::newRow("equals only on a later line")
+        << QByteArray("[A]\nk\n=v\n") << QStringLiteral("fallback");
 }
 
 void TestIniFile::valueText() {
@@ -122,6 +127,7 @@ void TestIniFile::valueText() {
     QFETCH(QString, expected);
     QVERIFY(writeAll(path(), content));
     QCOMPARE(IniFile(path()).readValue("A", "K", "fallback"), expected);
+    QCOMPARE(IniFile(path()).snapshot().value("A", "K", "fallback"), expected);
 }
 
 void TestIniFile::writeKeepsOtherContent_data() {

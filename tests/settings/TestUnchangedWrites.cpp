@@ -1,11 +1,13 @@
 #include "settings/IniFile.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
+#include "settings/IniSnapshot.h"
 
 #include "UnwritablePath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,20 @@ ino_t inodeOf(const QString &path) {
 
 using Write = std::function<void(IniSettings &)>;
 
+// Two sections whose "expanded" keys share the snapshot index's hash, found by trying names.
+std::pair<QString, QString> sectionsOfOneHash() {
+    QHash<quint32, QString> seen;
+    for (int i = 0; i < 10'000'000; ++i) {
+        const QString section = QStringLiteral("Site.%1").arg(i);
+        const quint32 hash = IniSnapshot::hashOf(section, QStringLiteral("expanded"));
+        const auto earlier = seen.constFind(hash);
+        if (earlier != seen.cend())
+            return {*earlier, section};
+        seen.insert(hash, section);
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Write)
@@ -53,6 +70,10 @@ private Q_SLOTS:
     void unwritableFileRefusesSameValue();
     void snapshotReadsTheFileOnce();
     void snapshotSeesItsOwnWrites();
+    void snapshotMatchesNamesAsTheFileDoes_data();
+    void snapshotMatchesNamesAsTheFileDoes();
+    void snapshotTellsApartNamesOfOneHash_data();
+    void snapshotTellsApartNamesOfOneHash();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -183,6 +204,69 @@ void TestUnchangedWrites::snapshotSeesItsOwnWrites() {
     QCOMPARE(inodeOf(m_path), inode);
     QCOMPARE(readAll(m_path), bytes);
     QVERIFY(bytes.startsWith("[Site.Shop]\nexpanded=1\n[Account]\nUsername="));
+}
+
+void TestUnchangedWrites::snapshotMatchesNamesAsTheFileDoes_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("capitals in the file") << QByteArray("[SITE.SHOP]\nEXPANDED=1\n") << "Site.Shop"
+                                          << "expanded"
+                                          << "1";
+    QTest::newRow("blanks around the asked names")
+        << QByteArray("[Site.Shop]\nexpanded=1\n") << " Site.Shop\t"
+        << "expanded "
+        << "1";
+    QTest::newRow("UTF-8 section of another case")
+        << QStringLiteral("[SITE.BÜCHER.DE]\nexpanded=1\n").toUtf8()
+        << QStringLiteral("Site.bücher.de") << "expanded"
+        << "1";
+    QTest::newRow("Kelvin sign folds to k")
+        << QByteArray("[Site.k]\nexpanded=1\n") << QStringLiteral("Site.\u212A") << "expanded"
+        << "1";
+    QTest::newRow("a first key elsewhere in the file counts")
+        << QByteArray("[Site.Shop]\nx=1\n[Other]\nexpanded=2\n[site.shop]\nexpanded=3\n"
+                      "[Site.Shop]\nexpanded=4\n")
+        << "Site.Shop"
+        << "expanded"
+        << "3";
+    QTest::newRow("a section of a longer name is another section")
+        << QByteArray("[Site.Shop2]\nexpanded=1\n") << "Site.Shop"
+        << "expanded"
+        << "none";
+}
+
+void TestUnchangedWrites::snapshotMatchesNamesAsTheFileDoes() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QVERIFY(writeAll(m_path, content));
+    QCOMPARE(IniFile(m_path).readValue(section, key, "none"), expected);
+    QCOMPARE(IniFile(m_path).snapshot().value(section, key, "none"), expected);
+}
+
+void TestUnchangedWrites::snapshotTellsApartNamesOfOneHash_data() {
+    QTest::addColumn<bool>("bothInFile");
+    QTest::newRow("one of them in the file") << false;
+    QTest::newRow("both in the file") << true;
+}
+
+void TestUnchangedWrites::snapshotTellsApartNamesOfOneHash() {
+    QFETCH(bool, bothInFile);
+    const auto [first, second] = sectionsOfOneHash();
+    QVERIFY(!first.isEmpty());
+    QByteArray file = "[" + second.toUtf8() + "]\nexpanded=1\n";
+    if (bothInFile)
+        file += "[" + first.toUtf8() + "]\nexpanded=0\n";
+    QVERIFY(writeAll(m_path, file));
+    const IniSettings::SnapshotScope snapshot(m_settings);
+    QCOMPARE(m_settings.ReadInteger(second, "expanded", 7), 1);
+    QCOMPARE(m_settings.ReadInteger(first, "expanded", 7), bothInFile ? 0 : 7);
+    // Writing the value the other name holds is a change.
+    m_settings.WriteBool(first, "expanded", true);
+    QVERIFY(readAll(m_path).contains("[" + first.toUtf8() + "]\nexpanded=1\n"));
 }
 
 int runTestUnchangedWrites(int argc, char **argv) {
