@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the program against a bare Qt window with a tree view and a tray icon built in
-# the same build folder: the time from process start until the window is mapped, under Xvfb
-# with trayer as the tray host, in interleaved runs; medians. Also the CPU time each uses in
+# the same build folder: the time from process start until the window is mapped, and until its
+# first frame is drawn into it, under Xvfb with trayer as the tray host, in interleaved runs;
+# medians. Also the CPU time each uses in
 # one idle second after that, and its anonymous resident memory.
 #
 # bench/startup/startup.sh <build folder> [runs [more program executables...]]
@@ -83,16 +84,23 @@ done
 median() { # column file
     sort -n -k"$1" "$2" | awk -v c="$1" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
 }
-line() { # label file base
-    local ms
-    ms=$(median 1 "$2")
-    printf '  %-40s %8.1f ms %6.2f x  idle CPU %5.1f ms/s  anonymous %6d KiB\n' "$1" "$ms" \
-        "$(awk -v a="$ms" -v b="$3" 'BEGIN { print a / b }')" "$(median 2 "$2")" "$(median 3 "$2")"
+ratio() { # value base
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
-b_ms=$(median 1 "$work/bare")
-printf 'start-up to window mapped, medians of %d interleaved runs under Xvfb with trayer:\n' "$runs"
-line "bare window" "$work/bare" "$b_ms"
-for v in "${!viewers[@]}"; do line "${viewers[$v]#"$build/"}" "$work/viewer$v" "$b_ms"; done
+line() { # label file
+    local mapped painted
+    mapped=$(median 1 "$2")
+    painted=$(median 2 "$2")
+    printf '  %-32s %7.1f ms %5s x  %7.1f ms %5s x  %9.1f ms/s  %8d KiB\n' "$1" \
+        "$mapped" "$(ratio "$mapped" "$b_mapped")" "$painted" "$(ratio "$painted" "$b_painted")" \
+        "$(median 3 "$2")" "$(median 4 "$2")"
+}
+b_mapped=$(median 1 "$work/bare")
+b_painted=$(median 2 "$work/bare")
+printf 'start-up, medians of %d interleaved runs under Xvfb with trayer:\n' "$runs"
+printf '  %-32s %18s  %18s  %14s  %12s\n' "" "window mapped" "first frame" "idle CPU" "anonymous"
+line "bare window" "$work/bare"
+for v in "${!viewers[@]}"; do line "${viewers[$v]#"$build/"}" "$work/viewer$v"; done
 if [[ -s "$work/errors.log" ]]; then
     echo "errors:" >&2
     cat "$work/errors.log" >&2

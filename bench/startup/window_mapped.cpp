@@ -1,13 +1,18 @@
 // Starts a program and measures the time from its start until the X server maps a top-level
-// window whose title begins with the given text; then watches it idle for a second and ends it.
+// window whose title begins with the given text, and until the program first draws into that
+// window (its first frame, as the X server sees it); then watches it idle for a second and ends
+// it.
 //
 // window_mapped <title> <program> [arguments...]
-// Prints: "<milliseconds to mapped> <CPU milliseconds while idle> <anonymous resident KiB>".
+// Prints: "<milliseconds to mapped> <milliseconds to first frame> <CPU milliseconds while idle>
+// <anonymous resident KiB>".
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include "MappedWindow.h"
+
 
 #include <chrono>
 #include <csignal>
@@ -51,6 +56,45 @@ long anonymousKilobytes(pid_t pid) {
     return -1;
 }
 
+struct Frame {
+    double mappedMs = -1;
+    double paintedMs = -1;
+};
+
+// Watches every top-level window from its creation, so that no drawing can come before the
+// watch does, until the titled window is mapped and has been drawn into.
+Frame waitForFirstFrame(Display *display, int damageEvent, const char *title,
+                        Clock::time_point start) {
+    const Clock::time_point deadline = start + std::chrono::seconds(30);
+    const auto sinceStart = [start] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    Window shown = None;
+    Frame frame;
+    pollfd watch{ConnectionNumber(display), POLLIN, 0};
+    while (frame.paintedMs < 0 && Clock::now() < deadline) {
+        while (XPending(display) > 0 && frame.paintedMs < 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify) {
+                // Freed with the window, or when the display closes.
+                XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+            } else if (event.type == MapNotify && shown == None &&
+                       bench::hasTitle(display, event.xmap.window, title)) {
+                shown = event.xmap.window;
+                frame.mappedMs = sinceStart();
+            } else if (event.type == damageEvent + XDamageNotify) {
+                const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
+                if (shown != None && notify.drawable == shown)
+                    frame.paintedMs = sinceStart();
+                XDamageSubtract(display, notify.damage, None, None);
+            }
+        }
+        poll(&watch, 1, 100);
+    }
+    return frame;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -63,6 +107,14 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+        return 2;
+    }
+    // A window can be gone before its watch is made; that is no reason to stop.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 
@@ -72,9 +124,7 @@ int main(int argc, char *argv[]) {
         execvp(argv[2], argv + 2);
         _exit(127);
     }
-    const bool mapped =
-        bench::waitForMappedWindow(display, argv[1], start + std::chrono::seconds(30)) != None;
-    const double toMapped = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const Frame frame = waitForFirstFrame(display, damageEvent, argv[1], start);
 
     // What the program does once its window is up and nothing happens.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -87,10 +137,11 @@ int main(int argc, char *argv[]) {
     int status = 0;
     waitpid(child, &status, 0);
     XCloseDisplay(display);
-    if (!mapped) {
-        std::fprintf(stderr, "no window titled \"%s\" was mapped\n", argv[1]);
+    if (frame.paintedMs < 0) {
+        std::fprintf(stderr, "no window titled \"%s\" was %s\n", argv[1],
+                     frame.mappedMs < 0 ? "mapped" : "drawn into");
         return 1;
     }
-    std::printf("%.1f %.1f %ld\n", toMapped, idleCpu, anonymous);
+    std::printf("%.1f %.1f %.1f %ld\n", frame.mappedMs, frame.paintedMs, idleCpu, anonymous);
     return 0;
 }
