@@ -5,6 +5,7 @@
 #include "core/CredentialStore.h"
 #include "core/Dialogs.h"
 #include "core/FreedMemory.h"
+#include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
 #include "report/ReportExport.h"
@@ -103,9 +104,8 @@ void TMainForm::createStatusPanels() {
 }
 
 void TMainForm::styleToolButtons(const QIcon &icon) {
+    // Refresh and Logout take their pictures with the tool bar's colours.
     ui->BtnVantiro->setIcon(icon);
-    ui->BtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    ui->BtnLogout->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
 void TMainForm::applyLayoutScale() {
@@ -149,6 +149,8 @@ void TMainForm::applyThemeColours() {
         buttonPalette.setColor(QPalette::ButtonText, caption);
         button->setPalette(buttonPalette);
     }
+    ui->BtnRefresh->setIcon(ActionIcon::icon(ActionIcon::Refresh, *style(), caption));
+    ui->BtnLogout->setIcon(ActionIcon::icon(ActionIcon::Close, *style(), caption));
     // The flat buttons show the tool bar's face through them.
     QPalette barPalette = ui->CoolBar->palette();
     barPalette.setColor(QPalette::Window, face);

@@ -1,0 +1,102 @@
+#include "look/LineIconEngine.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QtMath>
+
+LineIconEngine::LineIconEngine(ActionIcon::Action action, const QColor &colour)
+    : m_action(action)
+    , m_colour(colour) {}
+
+void LineIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+                           QIcon::State state) {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, scaledPixmap(rect.size() * scale, mode, state, scale));
+}
+
+QPixmap LineIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) {
+    return scaledPixmap(size, mode, state, 1.0);
+}
+
+QPixmap LineIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State,
+                                     qreal scale) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal side = qMin(size.width(), size.height());
+        painter.translate((size.width() - side) / 2, (size.height() - side) / 2);
+        draw(painter, side);
+    }
+    pixmap.setDevicePixelRatio(scale);
+    if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+    }
+    return pixmap;
+}
+
+QSize LineIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State) {
+    return size;
+}
+
+QIconEngine *LineIconEngine::clone() const {
+    return new LineIconEngine(m_action, m_colour);
+}
+
+QString LineIconEngine::key() const {
+    return QStringLiteral("VantiroLineIconEngine");
+}
+
+void LineIconEngine::draw(QPainter &painter, qreal side) const {
+    QPen pen(m_colour, qMax(1.5, side / 11));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    if (m_action == ActionIcon::Refresh)
+        drawRefresh(painter, side);
+    else
+        drawClose(painter, side);
+}
+
+// A circle open at the top, with an arrowhead at its end pointing on around it.
+void LineIconEngine::drawRefresh(QPainter &painter, qreal side) const {
+    const QPointF centre(side / 2, side / 2);
+    const qreal radius = side * 0.3;
+    constexpr qreal StartDegrees = 60;  // counter-clockwise from three o'clock
+    constexpr qreal SpanDegrees = -285; // drawn clockwise
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
+                  StartDegrees);
+    arc.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
+              StartDegrees, SpanDegrees);
+    painter.drawPath(arc);
+
+    // At the arc's end: the way on (clockwise tangent) and outward from the centre.
+    const qreal end = qDegreesToRadians(StartDegrees + SpanDegrees);
+    const QPointF tip = arc.currentPosition();
+    const QPointF along(std::sin(end), std::cos(end));
+    const QPointF outward(std::cos(end), -std::sin(end));
+    const qreal head = side * 0.13;
+    QPainterPath arrow;
+    arrow.moveTo(tip + along * head);
+    arrow.lineTo(tip - outward * head);
+    arrow.lineTo(tip + outward * head);
+    arrow.closeSubpath();
+    painter.setBrush(m_colour);
+    painter.drawPath(arrow);
+}
+
+// A cross.
+void LineIconEngine::drawClose(QPainter &painter, qreal side) const {
+    const qreal near = side * 0.28;
+    const qreal far = side - near;
+    painter.drawLine(QPointF(near, near), QPointF(far, far));
+    painter.drawLine(QPointF(far, near), QPointF(near, far));
+}

@@ -1,0 +1,209 @@
+#include "LooksTests.h"
+#include "MainFormFixture.h"
+
+#include "look/ActionIcon.h"
+#include "look/ThemeColors.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <utility>
+
+namespace {
+
+// The colour of the picture's opaque pixels, or an invalid colour when it has none or more than
+// one (antialiased edges, which are partly transparent, aside).
+QColor inkOf(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 250)
+                continue;
+            if (ink.isValid() && pixel.rgb() != ink.rgb())
+                return QColor();
+            ink = pixel;
+        }
+    }
+    return ink;
+}
+
+int opaquePixels(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).alpha() >= 250 ? 1 : 0;
+    }
+    return count;
+}
+
+// An icon theme in a folder of its own, with the two action icons the tool bar asks for.
+bool writeIconTheme(const QString &folder) {
+    const QString actions = folder + QStringLiteral("/vantiro-test/24x24/actions");
+    if (!QDir().mkpath(actions))
+        return false;
+    QFile index(folder + QStringLiteral("/vantiro-test/index.theme"));
+    if (!index.open(QIODevice::WriteOnly) ||
+        index.write("[Icon Theme]\nName=vantiro-test\nDirectories=24x24/actions\n\n"
+                    "[24x24/actions]\nSize=24\nType=Fixed\n") < 0)
+        return false;
+    index.close();
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGreen);
+    for (const char *name : {"view-refresh", "window-close", "dialog-close"}) {
+        if (!picture.save(actions + u'/' + QLatin1String(name) + QStringLiteral(".png")))
+            return false;
+    }
+    return true;
+}
+
+// Names an icon theme found in a folder of its own until the object goes, as a desktop does.
+class ScopedIconTheme {
+public:
+    ScopedIconTheme(const QString &folder, const QString &name)
+        : m_searchPaths(QIcon::themeSearchPaths())
+        , m_name(QIcon::themeName()) {
+        QIcon::setThemeSearchPaths({folder});
+        QIcon::setThemeName(name);
+    }
+    ~ScopedIconTheme() {
+        QIcon::setThemeName(m_name);
+        QIcon::setThemeSearchPaths(m_searchPaths);
+    }
+    ScopedIconTheme(const ScopedIconTheme &) = delete;
+    ScopedIconTheme &operator=(const ScopedIconTheme &) = delete;
+
+private:
+    QStringList m_searchPaths;
+    QString m_name;
+};
+
+} // namespace
+
+// The tool bar's Refresh and Logout pictures: drawn by the program in the caption's colour
+// when the desktop names no icon theme, the theme's own when it does.
+class TestActionIcons : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void drawnPicture_data();
+    void drawnPicture();
+    void toolButtonsReadOnTheirFace_data();
+    void toolButtonsReadOnTheirFace();
+    void themeIconsWhereTheDesktopNamesATheme();
+
+private:
+    QPalette m_originalPalette;
+};
+
+void TestActionIcons::initTestCase() {
+    m_originalPalette = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The offscreen platform names no icon theme, as a desktop without one does.
+    QVERIFY(!ActionIcon::desktopHasIconTheme());
+}
+
+void TestActionIcons::cleanupTestCase() {
+    QApplication::setPalette(m_originalPalette);
+}
+
+void TestActionIcons::drawnPicture_data() {
+    QTest::addColumn<ActionIcon::Action>("action");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("size");
+    for (const auto &[name, action] :
+         {std::pair{"refresh", ActionIcon::Refresh}, std::pair{"close", ActionIcon::Close}}) {
+        for (const QColor &colour : {QColor(Qt::black), QColor(0xe0, 0xe0, 0xe0)}) {
+            for (const int size : {16, 24, 48})
+                QTest::addRow("%s, %s, %d px", name, qPrintable(colour.name()), size)
+                    << action << colour << size;
+        }
+    }
+}
+
+void TestActionIcons::drawnPicture() {
+    QFETCH(ActionIcon::Action, action);
+    QFETCH(QColor, colour);
+    QFETCH(int, size);
+    const QIcon icon = ActionIcon::drawn(action, colour);
+    const QPixmap normal = icon.pixmap(QSize(size, size));
+    QCOMPARE(normal.size(), QSize(size, size));
+    QCOMPARE(inkOf(normal), colour);
+    // Lines of some weight on a transparent ground.
+    QVERIFY2(opaquePixels(normal) >= size, qPrintable(QString::number(opaquePixels(normal))));
+    QCOMPARE(normal.toImage().pixelColor(0, 0).alpha(), 0);
+    // Disabled, the style's dimmed form of it.
+    const QPixmap disabled = icon.pixmap(QSize(size, size), QIcon::Disabled);
+    QVERIFY(disabled.toImage() != normal.toImage());
+}
+
+void TestActionIcons::toolButtonsReadOnTheirFace_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("beforeCreation");
+    QTest::newRow("light") << lightPalette() << true;
+    QTest::newRow("dark") << darkPalette() << true;
+    QTest::newRow("light, then dark while shown") << darkPalette() << false;
+    QTest::newRow("dark, then light while shown") << lightPalette() << false;
+}
+
+void TestActionIcons::toolButtonsReadOnTheirFace() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, beforeCreation);
+    QApplication::setPalette(beforeCreation              ? palette
+                             : palette == lightPalette() ? darkPalette()
+                                                         : lightPalette());
+    MainFormFixture fixture;
+    TMainForm &window = fixture.create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    fixture.logIn();
+    if (!beforeCreation) {
+        QApplication::setPalette(palette);
+        QTRY_COMPARE(window.palette().color(QPalette::Text), palette.color(QPalette::Text));
+    }
+    for (const char *name : {"BtnRefresh", "BtnLogout"}) {
+        const QToolButton *button = fixture.control<QToolButton>(name);
+        QVERIFY(button->isEnabled());
+        const QColor face = button->palette().color(QPalette::Button);
+        const QColor ink = inkOf(button->icon().pixmap(button->iconSize()));
+        QCOMPARE(ink, button->palette().color(QPalette::ButtonText));
+        // The contrast WCAG asks of the parts of a control.
+        QVERIFY2(ThemeColors::contrast(ink, face) >= 3.0,
+                 qPrintable(name + QStringLiteral(": ") + ink.name() + QStringLiteral(" on ") +
+                            face.name()));
+    }
+}
+
+void TestActionIcons::themeIconsWhereTheDesktopNamesATheme() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeIconTheme(folder.path()));
+    // Themed icons are looked up afresh whenever the theme changes: the desktop's theme stays
+    // named until the checks are done.
+    const ScopedIconTheme theme(folder.path(), QStringLiteral("vantiro-test"));
+
+    QVERIFY(ActionIcon::desktopHasIconTheme());
+    const QIcon refresh = ActionIcon::icon(ActionIcon::Refresh, *QApplication::style(), Qt::black);
+    const QIcon close = ActionIcon::icon(ActionIcon::Close, *QApplication::style(), Qt::black);
+    QCOMPARE(refresh.name(), QStringLiteral("view-refresh"));
+    QCOMPARE(inkOf(refresh.pixmap(24, 24)), QColor(Qt::darkGreen));
+    QCOMPARE(inkOf(close.pixmap(24, 24)), QColor(Qt::darkGreen));
+}
+
+int runTestActionIcons(int argc, char **argv) {
+    TestActionIcons test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "TestActionIcons.moc"
