@@ -251,7 +251,9 @@ void TMainForm::FormCreate() {
     ui->ChkSummaryAlert->setChecked(SummaryAlert);
     ui->ChkAutoUpdateCheck->setChecked(AutoUpdateCheck);
     ProgressBar->hide();
-    CreateTreeView();
+    // The General Summary page is made when the first report arrives: it stays hidden until
+    // then, and making it is a noticeable part of the start. Exporting needs that report.
+    ui->ExportReport1->setEnabled(false);
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), false);
     ReportCount = 0;
     configureUpdateChecker();
@@ -311,6 +313,11 @@ void TMainForm::readPreferences() {
     AutoUpdateCheck = m_settings.ReadBool(SettingsSection, QStringLiteral("autoupdatecheck"), true);
 }
 
+TTreeViewForm &TMainForm::TreeViewForm() {
+    CreateTreeView();
+    return *m_treeViewForm;
+}
+
 void TMainForm::CreateTreeView() {
     if (ui->TabTreeView->layout()->count() > 0)
         return;
@@ -342,7 +349,7 @@ void TMainForm::ExportReport1Click() {
         return;
     m_exportFolder = QFileInfo(path).absolutePath();
     const QString failure =
-        ReportExport::writeFile(path, ReportExport::csv(*m_treeViewForm->model()));
+        ReportExport::writeFile(path, ReportExport::csv(*TreeViewForm().model()));
     if (!failure.isEmpty())
         m_dialogs.warning(QStringLiteral("The report could not be written to %1: %2.")
                               .arg(QDir::toNativeSeparators(path), failure));
@@ -700,6 +707,7 @@ void TMainForm::tellKeyringMissing() {
 }
 
 void TMainForm::summaryReceived(XmlNode header) {
+    CreateTreeView();
     if (XmlFields::fieldText(header, "sites", XmlFields::Presence::Required) != QLatin1String("0"))
         LoadXMLData();
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), true);
@@ -827,11 +835,13 @@ void TMainForm::setProgressPosition(int position) {
 }
 
 void TMainForm::emptyTree() {
-    m_treeViewForm->clear();
+    if (m_treeViewForm)
+        m_treeViewForm->clear();
 }
 
 void TMainForm::hideTreeView() {
-    m_treeViewForm->hide();
+    if (m_treeViewForm)
+        m_treeViewForm->hide();
 }
 
 void TMainForm::releaseXmlDoc() {

@@ -113,7 +113,8 @@ public:
     QString passwordText() const override;
 
     TCommunicatorForm &CommunicatorForm() { return *m_communicator; }
-    TTreeViewForm &TreeViewForm() { return *m_treeViewForm; }
+    // The General Summary page's tree, made now if no report has been shown yet.
+    TTreeViewForm &TreeViewForm();
     ProgressWindow &ProgressDialog() { return *m_progressDialog; }
     DesktopAlert &desktopAlert() { return *m_desktopAlert; }
     XmlDocument &XMLDoc() { return m_xmlDoc; }
