@@ -1,50 +1,12 @@
 #include "look/LineIconEngine.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QStyle>
-#include <QStyleOption>
 #include <QtMath>
 
 LineIconEngine::LineIconEngine(ActionIcon::Action action, const QColor &colour)
     : m_action(action)
     , m_colour(colour) {}
-
-void LineIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
-                           QIcon::State state) {
-    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(rect, scaledPixmap(rect.size() * scale, mode, state, scale));
-}
-
-QPixmap LineIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) {
-    return scaledPixmap(size, mode, state, 1.0);
-}
-
-QPixmap LineIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State,
-                                     qreal scale) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal side = qMin(size.width(), size.height());
-        painter.translate((size.width() - side) / 2, (size.height() - side) / 2);
-        draw(painter, side);
-    }
-    pixmap.setDevicePixelRatio(scale);
-    if (mode == QIcon::Disabled || mode == QIcon::Selected) {
-        QStyleOption option;
-        option.palette = QApplication::palette();
-        pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
-    }
-    return pixmap;
-}
-
-QSize LineIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State) {
-    return size;
-}
 
 QIconEngine *LineIconEngine::clone() const {
     return new LineIconEngine(m_action, m_colour);
@@ -54,7 +16,10 @@ QString LineIconEngine::key() const {
     return QStringLiteral("VantiroLineIconEngine");
 }
 
-void LineIconEngine::draw(QPainter &painter, qreal side) const {
+void LineIconEngine::paintPicture(QPainter &painter, const QSize &size) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(size.width(), size.height());
+    painter.translate((size.width() - side) / 2, (size.height() - side) / 2);
     QPen pen(m_colour, qMax(1.5, side / 11));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

@@ -1,29 +1,26 @@
 #pragma once
 
-#include <QIconEngine>
+#include "look/PaintedIconEngine.h"
+
 #include <QString>
 #include <memory>
 
 class QSvgRenderer;
 
-// An icon engine that renders an SVG file for each size asked, so the picture is never a
-// scaled bitmap.
-class SvgIconEngine : public QIconEngine {
+// An icon engine that renders an SVG file for each size asked.
+class SvgIconEngine : public PaintedIconEngine {
 public:
     explicit SvgIconEngine(QString fileName);
     ~SvgIconEngine() override;
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
-    // size in device pixels; the pixmap carries scale as its device pixel ratio.
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override;
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     // The usual icon sizes up to 64, for consumers that pick from a list (the window's icon on
     // X11, the tray's D-Bus item).
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override;
     QIconEngine *clone() const override;
     QString key() const override;
+
+protected:
+    void paintPicture(QPainter &painter, const QSize &size) override;
 
 private:
     QString m_fileName;

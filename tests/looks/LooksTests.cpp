@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <memory>
 
 QPalette lightPalette() {
@@ -29,9 +30,24 @@ QPalette darkPalette() {
     return palette;
 }
 
+void addPaletteRows() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("beforeCreation");
+    QTest::newRow("light") << lightPalette() << true;
+    QTest::newRow("dark") << darkPalette() << true;
+    QTest::newRow("light, then dark while shown") << darkPalette() << false;
+    QTest::newRow("dark, then light while shown") << lightPalette() << false;
+}
+
+void applyPaletteAtCreation(const QPalette &palette, bool beforeCreation) {
+    if (beforeCreation)
+        QApplication::setPalette(palette);
+    else
+        QApplication::setPalette(palette == lightPalette() ? darkPalette() : lightPalette());
+}
+
 QFont fontOfSize(qreal points) {
     QFont font = QApplication::font();
     font.setPointSizeF(points);
     return font;
 }
-

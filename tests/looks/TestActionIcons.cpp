@@ -150,20 +150,13 @@ void TestActionIcons::drawnPicture() {
 }
 
 void TestActionIcons::toolButtonsReadOnTheirFace_data() {
-    QTest::addColumn<QPalette>("palette");
-    QTest::addColumn<bool>("beforeCreation");
-    QTest::newRow("light") << lightPalette() << true;
-    QTest::newRow("dark") << darkPalette() << true;
-    QTest::newRow("light, then dark while shown") << darkPalette() << false;
-    QTest::newRow("dark, then light while shown") << lightPalette() << false;
+    addPaletteRows();
 }
 
 void TestActionIcons::toolButtonsReadOnTheirFace() {
     QFETCH(QPalette, palette);
     QFETCH(bool, beforeCreation);
-    QApplication::setPalette(beforeCreation              ? palette
-                             : palette == lightPalette() ? darkPalette()
-                                                         : lightPalette());
+    applyPaletteAtCreation(palette, beforeCreation);
     MainFormFixture fixture;
     TMainForm &window = fixture.create();
     window.show();

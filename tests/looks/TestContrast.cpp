@@ -93,7 +93,6 @@ private Q_SLOTS:
     void progressWindow();
 
 private:
-    void addPaletteRows();
     // Applies the row's palette: set before the window is made, or changed while it shows.
     void applyPalette(bool beforeCreation);
 
@@ -120,21 +119,9 @@ void TestContrast::init() {
     QApplication::setPalette(lightPalette());
 }
 
-void TestContrast::addPaletteRows() {
-    QTest::addColumn<QPalette>("palette");
-    QTest::addColumn<bool>("beforeCreation");
-    QTest::newRow("light") << lightPalette() << true;
-    QTest::newRow("dark") << darkPalette() << true;
-    QTest::newRow("light, then dark while shown") << darkPalette() << false;
-    QTest::newRow("dark, then light while shown") << lightPalette() << false;
-}
-
 void TestContrast::applyPalette(bool beforeCreation) {
     QFETCH(QPalette, palette);
-    if (beforeCreation)
-        QApplication::setPalette(palette);
-    else
-        QApplication::setPalette(palette == lightPalette() ? darkPalette() : lightPalette());
+    applyPaletteAtCreation(palette, beforeCreation);
 }
 
 void TestContrast::reportTree_data() {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QIconEngine>
+
+class QPainter;
+
+// An icon engine that paints its picture afresh for every size asked for, so that it is never a
+// scaled bitmap; the disabled and selected forms are the style's, made from it.
+class PaintedIconEngine : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    // size in device pixels (QIcon::pixmap() multiplies it by the ratio); the pixmap carries
+    // scale as its device pixel ratio.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override;
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+
+protected:
+    // Paints the picture over a transparent pixmap of this size in device pixels.
+    virtual void paintPicture(QPainter &painter, const QSize &size) = 0;
+};
