@@ -6,11 +6,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QSysInfo>
 
-#include <cerrno>
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -36,21 +33,13 @@ QString instancePath(const QString &baseName) {
            SingleInstance::instanceName(baseName, currentUserName());
 }
 
-bool processAlive(qint64 pid) {
-    if (pid <= 0)
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &baseName, QObject *parent)
     : QObject(parent)
     , m_lockPath(instancePath(baseName) + QStringLiteral(".lock"))
     , m_serverName(instancePath(baseName) + QStringLiteral(".socket"))
-    , m_lock(m_lockPath) {
-    // Age alone never makes the lock stale: the first copy keeps it for the whole run.
-    m_lock.setStaleLockTime(0);
-}
+    , m_lock(m_lockPath) {}
 
 SingleInstance::~SingleInstance() {
     if (m_server)
@@ -73,37 +62,13 @@ QString SingleInstance::instanceName(const QString &baseName, const QString &use
 bool SingleInstance::tryToRun() {
     if (m_lock.isLocked())
         return true;
-    if (takeLock()) {
+    if (m_lock.tryLock()) {
         startServer();
         return true;
     }
-    if (signalRunningCopy())
-        return false;
-    // The holder does not answer. If nobody holds the lock any more (its process is gone, or
-    // its number now belongs to another program), the lock is stale: take it over. A living
-    // holder keeps its file locked, so the removal fails and this copy still ends.
-    if (m_lock.removeStaleLockFile() && m_lock.tryLock(0)) {
-        qCInfo(lcShell) << "Took over a stale instance lock" << m_lockPath;
-        startServer();
-        return true;
-    }
-    return false;
-}
-
-bool SingleInstance::takeLock() {
-    if (m_lock.tryLock(0))
-        return true;
-    if (m_lock.error() != QLockFile::LockFailedError)
-        return false;
-    qint64 pid = 0;
-    QString hostName;
-    QString appName;
-    if (m_lock.getLockInfo(&pid, &hostName, &appName) &&
-        (hostName.isEmpty() || hostName == QSysInfo::machineHostName()) && !processAlive(pid)) {
-        qCInfo(lcShell) << "Removing the lock of a copy that is gone" << m_lockPath;
-        m_lock.removeStaleLockFile();
-        return m_lock.tryLock(0);
-    }
+    // A living copy holds the lock: it is asked to come forward. One that does not answer
+    // (hung before it listens) is not pushed aside either; this copy ends all the same.
+    signalRunningCopy();
     return false;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ProductName.h"
+#include "shell/InstanceLock.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -13,8 +13,8 @@ class QLocalSocket;
 // Keeps a second copy of the program from running. The first copy holds a lock file in the
 // user's runtime folder and listens on a local socket beside it (user access only); a later copy
 // finds the lock taken, asks the first to come forward and ends. Both names are formed from the
-// base name (the application title) and the user's name. A lock left by a copy that is gone is
-// stale and taken over.
+// base name (the application title) and the user's name. The lock of a copy that is gone is let
+// go by the system, so its file is simply taken over.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -37,13 +37,12 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool takeLock();
     bool signalRunningCopy();
     void startServer();
     void readRequest(QLocalSocket *socket);
 
     QString m_lockPath;
     QString m_serverName;
-    QLockFile m_lock;
+    InstanceLock m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

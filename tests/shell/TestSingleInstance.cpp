@@ -34,7 +34,7 @@ QString uniqueBaseName() {
 } // namespace
 
 // One copy of the program at a time: the lock file and the socket in the runtime folder, a
-// second copy's signal to the first, and a stale lock taken over.
+// second copy's signal to the first, and the lock of a copy that is gone taken over.
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
@@ -45,6 +45,8 @@ private Q_SLOTS:
     void staleLockTakenOver_data();
     void staleLockTakenOver();
     void livingHolderKeepsLock();
+    void lockOfAKilledCopyIsTakenOver();
+    void linkAtTheLockIsNotFollowed();
 
 private:
     QTemporaryDir m_runtimeDir;
@@ -131,6 +133,53 @@ void TestSingleInstance::livingHolderKeepsLock() {
     QVERIFY(holder.getLockInfo(&pid, &host, &app));
     QCOMPARE(pid, qint64(getpid()));
     QVERIFY(QFile::exists(probe.lockFilePath()));
+}
+
+void TestSingleInstance::lockOfAKilledCopyIsTakenOver() {
+    // Another process holds the file as a running copy does, and is then killed: it leaves the
+    // file behind, but not its lock.
+    const QString name = uniqueBaseName();
+    SingleInstance first(name);
+    QProcess holder;
+    // The shell becomes the sleep, which then alone holds the lock on descriptor 9.
+    holder.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec 9>>\"$0\" && flock --nonblock 9 && exec sleep 60"),
+                  first.lockFilePath()});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(QFile::exists(first.lockFilePath()));
+    // The holder has the lock once a try of its own fails.
+    QTRY_COMPARE(
+        QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"),
+                                                    first.lockFilePath(), QStringLiteral("true")}),
+        1);
+    QVERIFY(!first.tryToRun());
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(QFile::exists(first.lockFilePath()));
+    SingleInstance next(name);
+    QVERIFY(next.tryToRun());
+    QLockFile lock(next.lockFilePath());
+    qint64 pid = 0;
+    QString host, app;
+    QVERIFY(lock.getLockInfo(&pid, &host, &app));
+    QCOMPARE(pid, qint64(getpid()));
+}
+
+void TestSingleInstance::linkAtTheLockIsNotFollowed() {
+    const QString name = uniqueBaseName();
+    SingleInstance copy(name);
+    const QString target = m_runtimeDir.filePath(QStringLiteral("precious.txt"));
+    writeFile(target, "keep me\n");
+    QVERIFY(QFile::link(target, copy.lockFilePath()));
+
+    // The link itself gives way to the lock file.
+    QVERIFY(copy.tryToRun());
+    QVERIFY(!QFileInfo(copy.lockFilePath()).isSymLink());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me\n"));
 }
 
 int runTestSingleInstance(int argc, char **argv) {
