@@ -2,8 +2,8 @@
 # Start-up of the program against a bare Qt window with a tree view and a tray icon built in
 # the same build folder: the time from process start until the window is mapped, and until its
 # first frame is drawn into it, under Xvfb with trayer as the tray host, in interleaved runs;
-# medians. Also the CPU time each uses in
-# one idle second after that, and its anonymous resident memory.
+# medians. Also the CPU time each uses in one idle second after that, and its anonymous resident
+# memory.
 #
 # bench/startup/startup.sh <build folder> [runs [more program executables...]]
 #   runs: 7 unless given; further executables of the program (another build, say) are measured

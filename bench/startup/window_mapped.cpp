@@ -13,14 +13,12 @@
 
 #include "MappedWindow.h"
 
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -71,27 +69,22 @@ Frame waitForFirstFrame(Display *display, int damageEvent, const char *title,
     };
     Window shown = None;
     Frame frame;
-    pollfd watch{ConnectionNumber(display), POLLIN, 0};
-    while (frame.paintedMs < 0 && Clock::now() < deadline) {
-        while (XPending(display) > 0 && frame.paintedMs < 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == CreateNotify) {
-                // Freed with the window, or when the display closes.
-                XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
-            } else if (event.type == MapNotify && shown == None &&
-                       bench::hasTitle(display, event.xmap.window, title)) {
-                shown = event.xmap.window;
-                frame.mappedMs = sinceStart();
-            } else if (event.type == damageEvent + XDamageNotify) {
-                const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
-                if (shown != None && notify.drawable == shown)
-                    frame.paintedMs = sinceStart();
-                XDamageSubtract(display, notify.damage, None, None);
-            }
+    bench::handleEventsUntil(display, deadline, [&](const XEvent &event) {
+        if (event.type == CreateNotify) {
+            // Freed with the window, or when the display closes.
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+        } else if (event.type == MapNotify && shown == None &&
+                   bench::hasTitle(display, event.xmap.window, title)) {
+            shown = event.xmap.window;
+            frame.mappedMs = sinceStart();
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
+            if (shown != None && notify.drawable == shown)
+                frame.paintedMs = sinceStart();
+            XDamageSubtract(display, notify.damage, None, None);
         }
-        poll(&watch, 1, 100);
-    }
+        return frame.paintedMs >= 0;
+    });
     return frame;
 }
 

@@ -22,20 +22,34 @@ inline bool hasTitle(Display *display, Window window, const char *title) {
     return same;
 }
 
-// The first window mapped with a title that begins with title; None at the deadline.
-inline Window waitForMappedWindow(Display *display, const char *title,
-                                  std::chrono::steady_clock::time_point deadline) {
+// Hands the display's events to handle, in order, until it returns true (then true) or the
+// deadline passes (then false).
+template <typename Handle>
+bool handleEventsUntil(Display *display, std::chrono::steady_clock::time_point deadline,
+                       Handle handle) {
     pollfd watch{ConnectionNumber(display), POLLIN, 0};
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && hasTitle(display, event.xmap.window, title))
-                return event.xmap.window;
+            if (handle(event))
+                return true;
         }
         poll(&watch, 1, 100);
     }
-    return None;
+    return false;
+}
+
+// The first window mapped with a title that begins with title; None at the deadline.
+inline Window waitForMappedWindow(Display *display, const char *title,
+                                  std::chrono::steady_clock::time_point deadline) {
+    Window mapped = None;
+    handleEventsUntil(display, deadline, [&](const XEvent &event) {
+        if (event.type == MapNotify && hasTitle(display, event.xmap.window, title))
+            mapped = event.xmap.window;
+        return mapped != None;
+    });
+    return mapped;
 }
 
 } // namespace bench

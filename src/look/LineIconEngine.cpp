@@ -32,15 +32,13 @@ void LineIconEngine::paintPicture(QPainter &painter, const QSize &size) {
 
 // A circle open at the top, with an arrowhead at its end pointing on around it.
 void LineIconEngine::drawRefresh(QPainter &painter, qreal side) const {
-    const QPointF centre(side / 2, side / 2);
     const qreal radius = side * 0.3;
+    const QRectF circle(side / 2 - radius, side / 2 - radius, 2 * radius, 2 * radius);
     constexpr qreal StartDegrees = 60;  // counter-clockwise from three o'clock
     constexpr qreal SpanDegrees = -285; // drawn clockwise
     QPainterPath arc;
-    arc.arcMoveTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
-                  StartDegrees);
-    arc.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
-              StartDegrees, SpanDegrees);
+    arc.arcMoveTo(circle, StartDegrees);
+    arc.arcTo(circle, StartDegrees, SpanDegrees);
     painter.drawPath(arc);
 
     // At the arc's end: the way on (clockwise tangent) and outward from the centre.

@@ -319,7 +319,7 @@ TTreeViewForm &TMainForm::TreeViewForm() {
 }
 
 void TMainForm::CreateTreeView() {
-    if (ui->TabTreeView->layout()->count() > 0)
+    if (m_treeViewForm)
         return;
     m_treeViewForm = new TTreeViewForm(
         m_settings, [this](const QString &message) { m_dialogs.error(message); }, ui->TabTreeView);

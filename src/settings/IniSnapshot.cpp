@@ -8,13 +8,6 @@
 
 namespace {
 
-bool isAscii(QByteArrayView bytes) {
-    bool ascii = true;
-    for (const char byte : bytes)
-        ascii &= static_cast<unsigned char>(byte) < 0x80;
-    return ascii;
-}
-
 bool isAscii(QStringView text) {
     bool ascii = true;
     for (const QChar ch : text)
@@ -30,34 +23,32 @@ char foldedAscii(QChar ch) {
     return foldedAscii(char(ch.unicode()));
 }
 
-// Case folding of ASCII is A-Z to a-z, so the common case needs neither a decoder nor a
-// QString.
-template <typename Text, typename Name> void appendFoldedAscii(const Text &text, Name &name) {
-    for (const auto ch : text)
+// The matched name of an ASCII section and key. Case folding of ASCII is A-Z to a-z, so the
+// common case needs neither a decoder nor a QString.
+template <typename Text, typename Name>
+void appendAsciiName(const Text &section, const Text &key, Name &name) {
+    name.reserve(section.size() + 1 + key.size());
+    for (const auto ch : section)
+        name.append(foldedAscii(ch));
+    name.append('\n');
+    for (const auto ch : key)
         name.append(foldedAscii(ch));
 }
 
 } // namespace
 
 void IniSnapshot::matchedName(QByteArrayView section, QByteArrayView key, MatchedName &name) {
-    if (!isAscii(section) || !isAscii(key)) {
+    if (isAscii(section) && isAscii(key))
+        appendAsciiName(section, key, name);
+    else
         matchedName(utf8Text(section), utf8Text(key), name);
-        return;
-    }
-    name.reserve(section.size() + 1 + key.size());
-    appendFoldedAscii(section, name);
-    name.append('\n');
-    appendFoldedAscii(key, name);
 }
 
 void IniSnapshot::matchedName(const QString &section, const QString &key, MatchedName &name) {
     const QString sectionName = IniFile::nameAsRead(section);
     const QString keyName = IniFile::nameAsRead(key);
     if (isAscii(sectionName) && isAscii(keyName)) {
-        name.reserve(sectionName.size() + 1 + keyName.size());
-        appendFoldedAscii(sectionName, name);
-        name.append('\n');
-        appendFoldedAscii(keyName, name);
+        appendAsciiName(sectionName, keyName, name);
         return;
     }
     QString folded;
