@@ -1,6 +1,7 @@
 #include "app/SelfReplacement.h"
 #include "app/UpdatePublicKey.h"
 #include "core/ProductName.h"
+#include "look/ProgramStyle.h"
 #include "service/NetworkHttpTransport.h"
 #include "service/TCommunicatorForm.h"
 #include "session/TMainForm.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[]) {
         return *status;
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(productName());
     QGuiApplication::setDesktopFileName(desktopEntryId());
     QApplication::setQuitOnLastWindowClosed(false);

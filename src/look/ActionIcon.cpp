@@ -12,8 +12,21 @@ bool ActionIcon::desktopHasIconTheme() {
 QIcon ActionIcon::icon(Action action, const QStyle &style, const QColor &lineColour) {
     if (!desktopHasIconTheme())
         return drawn(action, lineColour);
-    return style.standardIcon(action == Refresh ? QStyle::SP_BrowserReload
-                                                : QStyle::SP_DialogCloseButton);
+    return style.standardIcon(standardPixmap(action));
+}
+
+QStyle::StandardPixmap ActionIcon::standardPixmap(Action action) {
+    switch (action) {
+    case Refresh:
+        return QStyle::SP_BrowserReload;
+    case Close:
+        return QStyle::SP_DialogCloseButton;
+    case More:
+        return QStyle::SP_ToolBarHorizontalExtensionButton;
+    case MoreBelow:
+        return QStyle::SP_ToolBarVerticalExtensionButton;
+    }
+    return QStyle::SP_CustomBase;
 }
 
 QIcon ActionIcon::drawn(Action action, const QColor &lineColour) {

@@ -2,10 +2,10 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QStyle>
 
-class QStyle;
-
-// The pictures of the tool bar's standard actions.
+// The pictures of the tool bar's standard actions, and the arrows of the button that shows what
+// no longer fits on a bar.
 //
 // Where the desktop names an icon theme, they are its icons, as the style finds them. Where it
 // names none, the style would search the fallback theme (hicolor, which holds programs' own
@@ -14,7 +14,9 @@ class QStyle;
 // lines in the colour of the button's caption, so that they read on any palette.
 class ActionIcon {
 public:
-    enum Action { Refresh, Close };
+    // More: the arrows of a horizontal bar's button (pointing on, to the right); MoreBelow: of a
+    // vertical bar's (pointing down).
+    enum Action { Refresh, Close, More, MoreBelow };
 
     // True when the desktop names an icon theme other than the fallback one.
     static bool desktopHasIconTheme();
@@ -22,4 +24,6 @@ public:
     static QIcon icon(Action action, const QStyle &style, const QColor &lineColour);
     // The drawn picture alone.
     static QIcon drawn(Action action, const QColor &lineColour);
+    // The style's standard picture of the action.
+    static QStyle::StandardPixmap standardPixmap(Action action);
 };

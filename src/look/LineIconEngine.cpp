@@ -24,10 +24,20 @@ void LineIconEngine::paintPicture(QPainter &painter, const QSize &size) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    if (m_action == ActionIcon::Refresh)
+    switch (m_action) {
+    case ActionIcon::Refresh:
         drawRefresh(painter, side);
-    else
+        break;
+    case ActionIcon::Close:
         drawClose(painter, side);
+        break;
+    case ActionIcon::More:
+        drawMore(painter, side, false);
+        break;
+    case ActionIcon::MoreBelow:
+        drawMore(painter, side, true);
+        break;
+    }
 }
 
 // A circle open at the top, with an arrowhead at its end pointing on around it.
@@ -62,4 +72,25 @@ void LineIconEngine::drawClose(QPainter &painter, qreal side) const {
     const qreal far = side - near;
     painter.drawLine(QPointF(near, near), QPointF(far, far));
     painter.drawLine(QPointF(far, near), QPointF(near, far));
+}
+
+// Two arrowheads side by side, pointing right, or one above the other, pointing down (the same
+// picture mirrored across its diagonal), in lines a little heavier than the other pictures':
+// they are drawn smaller.
+void LineIconEngine::drawMore(QPainter &painter, qreal side, bool down) const {
+    QPen pen = painter.pen();
+    pen.setWidthF(qMax(2.0, side / 8));
+    painter.setPen(pen);
+    const qreal top = side * 0.25;
+    const qreal bottom = side - top;
+    const qreal middle = side / 2;
+    const qreal depth = side * 0.22;
+    for (const qreal left : {side * 0.22, side * 0.52}) {
+        QPointF arrow[] = {{left, top}, {left + depth, middle}, {left, bottom}};
+        if (down) {
+            for (QPointF &point : arrow)
+                point = point.transposed();
+        }
+        painter.drawPolyline(arrow, 3);
+    }
 }

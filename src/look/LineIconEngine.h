@@ -20,6 +20,7 @@ private:
     // The picture in a square of side `side` at the painter's origin.
     void drawRefresh(QPainter &painter, qreal side) const;
     void drawClose(QPainter &painter, qreal side) const;
+    void drawMore(QPainter &painter, qreal side, bool down) const;
 
     ActionIcon::Action m_action;
     QColor m_colour;

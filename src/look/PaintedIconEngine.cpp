@@ -6,6 +6,11 @@
 #include <QStyle>
 #include <QStyleOption>
 
+namespace {
+// More than the sizes of a window's icon and of the tray's.
+constexpr qsizetype KeptPictures = 12;
+} // namespace
+
 void PaintedIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
                               QIcon::State state) {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -18,13 +23,7 @@ QPixmap PaintedIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::St
 
 QPixmap PaintedIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State,
                                         qreal scale) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        paintPicture(painter, size);
-    }
-    pixmap.setDevicePixelRatio(scale);
+    QPixmap pixmap = picture(size, scale);
     if (mode == QIcon::Disabled || mode == QIcon::Selected) {
         QStyleOption option;
         if (QApplication::instance())
@@ -36,4 +35,24 @@ QPixmap PaintedIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIc
 
 QSize PaintedIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State) {
     return size;
+}
+
+QPixmap PaintedIconEngine::picture(const QSize &size, qreal scale) {
+    for (const QPixmap &painted : std::as_const(m_pictures)) {
+        if (painted.size() == size && painted.devicePixelRatio() == scale)
+            return painted;
+    }
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        paintPicture(painter, size);
+    }
+    pixmap.setDevicePixelRatio(scale);
+    // Painted at sizes that keep changing (an icon drawn into a rectangle being resized), only
+    // the latest are kept.
+    if (m_pictures.size() == KeptPictures)
+        m_pictures.removeFirst();
+    m_pictures.append(pixmap);
+    return pixmap;
 }

@@ -7,6 +7,7 @@
 #include "core/FreedMemory.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
+#include "look/PasswordMaskStyle.h"
 #include "look/ThemeColors.h"
 #include "report/ReportExport.h"
 #include "report/ReportLoader.h"
@@ -62,7 +63,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     ui->setupUi(this);
     move(DesignedPosition); // the layout file only carries the size of a top-level window
     setWindowIcon(parts.icon);
-    styleToolButtons(parts.icon);
+    styleControls(parts.icon);
     createStatusPanels();
     applyLayoutScale();
     resize(LayoutScale(font()).size(DesignedSize.width(), DesignedSize.height()));
@@ -103,9 +104,12 @@ void TMainForm::createStatusPanels() {
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
 }
 
-void TMainForm::styleToolButtons(const QIcon &icon) {
+void TMainForm::styleControls(const QIcon &icon) {
     // Refresh and Logout take their pictures with the tool bar's colours.
     ui->BtnVantiro->setIcon(icon);
+    auto *mask = new PasswordMaskStyle;
+    mask->setParent(ui->TxtPassword);
+    ui->TxtPassword->setStyle(mask);
 }
 
 void TMainForm::applyLayoutScale() {

@@ -1,6 +1,10 @@
 #include "LooksTests.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -50,4 +54,61 @@ QFont fontOfSize(qreal points) {
     QFont font = QApplication::font();
     font.setPointSizeF(points);
     return font;
+}
+
+QColor inkOf(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 250)
+                continue;
+            if (ink.isValid() && pixel.rgb() != ink.rgb())
+                return QColor();
+            ink = QColor(pixel.rgb());
+        }
+    }
+    return ink;
+}
+
+int opaquePixels(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).alpha() >= 250 ? 1 : 0;
+    }
+    return count;
+}
+
+bool writeIconTheme(const QString &folder) {
+    const QString actions = folder + QStringLiteral("/vantiro-test/24x24/actions");
+    if (!QDir().mkpath(actions))
+        return false;
+    QFile index(folder + QStringLiteral("/vantiro-test/index.theme"));
+    if (!index.open(QIODevice::WriteOnly) ||
+        index.write("[Icon Theme]\nName=vantiro-test\nDirectories=24x24/actions\n\n"
+                    "[24x24/actions]\nSize=24\nType=Fixed\n") < 0)
+        return false;
+    index.close();
+    QImage picture(24, 24, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGreen);
+    for (const char *name : {"view-refresh", "window-close", "dialog-close"}) {
+        if (!picture.save(actions + u'/' + QLatin1String(name) + QStringLiteral(".png")))
+            return false;
+    }
+    return true;
+}
+
+ScopedIconTheme::ScopedIconTheme(const QString &folder, const QString &name)
+    : m_searchPaths(QIcon::themeSearchPaths())
+    , m_name(QIcon::themeName()) {
+    QIcon::setThemeSearchPaths({folder});
+    QIcon::setThemeName(name);
+}
+
+ScopedIconTheme::~ScopedIconTheme() {
+    QIcon::setThemeName(m_name);
+    QIcon::setThemeSearchPaths(m_searchPaths);
 }

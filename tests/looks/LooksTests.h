@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QPixmap>
+#include <QStringList>
 
 // What the test classes of this executable share.
 
@@ -16,3 +19,24 @@ void addPaletteRows();
 void applyPaletteAtCreation(const QPalette &palette, bool beforeCreation);
 // The application's font at the given size in points.
 QFont fontOfSize(qreal points);
+
+// The colour of the picture's opaque pixels, or an invalid colour when it has none or more than
+// one (antialiased edges, which are partly transparent, aside).
+QColor inkOf(const QPixmap &pixmap);
+int opaquePixels(const QPixmap &pixmap);
+
+// An icon theme in a folder of its own, with the two action icons the tool bar asks for.
+bool writeIconTheme(const QString &folder);
+
+// Names an icon theme found in a folder of its own until the object goes, as a desktop does.
+class ScopedIconTheme {
+public:
+    ScopedIconTheme(const QString &folder, const QString &name);
+    ~ScopedIconTheme();
+    ScopedIconTheme(const ScopedIconTheme &) = delete;
+    ScopedIconTheme &operator=(const ScopedIconTheme &) = delete;
+
+private:
+    QStringList m_searchPaths;
+    QString m_name;
+};

@@ -5,8 +5,6 @@
 #include "look/ThemeColors.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QStyle>
 #include <QStyleFactory>
@@ -15,79 +13,6 @@
 #include <QToolButton>
 
 #include <utility>
-
-namespace {
-
-// The colour of the picture's opaque pixels, or an invalid colour when it has none or more than
-// one (antialiased edges, which are partly transparent, aside).
-QColor inkOf(const QPixmap &pixmap) {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    QColor ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() < 250)
-                continue;
-            if (ink.isValid() && pixel.rgb() != ink.rgb())
-                return QColor();
-            ink = pixel;
-        }
-    }
-    return ink;
-}
-
-int opaquePixels(const QPixmap &pixmap) {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y).alpha() >= 250 ? 1 : 0;
-    }
-    return count;
-}
-
-// An icon theme in a folder of its own, with the two action icons the tool bar asks for.
-bool writeIconTheme(const QString &folder) {
-    const QString actions = folder + QStringLiteral("/vantiro-test/24x24/actions");
-    if (!QDir().mkpath(actions))
-        return false;
-    QFile index(folder + QStringLiteral("/vantiro-test/index.theme"));
-    if (!index.open(QIODevice::WriteOnly) ||
-        index.write("[Icon Theme]\nName=vantiro-test\nDirectories=24x24/actions\n\n"
-                    "[24x24/actions]\nSize=24\nType=Fixed\n") < 0)
-        return false;
-    index.close();
-    QImage picture(24, 24, QImage::Format_ARGB32);
-    picture.fill(Qt::darkGreen);
-    for (const char *name : {"view-refresh", "window-close", "dialog-close"}) {
-        if (!picture.save(actions + u'/' + QLatin1String(name) + QStringLiteral(".png")))
-            return false;
-    }
-    return true;
-}
-
-// Names an icon theme found in a folder of its own until the object goes, as a desktop does.
-class ScopedIconTheme {
-public:
-    ScopedIconTheme(const QString &folder, const QString &name)
-        : m_searchPaths(QIcon::themeSearchPaths())
-        , m_name(QIcon::themeName()) {
-        QIcon::setThemeSearchPaths({folder});
-        QIcon::setThemeName(name);
-    }
-    ~ScopedIconTheme() {
-        QIcon::setThemeName(m_name);
-        QIcon::setThemeSearchPaths(m_searchPaths);
-    }
-    ScopedIconTheme(const ScopedIconTheme &) = delete;
-    ScopedIconTheme &operator=(const ScopedIconTheme &) = delete;
-
-private:
-    QStringList m_searchPaths;
-    QString m_name;
-};
-
-} // namespace
 
 // The tool bar's Refresh and Logout pictures: drawn by the program in the caption's colour
 // when the desktop names no icon theme, the theme's own when it does.
@@ -124,7 +49,8 @@ void TestActionIcons::drawnPicture_data() {
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("size");
     for (const auto &[name, action] :
-         {std::pair{"refresh", ActionIcon::Refresh}, std::pair{"close", ActionIcon::Close}}) {
+         {std::pair{"refresh", ActionIcon::Refresh}, std::pair{"close", ActionIcon::Close},
+          std::pair{"more", ActionIcon::More}, std::pair{"more below", ActionIcon::MoreBelow}}) {
         for (const QColor &colour : {QColor(Qt::black), QColor(0xe0, 0xe0, 0xe0)}) {
             for (const int size : {16, 24, 48})
                 QTest::addRow("%s, %s, %d px", name, qPrintable(colour.name()), size)
@@ -144,6 +70,11 @@ void TestActionIcons::drawnPicture() {
     // Lines of some weight on a transparent ground.
     QVERIFY2(opaquePixels(normal) >= size, qPrintable(QString::number(opaquePixels(normal))));
     QCOMPARE(normal.toImage().pixelColor(0, 0).alpha(), 0);
+    // Each size and scale is its own picture, also when asked again.
+    const QPixmap sharp = icon.pixmap(QSize(size, size), 2.0);
+    QCOMPARE(sharp.size(), QSize(2 * size, 2 * size));
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    QCOMPARE(icon.pixmap(QSize(size, size)).toImage(), normal.toImage());
     // Disabled, the style's dimmed form of it.
     const QPixmap disabled = icon.pixmap(QSize(size, size), QIcon::Disabled);
     QVERIFY(disabled.toImage() != normal.toImage());
