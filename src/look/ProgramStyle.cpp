@@ -14,6 +14,8 @@ namespace {
 // Fusion's space between a group box's title and its frame.
 constexpr int FusionFrameTopMargin = 3;
 constexpr qreal FrameCornerRadius = 2.0;
+// Fusion's faint shade over the inside of the frame.
+constexpr QColor InsideShade(0, 0, 0, 3);
 
 bool isFusion(const QStyle *style) {
     return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
@@ -67,7 +69,7 @@ void ProgramStyle::drawGroupBoxFrame(const QStyleOption *option, QPainter *paint
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(groupBoxFrameColour(option->palette), 1));
-    painter->setBrush(Qt::NoBrush);
+    painter->setBrush(InsideShade);
     painter->drawPath(outline);
     painter->restore();
 }
