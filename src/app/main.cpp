@@ -33,7 +33,8 @@ int main(int argc, char *argv[]) {
         return *status;
 
     QApplication app(argc, argv);
-    QApplication::setStyle(new ProgramStyle);
+    // Built over the style Qt has just made for the desktop, which it takes over: not a second one.
+    QApplication::setStyle(new ProgramStyle(QApplication::style()));
     QApplication::setApplicationName(productName());
     QGuiApplication::setDesktopFileName(desktopEntryId());
     QApplication::setQuitOnLastWindowClosed(false);

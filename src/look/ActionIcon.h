@@ -24,6 +24,8 @@ public:
     static QIcon icon(Action action, const QStyle &style, const QColor &lineColour);
     // The drawn picture alone.
     static QIcon drawn(Action action, const QColor &lineColour);
+
+private:
     // The style's standard picture of the action.
     static QStyle::StandardPixmap standardPixmap(Action action);
 };

@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <algorithm>
 #include <exception>
 
@@ -39,7 +38,8 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     QTreeView *tree = ui->VST;
     tree->setModel(m_model);
     tree->setItemDelegate(new ReportItemDelegate(tree));
-    auto *lines = new TreeLinesStyle(QStyleFactory::create(tree->style()->name()));
+    // Over the desktop's style: the application's own has no name to make another of.
+    auto *lines = new TreeLinesStyle;
     lines->setParent(tree);
     tree->setStyle(lines);
 

@@ -10,8 +10,12 @@
 #include <QTest>
 #include <memory>
 
+QStyle *fusionStyle() {
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
 QPalette lightPalette() {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const std::unique_ptr<QStyle> fusion(fusionStyle());
     return fusion->standardPalette();
 }
 

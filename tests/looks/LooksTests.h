@@ -6,7 +6,12 @@
 #include <QPixmap>
 #include <QStringList>
 
+class QStyle;
+
 // What the test classes of this executable share.
+
+// A new instance of Fusion, the style the looks are checked under; the caller owns it.
+QStyle *fusionStyle();
 
 // A light palette (Fusion's own) and a dark one as desktops set it (Fusion with the colours
 // of a typical dark scheme).

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -35,7 +34,7 @@ private:
 
 void TestActionIcons::initTestCase() {
     m_originalPalette = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(fusionStyle());
     // The offscreen platform names no icon theme, as a desktop without one does.
     QVERIFY(!ActionIcon::desktopHasIconTheme());
 }

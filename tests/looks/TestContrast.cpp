@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -103,7 +102,7 @@ private:
 void TestContrast::initTestCase() {
     m_originalPalette = QApplication::palette();
     m_originalFont = QApplication::font();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(fusionStyle());
     // Without antialiasing every ink pixel has the text's own colour.
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoAntialias);

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,10 +19,6 @@
 #include <memory>
 
 namespace {
-
-QStyle *fusion() {
-    return QStyleFactory::create(QStringLiteral("Fusion"));
-}
 
 // A group box as the login page has them, drawn onto the window's colour.
 QImage renderedGroupBox(QStyle *style, const QString &title) {
@@ -74,13 +69,13 @@ private:
 
 void TestProgramStyle::initTestCase() {
     m_originalPalette = QApplication::palette();
-    QApplication::setStyle(fusion());
+    QApplication::setStyle(fusionStyle());
     // The offscreen platform names no icon theme, as a desktop without one does.
     QVERIFY(!ActionIcon::desktopHasIconTheme());
 }
 
 void TestProgramStyle::cleanupTestCase() {
-    QApplication::setStyle(fusion());
+    QApplication::setStyle(fusionStyle());
     QApplication::setPalette(m_originalPalette);
 }
 
@@ -98,7 +93,7 @@ void TestProgramStyle::extensionArrows_data() {
 void TestProgramStyle::extensionArrows() {
     QFETCH(QStyle::StandardPixmap, arrows);
     QFETCH(QPalette, palette);
-    const ProgramStyle style(fusion());
+    const ProgramStyle style(fusionStyle());
     QStyleOption option;
     option.palette = palette;
     const QPixmap picture = style.standardIcon(arrows, &option).pixmap(QSize(16, 16));
@@ -123,14 +118,14 @@ void TestProgramStyle::menuBarsExtensionButton_data() {
 void TestProgramStyle::menuBarsExtensionButton() {
     QFETCH(QPalette, palette);
     QApplication::setPalette(palette);
-    QApplication::setStyle(new ProgramStyle(fusion()));
+    QApplication::setStyle(new ProgramStyle(fusionStyle()));
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("&File"));
     const auto *more = window.menuBar()->findChild<QToolButton *>();
     QVERIFY(more);
     QCOMPARE(inkOf(more->icon().pixmap(QSize(16, 16))),
              window.menuBar()->palette().color(QPalette::ButtonText));
-    QApplication::setStyle(fusion());
+    QApplication::setStyle(fusionStyle());
 }
 
 void TestProgramStyle::themedExtensionArrowsAreTheStyles() {
@@ -138,8 +133,8 @@ void TestProgramStyle::themedExtensionArrowsAreTheStyles() {
     QVERIFY(folder.isValid());
     QVERIFY(writeIconTheme(folder.path()));
     const ScopedIconTheme theme(folder.path(), QStringLiteral("vantiro-test"));
-    const std::unique_ptr<QStyle> base(fusion());
-    const ProgramStyle style(fusion());
+    const std::unique_ptr<QStyle> base(fusionStyle());
+    const ProgramStyle style(fusionStyle());
     for (const QStyle::StandardPixmap arrows :
          {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
         const QImage ours = style.standardIcon(arrows).pixmap(QSize(16, 16)).toImage();
@@ -164,8 +159,8 @@ void TestProgramStyle::groupBoxFrame() {
     QFETCH(QString, title);
     QApplication::setPalette(palette);
     const QColor window = palette.color(QPalette::Window);
-    const QImage ours = renderedGroupBox(new ProgramStyle(fusion()), title);
-    const QImage theirs = renderedGroupBox(fusion(), title);
+    const QImage ours = renderedGroupBox(new ProgramStyle(fusionStyle()), title);
+    const QImage theirs = renderedGroupBox(fusionStyle(), title);
 
     const QPoint top = frameTopOf(ours, window);
     QVERIFY(top.y() > 0);
