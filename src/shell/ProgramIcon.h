@@ -5,9 +5,9 @@
 
 class QWidget;
 
-// The program's picture (a blue rounded square with a white bar chart), drawn from its one SVG
-// source at whatever size and device pixel ratio it is shown: the window, the tray, the desktop
-// alert and the About box all stay sharp on high-resolution screens.
+// The program's picture (a blue rounded square with a white bar chart), painted at whatever size
+// and device pixel ratio it is shown: the window, the tray, the desktop alert and the About box
+// all stay sharp on high-resolution screens.
 class ProgramIcon {
 public:
     // An icon that renders the picture afresh for every size asked of it.

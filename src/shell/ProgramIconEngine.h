@@ -2,17 +2,12 @@
 
 #include "look/PaintedIconEngine.h"
 
-#include <QString>
-#include <memory>
-
-class QSvgRenderer;
-
-// An icon engine that renders an SVG file for each size asked.
-class SvgIconEngine : public PaintedIconEngine {
+// Paints the program's picture at each size asked: a blue rounded square with a white bar chart.
+// It is drawn here rather than read from icons/vantiro.svg, the picture the desktop shows for the
+// program, so that a start neither loads an SVG library nor parses a file; a test keeps the two
+// alike.
+class ProgramIconEngine : public PaintedIconEngine {
 public:
-    explicit SvgIconEngine(QString fileName);
-    ~SvgIconEngine() override;
-
     // The usual icon sizes up to 64, for consumers that pick from a list (the window's icon on
     // X11, the tray's D-Bus item).
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override;
@@ -21,9 +16,4 @@ public:
 
 protected:
     void paintPicture(QPainter &painter, const QSize &size) override;
-
-private:
-    QString m_fileName;
-    // The picture, read at the first size asked for and kept for the others.
-    std::unique_ptr<QSvgRenderer> m_renderer;
 };
