@@ -1,7 +1,8 @@
 #!/bin/bash
-# The program in a real tray host: the icon appears with the window, "Hide" in the tray menu
-# sends the window to the tray and a left click on the icon brings it back, a second copy
-# ends at once and leaves the first one single, and "Exit" in the tray menu ends the program.
+# The program in a real tray host: the icon appears with the window, the window carries the
+# program's icon for the task bar, "Hide" in the tray menu sends the window to the tray and a
+# left click on the icon brings it back, a second copy ends at once and leaves the first one
+# single, and "Exit" in the tray menu ends the program.
 
 # shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
@@ -12,6 +13,17 @@ start_viewer
 
 wait_for 20 "the tray icon" tray_icon_shown
 wait_for 20 "the main window" main_window_visible
+
+# Task bars and window switchers show the window's own icon, set once the window is shown.
+main_window_icon_sizes() {
+    xprop -id "$(main_window)" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' |
+        tr '\n' ' '
+}
+window_icon_set() {
+    [[ "$(main_window_icon_sizes)" == *"Icon (64 x 64)"* ]]
+}
+wait_for 10 "the main window's icon" window_icon_set
+log "the main window's icon sizes: $(main_window_icon_sizes)"
 
 hide_from_tray
 wait_for 10 "the main window to go to the tray" main_window_hidden

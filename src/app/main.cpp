@@ -7,6 +7,7 @@
 #include "session/TMainForm.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
+#include "shell/AfterFirstFrame.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
@@ -38,9 +39,8 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(productName());
     QGuiApplication::setDesktopFileName(desktopEntryId());
     QApplication::setQuitOnLastWindowClosed(false);
-    // Made once: reading the icon's files is a noticeable part of the start.
+    // One icon for all windows, which keeps each size it paints.
     const QIcon programIcon = ProgramIcon::icon();
-    QApplication::setWindowIcon(programIcon);
 
     SingleInstance instance;
     if (!instance.tryToRun())
@@ -81,6 +81,9 @@ int main(int argc, char *argv[]) {
                      &TMainForm::comeForward);
 
     window.showAtStart(switches.startHidden());
+    // The windows' icon, for task bars and window switchers, is painted at six sizes: it waits
+    // until the window is on the screen.
+    AfterFirstFrame::run(&window, [programIcon] { QApplication::setWindowIcon(programIcon); });
     // Not needed for the first frame: once the event loop runs.
     QTimer::singleShot(0, &window, [] { HandOverLauncher::removeLeftovers(QDir::tempPath()); });
     const int status = app.exec();

@@ -62,7 +62,6 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
     move(DesignedPosition); // the layout file only carries the size of a top-level window
-    setWindowIcon(parts.icon);
     styleControls(parts.icon);
     createStatusPanels();
     applyLayoutScale();
