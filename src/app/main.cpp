@@ -81,11 +81,12 @@ int main(int argc, char *argv[]) {
                      &TMainForm::comeForward);
 
     window.showAtStart(switches.startHidden());
-    // The windows' icon, for task bars and window switchers, is painted at six sizes: it waits
-    // until the window is on the screen.
-    AfterFirstFrame::run(&window, [programIcon] { QApplication::setWindowIcon(programIcon); });
-    // Not needed for the first frame: once the event loop runs.
-    QTimer::singleShot(0, &window, [] { HandOverLauncher::removeLeftovers(QDir::tempPath()); });
+    // Not needed for the first frame: the windows' icon, for task bars and window switchers,
+    // painted at six sizes, and the files an earlier update may have left behind.
+    AfterFirstFrame::run(&window, [programIcon] {
+        QApplication::setWindowIcon(programIcon);
+        HandOverLauncher::removeLeftovers(QDir::tempPath());
+    });
     const int status = app.exec();
     window.hideAll();
     // An exit while logged in has just sent the logout, and a login may have just asked the
