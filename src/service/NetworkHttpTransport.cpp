@@ -35,7 +35,6 @@ constexpr qint64 LargestReservation = 64 * 1024 * 1024;
 
 NetworkHttpTransport::NetworkHttpTransport(QObject *parent)
     : QObject(parent) {
-    m_manager.setProxyFactory(new SystemProxyFactory);
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &NetworkHttpTransport::onConnectTimeout);
 }
@@ -43,6 +42,14 @@ NetworkHttpTransport::NetworkHttpTransport(QObject *parent)
 NetworkHttpTransport::~NetworkHttpTransport() {
     // A request in flight stops here and reports nothing.
     abandonReply();
+}
+
+QNetworkAccessManager &NetworkHttpTransport::manager() {
+    if (!m_manager) {
+        m_manager = std::make_unique<QNetworkAccessManager>();
+        m_manager->setProxyFactory(new SystemProxyFactory);
+    }
+    return *m_manager;
 }
 
 void NetworkHttpTransport::StartRequest() {
@@ -74,10 +81,10 @@ void NetworkHttpTransport::StartRequest() {
     qCDebug(lcService) << "request to" << request.url().toDisplayString()
                        << (settings.postData.isEmpty() ? "GET" : "POST");
     if (settings.postData.isEmpty()) {
-        m_reply = m_manager.get(request);
+        m_reply = manager().get(request);
     } else {
         request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-        m_reply = m_manager.post(request, settings.postData);
+        m_reply = manager().post(request, settings.postData);
     }
     m_busy = true;
 

@@ -6,16 +6,18 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 class QNetworkReply;
 
 // HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
 // proxy configuration, redirects followed unless they lead to a less safe scheme, nothing
-// answered from a local cache, no cache directive but the caller's own, bodies asked for uncompressed ("Accept-Encoding: identity") so that
-// their declared length can be checked; a body the server compresses all the same is handed
-// over as it arrived. The events of one request are delivered one after the other from
-// one place; a handler that runs a modal loop holds the next event of its request until it
-// returns, and a handler may abandon or replace the request at any point.
+// answered from a local cache, no cache directive but the caller's own, bodies asked for
+// uncompressed ("Accept-Encoding: identity") so that their declared length can be checked; a body
+// the server compresses all the same is handed over as it arrived. The events of one request are
+// delivered one after the other from one place; a handler that runs a modal loop holds the next
+// event of its request until it returns, and a handler may abandon or replace the request at any
+// point.
 class NetworkHttpTransport : public QObject, public HttpTransport {
     Q_OBJECT
 
@@ -50,8 +52,10 @@ private:
     // abandoned or replaced, or the transport destroyed, while it ran.
     template <typename Handler> Handled invoke(const Handler &handler);
     void abandonReply();
+    QNetworkAccessManager &manager();
 
-    QNetworkAccessManager m_manager;
+    // Made for the first request: the program starts without it.
+    std::unique_ptr<QNetworkAccessManager> m_manager;
     QTimer m_connectTimer;
     QNetworkReply *m_reply = nullptr;
     quint64 m_request = 0; // changes with every StartRequest and AbortRequest
