@@ -1,5 +1,6 @@
 #include "app/SelfReplacement.h"
 #include "app/UpdatePublicKey.h"
+#include "core/FreedMemory.h"
 #include "core/ProductName.h"
 #include "look/ProgramStyle.h"
 #include "service/NetworkHttpTransport.h"
@@ -82,10 +83,12 @@ int main(int argc, char *argv[]) {
 
     window.showAtStart(switches.startHidden());
     // Not needed for the first frame: the windows' icon, for task bars and window switchers,
-    // painted at six sizes, and the files an earlier update may have left behind.
+    // painted at six sizes, and the files an earlier update may have left behind. What the start
+    // used and freed goes back to the system after that.
     AfterFirstFrame::run(&window, [programIcon] {
         QApplication::setWindowIcon(programIcon);
         HandOverLauncher::removeLeftovers(QDir::tempPath());
+        FreedMemory::returnToSystem();
     });
     const int status = app.exec();
     window.hideAll();
