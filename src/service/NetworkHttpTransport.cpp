@@ -2,6 +2,7 @@
 
 #include "service/ServiceLog.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>

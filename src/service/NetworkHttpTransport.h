@@ -3,11 +3,11 @@
 #include "core/HttpTransport.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 // HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
