@@ -17,7 +17,6 @@ QString LineIconEngine::key() const {
 }
 
 void LineIconEngine::paintPicture(QPainter &painter, const QSize &size) {
-    painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = qMin(size.width(), size.height());
     painter.translate((size.width() - side) / 2, (size.height() - side) / 2);
     QPen pen(m_colour, qMax(1.5, side / 11));

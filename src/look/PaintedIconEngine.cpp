@@ -26,8 +26,7 @@ QPixmap PaintedIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIc
     QPixmap pixmap = picture(size, scale);
     if (mode == QIcon::Disabled || mode == QIcon::Selected) {
         QStyleOption option;
-        if (QApplication::instance())
-            option.palette = QApplication::palette();
+        option.palette = QApplication::palette();
         pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
     }
     return pixmap;
@@ -46,6 +45,7 @@ QPixmap PaintedIconEngine::picture(const QSize &size, qreal scale) {
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
         paintPicture(painter, size);
     }
     pixmap.setDevicePixelRatio(scale);

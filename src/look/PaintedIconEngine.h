@@ -21,7 +21,7 @@ public:
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
 
 protected:
-    // Paints the picture over a transparent pixmap of this size in device pixels.
+    // Paints the picture, anti-aliased, over a transparent pixmap of this size in device pixels.
     virtual void paintPicture(QPainter &painter, const QSize &size) = 0;
 
 private:

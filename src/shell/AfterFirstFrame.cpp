@@ -12,17 +12,17 @@ void AfterFirstFrame::run(QWidget *window, std::function<void()> task) {
     window->installEventFilter(new AfterFirstFrame(window, std::move(task)));
 }
 
+// A child of the window, which is the one object it watches.
 AfterFirstFrame::AfterFirstFrame(QWidget *window, std::function<void()> task)
     : QObject(window)
-    , m_window(window)
     , m_task(std::move(task)) {}
 
 // The window is painted before its children and before the frame goes out to the screen: the
 // task is queued behind all of that.
-bool AfterFirstFrame::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && event->type() == QEvent::Paint) {
-        m_window->removeEventFilter(this);
-        QTimer::singleShot(0, m_window, std::move(m_task));
+bool AfterFirstFrame::eventFilter(QObject *window, QEvent *event) {
+    if (event->type() == QEvent::Paint) {
+        window->removeEventFilter(this);
+        QTimer::singleShot(0, window, std::move(m_task));
         deleteLater();
     }
     return false;

@@ -16,11 +16,10 @@ public:
     static void run(QWidget *window, std::function<void()> task);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject *window, QEvent *event) override;
 
 private:
     AfterFirstFrame(QWidget *window, std::function<void()> task);
 
-    QWidget *m_window;
     std::function<void()> m_task;
 };

@@ -10,7 +10,7 @@ class QWidget;
 // all stay sharp on high-resolution screens.
 class ProgramIcon {
 public:
-    // An icon that renders the picture afresh for every size asked of it.
+    // An icon that paints the picture at every size asked of it.
     static QIcon icon();
     // The picture at size x size logical pixels for the device pixel ratio of widget's screen
     // (of the primary screen without a widget).

@@ -19,7 +19,6 @@ constexpr qreal BarRadius = 1;
 } // namespace
 
 void ProgramIconEngine::paintPicture(QPainter &painter, const QSize &size) {
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size.width() / GridSide, size.height() / GridSide);
     painter.setPen(QPen(QColor(SquareEdge), SquareEdgeWidth));
     painter.setBrush(QColor(SquareFill));
