@@ -131,6 +131,11 @@ for executable in "${executables[@]}"; do
 done
 
 if ((${#failed[@]} > 0)); then
+    # Once more at the end, where a log cut short in the middle still shows it.
+    for name in "${failed[@]}"; do
+        echo "what failed in $name as $RUN_AS:"
+        grep -A3 '^FAIL!' "$work/$name.log" | sed 's/^/    /' || true
+    done
     echo "FAIL as $RUN_AS: ${failed[*]}"
     exit 1
 fi

@@ -141,10 +141,11 @@ void TestSingleInstance::lockOfAKilledCopyIsTakenOver() {
     const QString name = uniqueBaseName();
     SingleInstance first(name);
     QProcess holder;
-    // The shell becomes the sleep, which then alone holds the lock on descriptor 9.
+    // The shell becomes the sleep, which then alone holds the lock on descriptor 9. It waits
+    // for the lock: the probe below may hold it for a moment when the holder asks.
     holder.start(QStringLiteral("sh"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("exec 9>>\"$0\" && flock --nonblock 9 && exec sleep 60"),
+                  QStringLiteral("exec 9>>\"$0\" && flock 9 && exec sleep 60"),
                   first.lockFilePath()});
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY(QFile::exists(first.lockFilePath()));
