@@ -29,9 +29,9 @@ void ProgramIconEngine::paintPicture(QPainter &painter, const QSize &size) {
         painter.drawRoundedRect(bar, BarRadius, BarRadius);
 }
 
-// Up to 64: the window's icon on X11 is painted at every size listed before the window first
-// shows, and 128 and 256 would take a noticeable part of the start. Desktops that show icons
-// larger than that take them from the desktop entry's themed icon.
+// Up to 64: the windows' icon on X11 is painted at every size listed when it is set, and 128
+// and 256 would cost more than all the smaller sizes together. Desktops that show icons larger
+// than that take them from the desktop entry's themed icon.
 QList<QSize> ProgramIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
     QList<QSize> sizes;
     for (const int size : {16, 22, 24, 32, 48, 64})

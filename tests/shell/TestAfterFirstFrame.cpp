@@ -1,7 +1,6 @@
 #include "shell/AfterFirstFrame.h"
 
 #include <QPaintEvent>
-#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
