@@ -1,13 +1,13 @@
-// The report load against a bare pugixml parse of the same bytes, in one run.
+// The report load against a bare expat pass over the same bytes, in one run.
 //
 // The bodies are the reference service's General Summary responses (windows-1252, no white
 // space between elements) for an account of N sites with R rows each, as the program receives
 // them. Figures, each a median:
 //   warm         the allocator keeps what it has (trimming and returning memory to the system
 //                switched off through mallopt), so every run reuses pages already touched:
-//                bare parse, first load into an empty tree, refresh of the built tree;
+//                bare expat pass, first load into an empty tree, refresh of the built tree;
 //   first touch  one run in a fresh child process with the allocator as the program has it:
-//                bare parse, first load;
+//                bare expat pass, first load;
 //   memory       a fresh child process with mmap and trimming off, so that the heap only grows:
 //                its growth during the operation is the peak; resident growth after a first
 //                load with the allocator as the program has it, once freed memory has been
@@ -15,15 +15,17 @@
 //   settings     first load with a fresh settings file against one with 10,000 remembered
 //                collapsed sites; with only the report's sites remembered expanded against
 //                10,000 remembered sites of which the report's are expanded.
-// A "load" is what the program does with a summary body: parse into the response document,
-// load the report into the tree, release the document, paint the tree.
+// A "load" is what the program does with a summary body: read it into the response document
+// in the transport's pieces as it arrives, load the report into the tree, release the document,
+// paint the tree.
 //
 // Run by hand from the build folder: bench/report_load [sites] [rows]
 
 #include "core/FreedMemory.h"
 #include "report/ReportLoader.h"
 #include "report/TTreeViewForm.h"
-#include "report/XmlDocument.h"
+#include "response/CodePageEncoding.h"
+#include "response/XmlDocument.h"
 #include "settings/IniSettings.h"
 
 #include "ReportGenerator.h"
@@ -40,7 +42,7 @@
 #include <cstdio>
 #include <limits>
 #include <malloc.h>
-#include <pugixml.hpp>
+#include <expat.h>
 #include <unistd.h>
 
 namespace {
@@ -100,22 +102,40 @@ double elapsedMs(const QElapsedTimer &timer) {
 
 // ---- the two operations measured ----
 
-pugi::xml_parse_result bareParse(pugi::xml_document &document, const QByteArray &body) {
-    // The same options as the program; pugixml reads the bytes as Latin-1 itself.
-    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-    return document.load_buffer(body.constData(), size_t(body.size()), options,
-                                pugi::encoding_latin1);
+// expat over the whole buffer with no handler but the code page's: the least any reading of
+// the body with expat costs.
+int XMLCALL codePage(void *, const XML_Char *name, XML_Encoding *info) {
+    const auto table = CodePageEncoding::table(name);
+    if (!table)
+        return XML_STATUS_ERROR;
+    std::copy(table->begin(), table->end(), info->map);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
 }
 
 double bareParseMs(const QByteArray &body) {
     QElapsedTimer timer;
     timer.start();
-    {
-        pugi::xml_document document;
-        if (!bareParse(document, body))
-            qFatal("the body does not parse");
-    }
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUnknownEncodingHandler(parser, &codePage, nullptr);
+    const bool parsed =
+        XML_Parse(parser, body.constData(), int(body.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!parsed)
+        qFatal("the body does not parse");
     return elapsedMs(timer);
+}
+
+// The body in the pieces the transport hands on as it arrives.
+constexpr qsizetype PieceBytes = 4096;
+
+void readInPieces(XmlDocument &document, const QByteArray &body) {
+    document.beginLoad();
+    for (qsizetype at = 0; at < body.size(); at += PieceBytes)
+        document.feed(QByteArrayView(body).sliced(at, qMin(PieceBytes, body.size() - at)));
+    document.finishLoad();
 }
 
 // The program's own reading of the same body into its response document, without the tree.
@@ -124,7 +144,7 @@ double documentParseMs(const QByteArray &body) {
     timer.start();
     {
         XmlDocument document;
-        document.load(body);
+        readInPieces(document, body);
     }
     return elapsedMs(timer);
 }
@@ -152,7 +172,7 @@ public:
         timer.start();
         {
             XmlDocument document;
-            document.load(body);
+            readInPieces(document, body);
             ReportLoader loader(m_form, m_settings);
             loader.load(document, reportCount, false);
             document.clear();
@@ -255,7 +275,7 @@ void warmFigures(const QByteArray &first, const QByteArray &second, const QStrin
     }
     const double base = median(parse);
     std::printf("warm (allocator trimming off), medians of %d:\n", WarmRuns);
-    printRatio("bare pugixml parse", base, base);
+    printRatio("bare expat pass", base, base);
     printRatio("response document alone", median(document), base);
     printRatio("first load", median(firstLoad), base);
     printRatio("refresh", median(refresh), base);
@@ -269,14 +289,14 @@ void firstTouchFigures(const QString &bodyPath) {
     }
     const double base = median(parse);
     std::printf("first touch (fresh process each), medians of %d:\n", ChildRuns);
-    printRatio("bare pugixml parse", base, base);
+    printRatio("bare expat pass", base, base);
     printRatio("first load", median(load), base);
 }
 
 void memoryFigures(const QString &bodyPath, double bodyBytes) {
     const double mb = 1024 * 1024;
     std::printf("memory (fresh process each), as multiples of the body:\n");
-    printRatio("heap peak, bare pugixml parse",
+    printRatio("heap peak, bare expat pass",
                childFigure(QStringLiteral("parse-heap"), bodyPath) / mb, bodyBytes / mb, "MB");
     printRatio("heap peak, first load", childFigure(QStringLiteral("load-heap"), bodyPath) / mb,
                bodyBytes / mb, "MB");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -25,6 +26,12 @@ struct HttpRequestSettings {
 //   short body (declared length):  OnAnyError
 //   abandoned by AbortRequest:     nothing
 // OnProgress follows every piece of the body read (at most transferBufferSize bytes).
+// A body may be taken piece by piece as it arrives: when the first piece of a response with
+// status 200 or 206 comes, OnBodyStart is asked with its Content-Type; when it says yes, every
+// piece goes to OnBodyPiece before its OnProgress, the transport keeps none of them, and
+// OnDone gets an empty stream with the number of bytes received. Whether such a body counts
+// is decided by the events above, as for any other body: a request that fails, is abandoned
+// or runs past its declared length has no OnDone.
 // An exception thrown by the OnDone handler is caught by the transport and reported as
 // OnAnyError; the next event of a request waits until the handler of the previous returned.
 struct HttpTransportEvents {
@@ -35,6 +42,8 @@ struct HttpTransportEvents {
     std::function<void()> OnAnyError;
     std::function<void(int errorCode, const QByteArray &stream)> OnHTTPError;
     std::function<void()> OnHostUnreachable;
+    std::function<bool(const QByteArray &contentType)> OnBodyStart;
+    std::function<void(QByteArrayView piece)> OnBodyPiece;
 };
 
 // One request at a time, run asynchronously; its outcome comes back through the events.

@@ -4,9 +4,9 @@
 #include "report/ReportLog.h"
 #include "report/TTreeViewForm.h"
 #include "report/UrlDecode.h"
-#include "report/XmlDocument.h"
-#include "report/XmlDocumentError.h"
-#include "report/XmlFields.h"
+#include "response/XmlDocument.h"
+#include "response/XmlDocumentError.h"
+#include "response/XmlFields.h"
 #include "settings/IniSettings.h"
 
 namespace {

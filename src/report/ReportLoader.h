@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/XmlNode.h"
+#include "response/XmlNode.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // What the service client needs of the main window that owns it.
@@ -11,6 +12,11 @@ public:
     // A completed response; may throw (the transport turns that into a failed request).
     virtual void HTTPDone(const QByteArray &contentType, qint64 fileSize,
                           const QByteArray &stream) = 0;
+    // The first piece of a successful response's body has come: true when the owner reads the
+    // body piece by piece through HTTPBodyPiece, and HTTPDone then gets an empty stream. An
+    // owner that does not takes the body whole in HTTPDone.
+    virtual bool HTTPBodyStart(const QByteArray &contentType) { return false; }
+    virtual void HTTPBodyPiece(QByteArrayView piece) {}
     virtual void HTTPProgress() = 0;
     virtual void DoLogout() = 0;
     virtual void FailedToConnect() = 0;

@@ -59,6 +59,8 @@ void NetworkHttpTransport::StartRequest() {
     m_inHandler = false;
     m_finishPending = false;
     m_body.clear();
+    m_received = 0;
+    m_bodyTaker = BodyTaker::Undecided;
     m_pieceSize = settings.transferBufferSize > 0 ? settings.transferBufferSize : 4096;
 
     QNetworkRequest request(QUrl(settings.url));
@@ -105,6 +107,9 @@ void NetworkHttpTransport::AbortRequest() {
     m_inHandler = false;
     m_finishPending = false;
     m_body.clear();
+    m_piece.clear();
+    m_received = 0;
+    m_bodyTaker = BodyTaker::Undecided;
 }
 
 void NetworkHttpTransport::abandonReply() {
@@ -181,35 +186,68 @@ NetworkHttpTransport::Handled NetworkHttpTransport::invoke(const Handler &handle
     return threw ? Handled::Threw : Handled::Continue;
 }
 
-bool NetworkHttpTransport::readPieces() {
-    if (m_reply && m_body.isEmpty() && m_reply->bytesAvailable() > 0)
-        m_body.reserve(qMin(declaredLength(m_reply), LargestReservation));
-    while (m_reply && m_reply->bytesAvailable() > 0) {
-        // Each piece is read straight onto the end of the body.
-        const qsizetype before = m_body.size();
-        const qint64 wanted = qMin<qint64>(m_pieceSize, m_reply->bytesAvailable());
-        m_body.resize(before + wanted);
-        const qint64 read = m_reply->read(m_body.data() + before, wanted);
-        m_body.resize(before + qMax<qint64>(read, 0));
-        if (read <= 0)
-            break;
+NetworkHttpTransport::Handled NetworkHttpTransport::decideBodyTaker() {
+    m_bodyTaker = BodyTaker::Transport;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto onBodyStart = events.OnBodyStart;
+    if (!onBodyStart || (status != 200 && status != 206))
+        return Handled::Continue;
+    const QByteArray contentType = m_reply->rawHeader("Content-Type");
+    bool taken = false;
+    const Handled handled = invoke([&] { taken = onBodyStart(contentType); });
+    if (handled == Handled::Continue && taken)
+        m_bodyTaker = BodyTaker::Handler;
+    return handled;
+}
 
+qint64 NetworkHttpTransport::readPiece(qint64 wanted) {
+    QByteArray &target = m_bodyTaker == BodyTaker::Handler ? m_piece : m_body;
+    if (m_bodyTaker == BodyTaker::Handler)
+        m_piece.clear();
+    else if (m_body.isEmpty())
+        m_body.reserve(qMin(declaredLength(m_reply), LargestReservation));
+    // Each piece is read straight onto the end of its buffer.
+    const qsizetype before = target.size();
+    target.resize(before + wanted);
+    const qint64 read = m_reply->read(target.data() + before, wanted);
+    target.resize(before + qMax<qint64>(read, 0));
+    m_received += qMax<qint64>(read, 0);
+    return read;
+}
+
+void NetworkHttpTransport::failAfterThrow() {
+    abandonReply();
+    m_body.clear();
+    m_piece.clear();
+    deliver(Outcome::Failed, -1, {}, 0, {});
+}
+
+bool NetworkHttpTransport::readPieces() {
+    while (m_reply && m_reply->bytesAvailable() > 0) {
+        Handled handled = Handled::Continue;
+        if (m_bodyTaker == BodyTaker::Undecided)
+            handled = decideBodyTaker();
+        if (handled == Handled::Continue) {
+            if (readPiece(qMin<qint64>(m_pieceSize, m_reply->bytesAvailable())) <= 0)
+                break;
+            const auto onBodyPiece = events.OnBodyPiece;
+            if (m_bodyTaker == BodyTaker::Handler && onBodyPiece)
+                handled = invoke([&] { onBodyPiece(m_piece); });
+        }
         const auto onProgress = events.OnProgress;
-        if (!onProgress)
-            continue;
-        const QByteArray contentType = m_reply->rawHeader("Content-Type");
-        const qint64 declared = declaredLength(m_reply);
-        const qint64 received = m_body.size();
-        switch (invoke([&] { onProgress(contentType, declared, received); })) {
+        if (handled == Handled::Continue && onProgress) {
+            const QByteArray contentType = m_reply->rawHeader("Content-Type");
+            const qint64 declared = declaredLength(m_reply);
+            handled = invoke([&] { onProgress(contentType, declared, m_received); });
+        }
+        switch (handled) {
         case Handled::Continue:
             break;
         case Handled::Gone:
             return false;
         case Handled::Threw:
-            // The progress handler failed: the request ends as a failed one.
-            abandonReply();
-            m_body.clear();
-            deliver(Outcome::Failed, -1, {}, 0, {});
+            // A handler of the body failed: the request ends as a failed one.
+            failAfterThrow();
             return false;
         }
     }
@@ -230,15 +268,17 @@ void NetworkHttpTransport::finishRequest() {
     const QByteArray contentType = reply->rawHeader("Content-Type");
     const qint64 declared = declaredLength(reply);
     const QByteArray body = std::exchange(m_body, {});
+    m_piece.clear();
+    const qint64 received = m_received;
 
     Outcome outcome = Outcome::HttpError;
     if (status == -1)
         outcome = Outcome::NoStatus;
     else if (status == 200 || status == 206)
-        outcome = declared != 0 && body.size() != declared ? Outcome::Failed : Outcome::Success;
+        outcome = declared != 0 && received != declared ? Outcome::Failed : Outcome::Success;
     qCDebug(lcService) << "request ended: status" << status << "declared" << declared << "received"
-                       << body.size() << "network error" << reply->error();
-    deliver(outcome, status, contentType, body.size(), body);
+                       << received << "network error" << reply->error();
+    deliver(outcome, status, contentType, received, body);
 }
 
 void NetworkHttpTransport::deliver(Outcome outcome, int status, const QByteArray &contentType,

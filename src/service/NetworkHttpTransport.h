@@ -44,6 +44,12 @@ private:
     // Reads what has arrived in pieces of at most the buffer size, each followed by
     // OnProgress. False when a handler abandoned or replaced the request meanwhile.
     bool readPieces();
+    // Reads one piece, onto the body or into the piece handed to OnBodyPiece.
+    qint64 readPiece(qint64 wanted);
+    // Asks OnBodyStart, once per response, whether its handler takes the body piece by piece.
+    Handled decideBodyTaker();
+    // Ends the request as a failed one after a handler threw.
+    void failAfterThrow();
     void finishRequest();
     void deliver(Outcome outcome, int status, const QByteArray &contentType, qint64 length,
                  const QByteArray &body);
@@ -64,5 +70,9 @@ private:
     bool m_finishPending = false; // the reply finished while a handler ran
     qint64 m_pieceSize = 4096;
 
-    QByteArray m_body; // what has arrived of the current response
+    QByteArray m_body;     // what has arrived of the current response, unless handed on
+    QByteArray m_piece;    // the piece handed to OnBodyPiece
+    qint64 m_received = 0; // bytes of the body received
+    enum class BodyTaker { Undecided, Transport, Handler };
+    BodyTaker m_bodyTaker = BodyTaker::Undecided;
 };

@@ -67,6 +67,10 @@ void TCommunicatorForm::FormCreate() {
         HTTPHTTPError(errorCode, stream);
     };
     HTTP.events.OnHostUnreachable = [this] { HTTPHostUnreachable(); };
+    HTTP.events.OnBodyStart = [this](const QByteArray &contentType) {
+        return m_owner.HTTPBodyStart(contentType);
+    };
+    HTTP.events.OnBodyPiece = [this](QByteArrayView piece) { m_owner.HTTPBodyPiece(piece); };
 }
 
 QString TCommunicatorForm::builtInBaseUrl() {

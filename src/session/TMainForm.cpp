@@ -13,8 +13,8 @@
 #include "report/ReportLoader.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
-#include "report/XmlDocumentError.h"
-#include "report/XmlFields.h"
+#include "response/XmlDocumentError.h"
+#include "response/XmlFields.h"
 #include "service/TCommunicatorForm.h"
 #include "session/RunAlways.h"
 #include "session/SessionLog.h"
@@ -589,25 +589,36 @@ void TMainForm::changeEvent(QEvent *event) {
 
 // ---- responses ----
 
-void TMainForm::HTTPDone(const QByteArray &contentType, qint64, const QByteArray &stream) {
+bool TMainForm::HTTPBodyStart(const QByteArray &contentType) {
+    if (contentType != "text/xml")
+        return false;
+    m_xmlDoc.beginLoad();
+    return true;
+}
+
+void TMainForm::HTTPBodyPiece(QByteArrayView piece) {
+    m_xmlDoc.feed(piece);
+}
+
+void TMainForm::HTTPDone(const QByteArray &contentType, qint64 fileSize,
+                         const QByteArray &stream) {
     m_communicator->UserAction = 0;
-    auto always = [this, &stream] {
+    auto always = [this, fileSize] {
         releaseXmlDoc();
         ProgressBar->hide();
         hideProgress();
         setBusyCursor(false);
         // Once the transport has let go of the body too.
-        if (stream.size() >= LargeResponseBytes)
+        if (fileSize >= LargeResponseBytes)
             QTimer::singleShot(0, this, [] { FreedMemory::returnToSystem(); });
     };
     runAlways(
         [&] {
             if (contentType == "text/xml") {
-                if (!m_xmlDoc.isActive())
-                    m_xmlDoc.setActive(true);
-                if (m_xmlDoc.hasNodes())
-                    m_xmlDoc.clear();
-                m_xmlDoc.load(stream);
+                if (m_xmlDoc.isLoading())
+                    m_xmlDoc.finishLoad(); // read as it arrived
+                else
+                    m_xmlDoc.load(stream);
                 LoadXMLHeader();
             }
         },
@@ -776,6 +787,9 @@ void TMainForm::HTTPProgress() {}
 
 void TMainForm::DoLogout() {
     hideProgress();
+    // A body read in part belongs to a request that failed.
+    if (m_xmlDoc.isLoading())
+        m_xmlDoc.clear();
     if (!m_communicator->SessionID().isEmpty()) {
         m_communicator->SetSession({});
         releaseXmlDoc();

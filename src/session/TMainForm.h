@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/XmlDocument.h"
+#include "response/XmlDocument.h"
 #include "service/CommunicatorOwner.h"
 #include "settings/IniSettings.h"
 #include "shell/TrayIcon.h"
@@ -106,6 +106,9 @@ public:
     // CommunicatorOwner
     void HTTPDone(const QByteArray &contentType, qint64 fileSize,
                   const QByteArray &stream) override;
+    // An XML body is read as it arrives, so that the body is never held whole.
+    bool HTTPBodyStart(const QByteArray &contentType) override;
+    void HTTPBodyPiece(QByteArrayView piece) override;
     void HTTPProgress() override;
     void DoLogout() override;
     void FailedToConnect() override;

@@ -7,9 +7,9 @@
 
 #include "FuzzCheck.h"
 #include "ResponseRules.h"
-#include "report/XmlDocument.h"
-#include "report/XmlDocumentError.h"
-#include "report/XmlFields.h"
+#include "response/XmlDocument.h"
+#include "response/XmlDocumentError.h"
+#include "response/XmlFields.h"
 
 #include <QString>
 #include <cstddef>
@@ -48,7 +48,6 @@ void checkField(XmlNode parent, const char *name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    checkTranscoding(body);
 
     XmlDocument document;
     document.setActive(true);

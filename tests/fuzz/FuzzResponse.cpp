@@ -1,5 +1,5 @@
-// A whole response body through the path the program takes with it: encoding detection and
-// 8-bit conversion, the response document, the header fields as the main window reads them,
+// A whole response body through the path the program takes with it: the response document
+// (read by expat, the encoding its own or a code page's), the header fields as the main window reads them,
 // and for a report the report loader into the tree form, first as the first report of a
 // session and then as a refresh. The input is the first body; a line "#refresh" splits off the
 // body of the refresh, which is otherwise the same body again. The settings file lies in a
@@ -20,9 +20,9 @@
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 #include "report/UrlDecode.h"
-#include "report/XmlDocument.h"
-#include "report/XmlDocumentError.h"
-#include "report/XmlFields.h"
+#include "response/XmlDocument.h"
+#include "response/XmlDocumentError.h"
+#include "response/XmlFields.h"
 #include "service/TCommunicatorForm.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
@@ -156,7 +156,6 @@ void Stage::run(const QByteArray &input) {
 // What the main window does with a response (HTTPDone, LoadXMLHeader), its last request
 // having been a report.
 void Stage::respond(const QByteArray &body) {
-    checkTranscoding(body);
     XmlDocument document;
     document.setActive(true);
     if (!readResponse(document, body))

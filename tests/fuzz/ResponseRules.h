@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/XmlNode.h"
+#include "response/XmlNode.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,11 +18,6 @@ XmlNode firstElementNamed(XmlNode parent, const char *name);
 // text or CDATA (text at the start of an element is held as its value); nothing for any other
 // content, which the readers refuse.
 std::optional<QByteArrayView> documentedFieldText(XmlNode element);
-
-// Encoding detection and conversion of a response body: the encoding found is UTF-8 or one
-// the system converts, a body whose declaration names another is refused, and the 8-bit
-// conversion gives what QStringDecoder gives.
-void checkTranscoding(const QByteArray &body);
 
 // Loads body into document, true when it could be read. A body that cannot be read must leave
 // the document empty: no nodes, no document node, no document element.

@@ -3,7 +3,7 @@
 #include "report/ReportLoader.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
-#include "report/XmlDocument.h"
+#include "response/XmlDocument.h"
 #include "settings/IniSettings.h"
 
 #include <QTemporaryDir>

@@ -27,6 +27,18 @@ QByteArray summary(const QByteArray &sites, const QByteArray &body = OneSiteRepo
     return MainFormFixture::response("summary", "0", "S1", sites, {}, body);
 }
 
+// A report of count sites, one row each, named Site1, Site2 ...; the last site's name is
+// lastName as it stands in the document.
+QByteArray manySites(int count, const QByteArray &lastName) {
+    QByteArray body = "<body>";
+    for (int i = 1; i <= count; ++i) {
+        body += "<site><name>" + (i == count ? lastName : "Site" + QByteArray::number(i)) +
+                "</name><row><val0>Today</val0><val1>1</val1><val2>2</val2><val3>3</val3>"
+                "<val4>4</val4></row></site>";
+    }
+    return body + "</body>";
+}
+
 QString currentPage(MainFormFixture &f) {
     return f.control<QTabWidget>("PageControl")->currentWidget()->objectName();
 }
@@ -51,6 +63,9 @@ private Q_SLOTS:
     void summaryWithoutSites();
     void summaryLoadsTheTree();
     void failedReportLoad();
+    void malformedReportIsRefused_data();
+    void malformedReportIsRefused();
+    void largeReportIsReadAsItArrives();
     void emptySessionIdInSummaryEndsTheSession();
     void logout();
     void exitWhileLoggedIn();
@@ -311,6 +326,57 @@ void TestDispatch::failedReportLoad() {
     QCOMPARE(w.ReportCount, 0);
     QVERIFY(!w.desktopAlert().isShown());
     QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
+}
+
+void TestDispatch::malformedReportIsRefused_data() {
+    QTest::addColumn<QByteArray>("response");
+    const auto declaredUtf8 = [](QByteArray response) {
+        return response.replace("encoding=\"windows-1252\"", "encoding=\"UTF-8\"");
+    };
+    QTest::newRow("bare &") << summary("1", manySites(1, "AT&T"));
+    QTest::newRow("not UTF-8") << declaredUtf8(summary("1", manySites(1, "Caf\xE9")));
+    QTest::newRow("undefined entity") << summary("1", manySites(1, "A&nbsp;B"));
+    // The fault comes long after the first pieces of the body have been read.
+    QTest::newRow("bare & after 100 sites") << summary("100", manySites(100, "AT&T"));
+    QTest::newRow("not UTF-8 after 100 sites")
+        << declaredUtf8(summary("100", manySites(100, "Caf\xE9")));
+}
+
+void TestDispatch::malformedReportIsRefused() {
+    QFETCH(QByteArray, response);
+    WireFixture f;
+    TMainForm &w = f.create();
+    QVERIFY(f.logInOverWire());
+    f.answer(response);
+
+    QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
+
+    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
+    QCOMPARE(f.statusPanel(1), QString());
+    QCOMPARE(w.ReportCount, 0);
+    QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
+    QVERIFY(!w.XMLDoc().hasNodes());
+    QVERIFY(f.control<QPushButton>("BtnLogin")->isEnabled());
+    QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
+}
+
+void TestDispatch::largeReportIsReadAsItArrives() {
+    WireFixture f;
+    TMainForm &w = f.create();
+    QVERIFY(f.logInOverWire());
+    const QByteArray body = summary("300", manySites(300, "Last+Site"));
+    QVERIFY(body.size() > 5 * 4096); // many pieces of the transport
+    f.answer(body);
+    QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));
+
+    const QAbstractItemModel *model = w.TreeViewForm().VST()->model();
+    QCOMPARE(model->rowCount(), 300);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Site1"));
+    QCOMPARE(model->index(299, 0).data().toString(), QStringLiteral("Last Site"));
+    QCOMPARE(model->index(0, 4, model->index(299, 0)).data().toString(), QStringLiteral("4"));
+    QVERIFY(f.dialogs.boxes.isEmpty());
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
 }
 
 void TestDispatch::emptySessionIdInSummaryEndsTheSession() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/XmlNode.h"
+#include "response/XmlNode.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -31,7 +31,6 @@ public:
     // The same as UTF-8 bytes, which stay valid as long as the document holds them.
     static QByteArrayView fieldUtf8(XmlNode parent, const char *name, Presence presence);
 
-    // The content of element under the rules of fieldText.
-    static QString text(XmlNode element);
+    // The content of element under the rules of fieldText, as UTF-8 bytes.
     static QByteArrayView textUtf8(XmlNode element);
 };

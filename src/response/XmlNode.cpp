@@ -1,6 +1,4 @@
-#include "report/XmlNode.h"
-
-#include "report/XmlParser.h"
+#include "response/XmlNode.h"
 
 QByteArrayView XmlNode::name() const {
     if (!m_tree)
@@ -8,15 +6,11 @@ QByteArrayView XmlNode::name() const {
     const XmlTree::Node &n = node();
     if (n.kind() != Kind::Element && n.kind() != Kind::ProcessingInstruction)
         return {};
-    const char *begin = m_tree->text.constData() + n.nameAt;
-    return QByteArrayView(begin, XmlParser::nameEnd(begin) - begin);
+    return m_tree->nameAt(n.nameAt);
 }
 
 QByteArrayView XmlNode::value() const {
-    if (!m_tree)
-        return {};
-    const XmlTree::Node &n = node();
-    return QByteArrayView(m_tree->text.constData() + n.valueAt, n.valueLength);
+    return m_tree ? m_tree->valueOf(node()) : QByteArrayView();
 }
 
 XmlNode XmlNode::firstChild() const {

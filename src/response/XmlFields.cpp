@@ -1,7 +1,7 @@
-#include "report/XmlFields.h"
+#include "response/XmlFields.h"
 
-#include "report/XmlDocument.h"
-#include "report/XmlDocumentError.h"
+#include "response/XmlDocument.h"
+#include "response/XmlDocumentError.h"
 
 namespace {
 
@@ -48,10 +48,6 @@ QByteArrayView XmlFields::fieldUtf8(XmlNode parent, const char *name, Presence p
         return {};
     }
     return textUtf8(element);
-}
-
-QString XmlFields::text(XmlNode element) {
-    return QString::fromUtf8(textUtf8(element));
 }
 
 QByteArrayView XmlFields::textUtf8(XmlNode element) {

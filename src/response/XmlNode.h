@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/XmlTree.h"
+#include "response/XmlTree.h"
 
 #include <QByteArrayView>
 
@@ -34,7 +34,7 @@ public:
     friend bool operator==(const XmlNode &, const XmlNode &) = default;
 
 private:
-    const XmlTree::Node &node() const { return m_tree->nodes[m_index]; }
+    const XmlTree::Node &node() const { return m_tree->node(m_index); }
 
     const XmlTree *m_tree = nullptr;
     quint32 m_index = 0;

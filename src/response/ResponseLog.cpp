@@ -1,0 +1,3 @@
+#include "response/ResponseLog.h"
+
+Q_LOGGING_CATEGORY(lcResponse, "vantiro.response", QtWarningMsg)
