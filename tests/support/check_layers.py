@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the program's layering: every library of src/ includes headers only of itself and of
-the libraries it links (read from its CMakeLists.txt), and only of layers below it.
+the libraries it links (read from its CMakeLists.txt), and only of layers below it. The
+widget-free libraries link no Qt GUI module and include none of its headers.
 
 Usage: check_layers.py <source root>. Prints one line per fault; exit status 1 when any."""
 import pathlib
@@ -11,6 +12,10 @@ import sys
 LAYERS = [["core"], ["look"], ["settings"], ["service"], ["response"], ["report"], ["update", "shell"], ["session"], ["app"]]
 LEVEL = {name: level for level, names in enumerate(LAYERS) for name in names}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
+# Libraries that the fuzz targets and benchmarks of the response document link without widgets.
+WIDGET_FREE = {"core", "response"}
+GUI_MODULES = ("Widgets", "Gui")
 LINKED = re.compile(r"\bvantiro_([a-z]+)\b")
 NOT_LIBRARIES = {"add", "warnings"}
 
@@ -18,6 +23,36 @@ NOT_LIBRARIES = {"add", "warnings"}
 def linked_libraries(folder: pathlib.Path) -> set:
     text = (folder / "CMakeLists.txt").read_text()
     return {name for name in LINKED.findall(text) if name not in NOT_LIBRARIES} - {folder.name}
+
+
+def gui_headers() -> set:
+    """The names of the Qt GUI modules' headers, as an include names them."""
+    names = set()
+    for qt in pathlib.Path("/usr/include").glob("*/qt6"):
+        for module in GUI_MODULES:
+            folder = qt / f"Qt{module}"
+            if folder.is_dir():
+                names |= {p.name for p in folder.iterdir()}
+                names |= {f"Qt{module}/{p.name}" for p in folder.iterdir()}
+    return names
+
+
+def widget_faults(src: pathlib.Path):
+    headers = gui_headers()
+    for library in sorted(WIDGET_FREE):
+        folder = src / library
+        cmake = (folder / "CMakeLists.txt").read_text()
+        for module in GUI_MODULES:
+            if f"Qt6::{module}" in cmake:
+                yield f"src/{library} links Qt6::{module}, but it is free of widgets"
+        for name in sorted(linked_libraries(folder) - WIDGET_FREE):
+            yield f"src/{library} links vantiro_{name}, but src/{library} is free of widgets"
+        for source in sorted(folder.rglob("*")):
+            if source.suffix not in (".h", ".cpp"):
+                continue
+            for included in SYSTEM_INCLUDE.findall(source.read_text()):
+                if included in headers:
+                    yield f"{source.relative_to(src.parent)}: includes <{included}>, but src/{library} is free of widgets"
 
 
 def faults(src: pathlib.Path):
@@ -48,11 +83,12 @@ def faults(src: pathlib.Path):
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root / "src"))
+    found = list(faults(root / "src")) + list(widget_faults(root / "src"))
     for line in found:
         print(line)
     if not found:
-        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph")
+        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph; "
+              f"{', '.join(sorted(WIDGET_FREE))} free of widgets")
     return 1 if found else 0
 
 
