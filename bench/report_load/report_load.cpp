@@ -40,9 +40,9 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <expat.h>
 #include <limits>
 #include <malloc.h>
-#include <expat.h>
 #include <unistd.h>
 
 namespace {

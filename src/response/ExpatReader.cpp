@@ -3,10 +3,10 @@
 #include "response/CodePageEncoding.h"
 #include "response/XmlTree.h"
 
-#include <expat.h>
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <expat.h>
 #include <vector>
 
 namespace {
@@ -169,10 +169,9 @@ private:
             s->m_tree.node(index).nameAt = nameAt;
     }
 
-    static void XMLCALL onEntityDeclaration(void *userData, const XML_Char *, int,
-                                            const XML_Char *, int, const XML_Char *,
-                                            const XML_Char *, const XML_Char *,
-                                            const XML_Char *) {
+    static void XMLCALL onEntityDeclaration(void *userData, const XML_Char *, int, const XML_Char *,
+                                            int, const XML_Char *, const XML_Char *,
+                                            const XML_Char *, const XML_Char *) {
         of(userData).stop(QStringLiteral("an entity declaration, which is not supported"));
     }
 

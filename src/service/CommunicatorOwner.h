@@ -17,6 +17,8 @@ public:
     // owner that does not takes the body whole in HTTPDone.
     virtual bool HTTPBodyStart(const QByteArray &contentType) { return false; }
     virtual void HTTPBodyPiece(QByteArrayView piece) {}
+    // The request whose body was being read piece by piece failed: what was read goes.
+    virtual void HTTPBodyDropped() {}
     virtual void HTTPProgress() = 0;
     virtual void DoLogout() = 0;
     virtual void FailedToConnect() = 0;

@@ -177,6 +177,7 @@ void TCommunicatorForm::HTTPProgress() {
 }
 
 void TCommunicatorForm::HTTPAnyError() {
+    m_owner.HTTPBodyDropped();
     m_owner.DoLogout();
     m_owner.FailedToConnect();
 }

@@ -600,8 +600,12 @@ void TMainForm::HTTPBodyPiece(QByteArrayView piece) {
     m_xmlDoc.feed(piece);
 }
 
-void TMainForm::HTTPDone(const QByteArray &contentType, qint64 fileSize,
-                         const QByteArray &stream) {
+void TMainForm::HTTPBodyDropped() {
+    if (m_xmlDoc.isLoading())
+        m_xmlDoc.clear();
+}
+
+void TMainForm::HTTPDone(const QByteArray &contentType, qint64 fileSize, const QByteArray &stream) {
     m_communicator->UserAction = 0;
     auto always = [this, fileSize] {
         releaseXmlDoc();
@@ -787,9 +791,6 @@ void TMainForm::HTTPProgress() {}
 
 void TMainForm::DoLogout() {
     hideProgress();
-    // A body read in part belongs to a request that failed.
-    if (m_xmlDoc.isLoading())
-        m_xmlDoc.clear();
     if (!m_communicator->SessionID().isEmpty()) {
         m_communicator->SetSession({});
         releaseXmlDoc();

@@ -109,6 +109,7 @@ public:
     // An XML body is read as it arrives, so that the body is never held whole.
     bool HTTPBodyStart(const QByteArray &contentType) override;
     void HTTPBodyPiece(QByteArrayView piece) override;
+    void HTTPBodyDropped() override;
     void HTTPProgress() override;
     void DoLogout() override;
     void FailedToConnect() override;

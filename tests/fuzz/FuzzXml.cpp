@@ -107,10 +107,9 @@ private:
         of(userData).endText();
         of(userData).add(Kind::ProcessingInstruction, target, data);
     }
-    static void XMLCALL onEntityDeclaration(void *userData, const XML_Char *, int,
-                                            const XML_Char *, int, const XML_Char *,
-                                            const XML_Char *, const XML_Char *,
-                                            const XML_Char *) {
+    static void XMLCALL onEntityDeclaration(void *userData, const XML_Char *, int, const XML_Char *,
+                                            int, const XML_Char *, const XML_Char *,
+                                            const XML_Char *, const XML_Char *) {
         of(userData).m_entities = true;
     }
     static void XMLCALL onSkippedEntity(void *userData, const XML_Char *, int) {
@@ -173,7 +172,8 @@ QString describe(const EventNode &expected, XmlNode found) {
 void compareTrees(const EventNode &expectedRoot, XmlNode foundRoot) {
     std::vector<std::pair<const EventNode *, XmlNode>> pending{{&expectedRoot, foundRoot}};
     while (!pending.empty()) {
-        const auto [expected, found] = pending.back();
+        const EventNode *expected = pending.back().first;
+        const XmlNode found = pending.back().second;
         pending.pop_back();
         fuzzRequire(found && expected->kind == found.kind() && expected->name == found.name() &&
                         expected->value == found.value(),

@@ -141,13 +141,11 @@ void TestXmlReading::refuses_data() {
     QTest::newRow("unclosed element") << QByteArray("<r><header>") << "no element found";
     QTest::newRow("mismatched end tag") << QByteArray("<r><a></b></r>") << "mismatched tag";
     QTest::newRow("two document elements") << QByteArray("<r/><r/>") << "junk after document";
-    QTest::newRow("bare & in text") << QByteArray("<r><name>AT&T</name></r>")
-                                    << "not well-formed";
+    QTest::newRow("bare & in text") << QByteArray("<r><name>AT&T</name></r>") << "not well-formed";
     QTest::newRow("undefined entity") << QByteArray("<r>&nbsp;</r>") << "undefined entity";
-    QTest::newRow("character reference without ;") << QByteArray("<r>&#65</r>")
-                                                   << "not well-formed";
-    QTest::newRow("not UTF-8, no declaration") << QByteArray("<r>Caf\xE9</r>")
-                                               << "not well-formed";
+    QTest::newRow("character reference without ;")
+        << QByteArray("<r>&#65</r>") << "not well-formed";
+    QTest::newRow("not UTF-8, no declaration") << QByteArray("<r>Caf\xE9</r>") << "not well-formed";
     QTest::newRow("not UTF-8, UTF-8 declared")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Caf\xE9</r>")
         << "not well-formed";
@@ -157,11 +155,11 @@ void TestXmlReading::refuses_data() {
     QTest::newRow("NUL character") << QByteArray("<r>a\0b</r>", 10) << "not well-formed";
     QTest::newRow("reference to a character XML does not allow")
         << QByteArray("<r>&#xD800;</r>") << "reference to invalid character number";
-    QTest::newRow("-- inside a comment") << QByteArray("<r><!-- a -- b --></r>")
-                                         << "not well-formed";
+    QTest::newRow("-- inside a comment")
+        << QByteArray("<r><!-- a -- b --></r>") << "not well-formed";
     QTest::newRow("]]> in text") << QByteArray("<r>a]]>b</r>") << "not well-formed";
-    QTest::newRow("duplicate attribute") << QByteArray("<r a=\"1\" a=\"2\"/>")
-                                         << "duplicate attribute";
+    QTest::newRow("duplicate attribute")
+        << QByteArray("<r a=\"1\" a=\"2\"/>") << "duplicate attribute";
     QTest::newRow("declaration without version")
         << QByteArray("<?xml?><r/>") << "XML declaration not well-formed";
     QTest::newRow("declaration not at the start")
@@ -174,11 +172,9 @@ void TestXmlReading::refuses_data() {
         << "unknown encoding";
     QTest::newRow("multi-byte code page")
         << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r/>") << "unknown encoding";
-    QTest::newRow("UTF-32") << QByteArray("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16)
-                            << "not well-formed";
-    QTest::newRow("entity declaration")
-        << QByteArray("<!DOCTYPE r [<!ENTITY x 'y'>]><r>&x;</r>")
-        << "an entity declaration, which is not supported";
+    QTest::newRow("UTF-32") << QByteArray("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16) << "not well-formed";
+    QTest::newRow("entity declaration") << QByteArray("<!DOCTYPE r [<!ENTITY x 'y'>]><r>&x;</r>")
+                                        << "an entity declaration, which is not supported";
     QTest::newRow("entity declaration, never referred to")
         << QByteArray("<!DOCTYPE r [<!ENTITY x 'y'>]><r/>")
         << "an entity declaration, which is not supported";
@@ -186,8 +182,8 @@ void TestXmlReading::refuses_data() {
         << QByteArray("<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r>&x;</r>")
         << "a reference to the undeclared entity \"x\"";
     QTest::newRow("100,000 nested elements")
-        << nested(100000) << QStringLiteral("elements are nested more than %1 deep")
-                                 .arg(ExpatReader::MaxDepth);
+        << nested(100000)
+        << QStringLiteral("elements are nested more than %1 deep").arg(ExpatReader::MaxDepth);
 }
 
 void TestXmlReading::refuses() {

@@ -1,7 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "service/NetworkHttpTransport.h"
 
-
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>

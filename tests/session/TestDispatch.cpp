@@ -69,6 +69,7 @@ private Q_SLOTS:
     void emptySessionIdInSummaryEndsTheSession();
     void logout();
     void exitWhileLoggedIn();
+    void watchdogGivesUpAndALateResponseStillCounts_data();
     void watchdogGivesUpAndALateResponseStillCounts();
     void refreshWithoutSessionSendsNothing();
     void summaryPageRequestsFirstReportOnly();
@@ -435,14 +436,31 @@ void TestDispatch::exitWhileLoggedIn() {
     QVERIFY(f.waitFor([&quit] { return quit.size() == 2; }));
 }
 
+void TestDispatch::watchdogGivesUpAndALateResponseStillCounts_data() {
+    QTest::addColumn<int>("sentBeforeWatchdog");
+    QTest::newRow("nothing sent") << 0;
+    QTest::newRow("half of the body sent") << -1;
+}
+
 void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
+    QFETCH(int, sentBeforeWatchdog);
+    const QByteArray late = MainFormFixture::response("login", "0", "LATE");
+    const QByteArray whole = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                             QByteArray::number(late.size()) + "\r\n\r\n" + late;
+    const qsizetype sent = sentBeforeWatchdog < 0 ? whole.size() - late.size() / 2 : 0;
+
     WireFixture f;
     TMainForm &w = f.create();
     f.control<QLineEdit>("TxtUsername")->setText("demo");
     f.control<QLineEdit>("TxtPassword")->setText("pw");
-    f.answer(LoopbackHttpServer::Script{{}, false}); // the service says nothing for now
+    // The service says nothing more for now.
+    const QList<QByteArray> writes =
+        sent > 0 ? QList<QByteArray>{whole.left(sent)} : QList<QByteArray>{};
+    f.answer(LoopbackHttpServer::Script{writes, false});
     w.Login();
     QVERIFY(f.waitForRequests(1));
+    if (sent > 0)
+        QVERIFY(f.waitFor([&w] { return w.XMLDoc().isLoading(); }));
     for (int tick = 1; tick <= 45; ++tick)
         w.ProgressDialogProgress();
     QCOMPARE(w.ProgressDialog().position(), 90);
@@ -454,10 +472,7 @@ void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
     QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
 
-    const QByteArray late = MainFormFixture::response("login", "0", "LATE");
-    QCOMPARE(f.server.answerHeld("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                 QByteArray::number(late.size()) + "\r\n\r\n" + late),
-             1);
+    QCOMPARE(f.server.answerHeld(whole.mid(sent)), 1);
     QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
     QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray("LATE"));
 }
