@@ -138,14 +138,16 @@ QString ReportLoader::alertText(const QString &stamp) {
            QStringLiteral("\n\r\n\r") + stamp;
 }
 
-ReportLoader::Outcome ReportLoader::load(const XmlDocument &document, int &reportCount,
+ReportLoader::Outcome ReportLoader::load(XmlDocument &document, int &reportCount,
                                          bool summaryAlert) {
-    return load(document.documentElement(), reportCount, summaryAlert);
+    const bool firstLoad = reportCount == 0;
+    const int siteCounter = loadSites(document.documentElement(), firstLoad, &document);
+    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert);
 }
 
 // Steps through the sites and their rows, writing each record into the node at the same
 // position and appending nodes where the tree has none; returns the number of sites.
-int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad) {
+int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed) {
     int siteCounter = 0;
     bool lastFlag = false;
     QModelIndex lastSiteNode;
@@ -171,7 +173,7 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad) {
     if (firstLoad)
         m_tree.reserveSites(entryCount(firstSite));
     QModelIndex siteNode = m_tree.firstSite();
-    for (XmlNode site = firstSite; (site = nextEntry(site)); site = site.nextSibling()) {
+    for (XmlNode site = nextEntry(firstSite); site;) {
         ++siteCounter;
         const TNodeData siteRecord{siteNames.decode(field(site, "name")), {}, {}, {}, {}, 0};
         if (!siteNode.isValid())
@@ -205,6 +207,11 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad) {
         }
         lastSiteNode = siteNode;
         siteNode = m_tree.nextSibling(siteNode);
+
+        const XmlNode nextSite = nextEntry(site.nextSibling());
+        if (passed && nextSite)
+            passed->releaseNodesBefore(nextSite);
+        site = nextSite;
     }
     if (siteNode.isValid())
         m_tree.removeNodesFrom(siteNode);
@@ -217,7 +224,12 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad) {
 ReportLoader::Outcome ReportLoader::load(XmlNode documentElement, int &reportCount,
                                          bool summaryAlert) {
     const bool firstLoad = reportCount == 0;
-    const int siteCounter = loadSites(documentElement, firstLoad);
+    const int siteCounter = loadSites(documentElement, firstLoad, nullptr);
+    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert);
+}
+
+ReportLoader::Outcome ReportLoader::finishLoad(int siteCounter, bool firstLoad, int &reportCount,
+                                               bool summaryAlert) {
     m_tree.repaintTree();
 
     Outcome outcome;

@@ -42,7 +42,9 @@ public:
     ReportLoader(TTreeViewForm &tree, IniSettings &settings,
                  Clock clock = &QDateTime::currentDateTime, QLocale locale = QLocale());
 
-    Outcome load(const XmlDocument &document, int &reportCount, bool summaryAlert);
+    // Reads document once, letting go of each site's nodes once it is loaded: the document
+    // cannot be read again afterwards.
+    Outcome load(XmlDocument &document, int &reportCount, bool summaryAlert);
     Outcome load(XmlNode documentElement, int &reportCount, bool summaryAlert);
 
     // The stamp of a report made at time under locale: the short date with a four-digit year
@@ -52,7 +54,9 @@ public:
     static QString alertText(const QString &stamp);
 
 private:
-    int loadSites(XmlNode documentElement, bool firstLoad);
+    // passed, when given, lets go of the nodes of each site loaded.
+    int loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed);
+    Outcome finishLoad(int siteCounter, bool firstLoad, int &reportCount, bool summaryAlert);
 
     TTreeViewForm &m_tree;
     IniSettings &m_settings;

@@ -40,6 +40,11 @@ XmlNode XmlDocument::documentElement() const {
     return node;
 }
 
+void XmlDocument::releaseNodesBefore(XmlNode node) {
+    if (node.m_tree == &m_tree)
+        m_tree.releaseNodesBefore(node.m_index);
+}
+
 void XmlDocument::load(QByteArrayView body) {
     beginLoad();
     feed(body);

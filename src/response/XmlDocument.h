@@ -54,6 +54,11 @@ public:
     // The document element, or a null node when the document is empty.
     XmlNode documentElement() const;
 
+    // Lets go of the nodes before node, so that a reader walking a large document once, in
+    // order, holds no more of it than it has still to read. The nodes before node must not be
+    // visited again; node and those after it stay.
+    void releaseNodesBefore(XmlNode node);
+
 private:
     void dropNodes();
 

@@ -34,6 +34,8 @@ public:
     friend bool operator==(const XmlNode &, const XmlNode &) = default;
 
 private:
+    friend class XmlDocument;
+
     const XmlTree::Node &node() const { return m_tree->node(m_index); }
 
     const XmlTree *m_tree = nullptr;

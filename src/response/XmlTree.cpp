@@ -1,5 +1,6 @@
 #include "response/XmlTree.h"
 
+#include <algorithm>
 #include <cstring>
 
 quint32 XmlTree::appendNode(Kind kind) {
@@ -9,6 +10,12 @@ quint32 XmlTree::appendNode(Kind kind) {
     Node &added = node(index);
     added.setKind(kind);
     return index;
+}
+
+void XmlTree::releaseNodesBefore(quint32 index) {
+    const size_t passedBlocks = std::min<size_t>(index >> BlockBits, m_blocks.size());
+    for (size_t block = 0; block < passedBlocks; ++block)
+        m_blocks[block].reset();
 }
 
 quint32 XmlTree::internName(QByteArrayView name) {

@@ -57,6 +57,8 @@ public:
     Node &node(quint32 index) { return m_blocks[index >> BlockBits][index & BlockMask]; }
     // Appends a node of kind with nothing else set; returns its index.
     quint32 appendNode(Kind kind);
+    // Lets go of the whole blocks of nodes before index; those nodes must not be read again.
+    void releaseNodesBefore(quint32 index);
 
     // The NUL-terminated name at nameAt, and a value.
     QByteArrayView nameAt(quint32 at) const { return QByteArrayView(m_text.constData() + at); }

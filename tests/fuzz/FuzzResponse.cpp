@@ -127,7 +127,7 @@ public:
 
 private:
     void respond(const QByteArray &body);
-    void loadReport(const XmlDocument &document);
+    void loadReport(XmlDocument &document);
     void storeFlags(const Report &report);
     Report shownReport() const;
     QByteArray settingsFile() const;
@@ -201,7 +201,7 @@ void Stage::storeFlags(const Report &report) {
     }
 }
 
-void Stage::loadReport(const XmlDocument &document) {
+void Stage::loadReport(XmlDocument &document) {
     std::optional<Report> expected = expectedReport(document.documentElement());
     const bool firstLoad = m_reportCount == 0;
     const Report before = shownReport();

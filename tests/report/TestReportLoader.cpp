@@ -78,6 +78,7 @@ private Q_SLOTS:
     void refreshWithAnotherShape_data();
     void refreshWithAnotherShape();
     void skipsCommentsAmongSitesAndRows();
+    void largeReportLetsGoOfWhatItHasRead();
     void failures_data();
     void failures();
     void failedRefreshKeepsWhatItWrote();
@@ -365,6 +366,17 @@ void TestReportLoader::skipsCommentsAmongSitesAndRows() {
          "</entry></body></r>");
 
     QCOMPARE(dump(), QStringList({"A||||", "  a1||||", "  a2||||", "B||||", "  b1||||"}));
+}
+
+void TestReportLoader::largeReportLetsGoOfWhatItHasRead() {
+    // Enough sites for the document's nodes to fill several of its blocks, each let go of
+    // while later sites are still to be read.
+    const QList<int> shape(3000, 2);
+    load(generatedReport(shape, "big"));
+    QCOMPARE(dump(), generatedDump(shape, "big"));
+    // A refresh reads a document of its own the same way.
+    load(generatedReport(shape, "again"));
+    QCOMPARE(dump(), generatedDump(shape, "again"));
 }
 
 void TestReportLoader::failures_data() {
