@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the program's layering: every library of src/ includes headers only of itself and of
-the libraries it links (read from its CMakeLists.txt), and only of layers below it.
+the libraries it links (read from its CMakeLists.txt), and only of layers below it; and no two
+files of src/ include each other, directly or through others. A header and its source file
+count as one (IniFile.h and IniFile.cpp are IniFile).
 
 Usage: check_layers.py <source root>. Prints one line per fault; exit status 1 when any."""
 import pathlib
@@ -11,6 +13,7 @@ import sys
 LAYERS = [["core"], ["look"], ["settings"], ["service"], ["report"], ["update", "shell"], ["session"], ["app"]]
 LEVEL = {name: level for level, names in enumerate(LAYERS) for name in names}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"', re.MULTILINE)
+INCLUDED_FILE = re.compile(r'^\s*#\s*include\s+"([a-z]+/[^"]+)"', re.MULTILINE)
 LINKED = re.compile(r"\bvantiro_([a-z]+)\b")
 NOT_LIBRARIES = {"add", "warnings"}
 
@@ -46,13 +49,67 @@ def faults(src: pathlib.Path):
                     yield f"{where}: includes {included}/ but vantiro_{library} does not link vantiro_{included}"
 
 
+def sources(src: pathlib.Path):
+    return sorted(p for p in src.rglob("*") if p.suffix in (".h", ".cpp"))
+
+
+def include_graph(src: pathlib.Path) -> dict:
+    """Each file pair of src/ (its path without suffix) to the file pairs it includes."""
+    graph = {}
+    for source in sources(src):
+        unit = source.relative_to(src).with_suffix("").as_posix()
+        included = graph.setdefault(unit, set())
+        for name in INCLUDED_FILE.findall(source.read_text()):
+            target = pathlib.PurePosixPath(name).with_suffix("").as_posix()
+            if target != unit and (src / name).is_file():
+                included.add(target)
+    return graph
+
+
+def include_cycles(graph: dict) -> list:
+    """The groups of file pairs that include each other, directly or through one another (the
+    graph's strongly connected components, found as Tarjan does), each sorted."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for target in sorted(graph.get(unit, ())):
+            if target not in index:
+                visit(target)
+                low[unit] = min(low[unit], low[target])
+            elif target in on_stack:
+                low[unit] = min(low[unit], index[target])
+        if low[unit] == index[unit]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == unit:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for unit in sorted(graph):
+        if unit not in index:
+            visit(unit)
+    return groups
+
+
+def cycle_faults(src: pathlib.Path):
+    for group in include_cycles(include_graph(src)):
+        yield "src/: these include each other, directly or through one another: " + ", ".join(group)
+
+
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root / "src"))
+    found = list(faults(root / "src")) + list(cycle_faults(root / "src"))
     for line in found:
         print(line)
     if not found:
-        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph")
+        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph, no include cycles")
     return 1 if found else 0
 
 

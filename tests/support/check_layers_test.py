@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Checks check_layers.py itself on small source trees made for each case: the faults it must
+find, and trees it must pass.
+
+Usage: check_layers_test.py"""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = pathlib.Path(__file__).with_name("check_layers.py")
+
+LIBRARY_LISTS = {
+    "core": "add_library(vantiro_core INTERFACE)\n",
+    "look": "vantiro_add_library(NAME vantiro_look SOURCES A.cpp LIBS vantiro_core)\n",
+    "settings": "vantiro_add_library(NAME vantiro_settings SOURCES A.cpp LIBS vantiro_core)\n",
+    "report": "vantiro_add_library(NAME vantiro_report SOURCES A.cpp LIBS vantiro_core vantiro_look vantiro_settings)\n",
+}
+
+
+def run_checker(files: dict) -> subprocess.CompletedProcess:
+    """Runs the checker on a tree of the given files (path under src/ to text), with a
+    CMakeLists.txt for every library folder that has none among them."""
+    with tempfile.TemporaryDirectory() as root:
+        src = pathlib.Path(root) / "src"
+        for path, text in files.items():
+            (src / path).parent.mkdir(parents=True, exist_ok=True)
+            (src / path).write_text(text)
+        for folder in (p for p in src.iterdir() if p.is_dir()):
+            lists = folder / "CMakeLists.txt"
+            if not lists.exists():
+                lists.write_text(LIBRARY_LISTS[folder.name])
+        return subprocess.run([sys.executable, str(CHECKER), root], capture_output=True,
+                              text=True, check=False)
+
+
+class IncludeCycles(unittest.TestCase):
+    CASES = {
+        "two file pairs": ({
+            "settings/IniFile.h": "class IniSnapshot;\n",
+            "settings/IniFile.cpp": '#include "settings/IniFile.h"\n#include "settings/IniSnapshot.h"\n',
+            "settings/IniSnapshot.h": "",
+            "settings/IniSnapshot.cpp": '#include "settings/IniSnapshot.h"\n#include "settings/IniFile.h"\n',
+        }, "settings/IniFile, settings/IniSnapshot"),
+        "three headers in a loop": ({
+            "look/A.h": '#include "look/B.h"\n',
+            "look/B.h": '#include "look/C.h"\n',
+            "look/C.h": '#include "look/A.h"\n',
+        }, "look/A, look/B, look/C"),
+        "a source file closes the loop": ({
+            "look/A.h": "",
+            "look/A.cpp": '#include "look/A.h"\n#include "look/B.h"\n',
+            "look/B.h": '#include "look/A.h"\n',
+        }, "look/A, look/B"),
+    }
+
+    def test_cycles_are_faults(self):
+        for name, (files, members) in self.CASES.items():
+            with self.subTest(name):
+                result = run_checker(files)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("include each other", result.stdout)
+                self.assertIn(members, result.stdout)
+
+    def test_includes_in_one_direction_pass(self):
+        result = run_checker({
+            "core/Seam.h": "",
+            "look/A.h": '#include "core/Seam.h"\n',
+            "look/A.cpp": '#include "look/A.h"\n#include "look/B.h"\n',
+            "look/B.h": "",
+            "look/B.cpp": '#include "look/B.h"\n#include "core/Seam.h"\n',
+            "report/R.cpp": '#include "look/A.h"\n#include "look/B.h"\n#include "settings/S.h"\n',
+            "settings/S.h": "",
+        })
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn("no include cycles", result.stdout)
+
+
+class Layers(unittest.TestCase):
+    def test_upward_include_is_a_fault(self):
+        result = run_checker({"look/A.cpp": '#include "report/R.h"\n', "report/R.h": ""})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("src/look/A.cpp: includes report/, which is not below look", result.stdout)
+
+    def test_include_without_link_is_a_fault(self):
+        result = run_checker({"settings/A.cpp": '#include "look/L.h"\n', "look/L.h": ""})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("vantiro_settings does not link vantiro_look", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
