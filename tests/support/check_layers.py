@@ -2,7 +2,9 @@
 """Checks the program's layering: every library of src/ includes headers only of itself and of
 the libraries it links (read from its CMakeLists.txt), and only of layers below it; and no two
 files of src/ include each other, directly or through others. A header and its source file
-count as one (IniFile.h and IniFile.cpp are IniFile).
+count as one (IniFile.h and IniFile.cpp are IniFile). Also that no two headers of src/ and
+tools/ define classes of one name, which would break the one-definition rule in a program
+that links both.
 
 Usage: check_layers.py <source root>. Prints one line per fault; exit status 1 when any."""
 import pathlib
@@ -15,6 +17,7 @@ LEVEL = {name: level for level, names in enumerate(LAYERS) for name in names}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"', re.MULTILINE)
 INCLUDED_FILE = re.compile(r'^\s*#\s*include\s+"([a-z]+/[^"]+)"', re.MULTILINE)
 LINKED = re.compile(r"\bvantiro_([a-z]+)\b")
+CLASS_DEFINITION = re.compile(r"^(?:class|struct)\s+(\w+)(?:\s+final)?\s*[:{]", re.MULTILINE)
 NOT_LIBRARIES = {"add", "warnings"}
 
 
@@ -103,13 +106,24 @@ def cycle_faults(src: pathlib.Path):
         yield "src/: these include each other, directly or through one another: " + ", ".join(group)
 
 
+def name_faults(root: pathlib.Path):
+    defined = {}
+    for folder in (root / "src", root / "tools"):
+        for header in sorted(folder.rglob("*.h")):
+            for name in CLASS_DEFINITION.findall(header.read_text()):
+                defined.setdefault(name, []).append(header.relative_to(root).as_posix())
+    for name, headers in sorted(defined.items()):
+        if len(headers) > 1:
+            yield f"class {name} is defined more than once: {', '.join(headers)}"
+
+
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root / "src")) + list(cycle_faults(root / "src"))
+    found = list(faults(root / "src")) + list(cycle_faults(root / "src")) + list(name_faults(root))
     for line in found:
         print(line)
     if not found:
-        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph, no include cycles")
+        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph, no include cycles, no class defined twice")
     return 1 if found else 0
 
 

@@ -19,20 +19,22 @@ LIBRARY_LISTS = {
 }
 
 
-def run_checker(files: dict) -> subprocess.CompletedProcess:
+def run_checker(files: dict, root: str = "") -> subprocess.CompletedProcess:
     """Runs the checker on a tree of the given files (path under src/ to text), with a
-    CMakeLists.txt for every library folder that has none among them."""
-    with tempfile.TemporaryDirectory() as root:
-        src = pathlib.Path(root) / "src"
-        for path, text in files.items():
-            (src / path).parent.mkdir(parents=True, exist_ok=True)
-            (src / path).write_text(text)
-        for folder in (p for p in src.iterdir() if p.is_dir()):
-            lists = folder / "CMakeLists.txt"
-            if not lists.exists():
-                lists.write_text(LIBRARY_LISTS[folder.name])
-        return subprocess.run([sys.executable, str(CHECKER), root], capture_output=True,
-                              text=True, check=False)
+    CMakeLists.txt for every library folder that has none among them; in root when given."""
+    if not root:
+        with tempfile.TemporaryDirectory() as scratch:
+            return run_checker(files, scratch)
+    src = pathlib.Path(root) / "src"
+    for path, text in files.items():
+        (src / path).parent.mkdir(parents=True, exist_ok=True)
+        (src / path).write_text(text)
+    for folder in (p for p in src.iterdir() if p.is_dir()):
+        lists = folder / "CMakeLists.txt"
+        if not lists.exists():
+            lists.write_text(LIBRARY_LISTS[folder.name])
+    return subprocess.run([sys.executable, str(CHECKER), root], capture_output=True, text=True,
+                          check=False)
 
 
 class IncludeCycles(unittest.TestCase):
@@ -75,6 +77,21 @@ class IncludeCycles(unittest.TestCase):
         })
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertIn("no include cycles", result.stdout)
+
+
+class ClassNames(unittest.TestCase):
+    def test_one_name_in_src_and_tools_is_a_fault(self):
+        with tempfile.TemporaryDirectory() as root:
+            tools = pathlib.Path(root) / "tools" / "devserver"
+            tools.mkdir(parents=True)
+            (tools / "UpdateFolder.h").write_text("class UpdateFolder {\npublic:\n};\n")
+            result = run_checker({"look/UpdateFolder.h": "class UpdateFolder : public Base {};\n",
+                                  "look/Other.h": "class UpdateFolder;\nstruct Other {};\n"},
+                                 root)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("class UpdateFolder is defined more than once: src/look/UpdateFolder.h, "
+                      "tools/devserver/UpdateFolder.h", result.stdout)
+        self.assertNotIn("Other", result.stdout)
 
 
 class Layers(unittest.TestCase):
