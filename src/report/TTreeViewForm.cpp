@@ -1,12 +1,12 @@
 #include "report/TTreeViewForm.h"
 
 #include "look/LayoutScale.h"
+#include "look/TreeLinesStyle.h"
 #include "report/ReportColors.h"
 #include "report/ReportExport.h"
 #include "report/ReportItemDelegate.h"
 #include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
-#include "report/TreeLinesStyle.h"
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"
 

@@ -7,7 +7,6 @@
 #include "core/FreedMemory.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
-#include "look/PasswordMaskStyle.h"
 #include "look/ThemeColors.h"
 #include "report/ReportExport.h"
 #include "report/ReportLoader.h"
@@ -62,7 +61,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
     move(DesignedPosition); // the layout file only carries the size of a top-level window
-    styleControls(parts.icon);
+    styleToolButtons(parts.icon);
     createStatusPanels();
     applyLayoutScale();
     resize(LayoutScale(font()).size(DesignedSize.width(), DesignedSize.height()));
@@ -103,12 +102,9 @@ void TMainForm::createStatusPanels() {
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
 }
 
-void TMainForm::styleControls(const QIcon &icon) {
+void TMainForm::styleToolButtons(const QIcon &icon) {
     // Refresh and Logout take their pictures with the tool bar's colours.
     ui->BtnVantiro->setIcon(icon);
-    auto *mask = new PasswordMaskStyle;
-    mask->setParent(ui->TxtPassword);
-    ui->TxtPassword->setStyle(mask);
 }
 
 void TMainForm::applyLayoutScale() {

@@ -147,7 +147,7 @@ private:
     void CreateTreeView();
     void createStatusPanels();
     void connectControls();
-    void styleControls(const QIcon &icon);
+    void styleToolButtons(const QIcon &icon);
     // Sizes designed for an 8 point font, grown with the window's font.
     void applyLayoutScale();
     // Colours that follow the palette (the tool buttons' face).

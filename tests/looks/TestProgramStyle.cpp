@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyleOption>
@@ -47,7 +48,8 @@ QPoint frameTopOf(const QImage &image, const QColor &window) {
 } // namespace
 
 // The application's style: the desktop's, with the bars' extension arrows drawn in the
-// caption's colour and Fusion's group box frame drawn as a line.
+// caption's colour, Fusion's group box frame drawn as a line, and '*' for a password's
+// characters.
 class TestProgramStyle : public QObject {
     Q_OBJECT
 
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void themedExtensionArrowsAreTheStyles();
     void groupBoxFrame_data();
     void groupBoxFrame();
+    void passwordCharacters();
 
 private:
     QPalette m_originalPalette;
@@ -177,6 +180,16 @@ void TestProgramStyle::groupBoxFrame() {
         QVERIFY2(qAbs(fusionLine.lightness() - line.lightness()) <= 3,
                  qPrintable(fusionLine.name() + QStringLiteral(" / ") + line.name()));
     }
+}
+
+void TestProgramStyle::passwordCharacters() {
+    QApplication::setStyle(new ProgramStyle(fusionStyle()));
+    QLineEdit field;
+    field.setEchoMode(QLineEdit::Password);
+    QTest::keyClicks(&field, QStringLiteral("s3cr\u00E9t"));
+    QCOMPARE(field.text(), QStringLiteral("s3cr\u00E9t"));
+    QCOMPARE(field.displayText(), QStringLiteral("******"));
+    QApplication::setStyle(fusionStyle());
 }
 
 int runTestProgramStyle(int argc, char **argv) {

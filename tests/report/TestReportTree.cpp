@@ -7,7 +7,7 @@
 #include "report/ReportItemDelegate.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
-#include "report/TreeLinesStyle.h"
+#include "look/TreeLinesStyle.h"
 #include "settings/IniFile.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
