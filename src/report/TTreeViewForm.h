@@ -90,8 +90,6 @@ public:
     QString selectionText() const;
     // Puts selectionText() on the clipboard (the "Copy" command, Ctrl+C).
     void copySelection();
-    QAction *copyAction() const { return m_copyAction; }
-    QAction *selectAllAction() const { return m_selectAllAction; }
 
     // The settings section of a site's expansion flag: "Site." followed by the name, with
     // control characters (line breaks ...) written as "%" and two upper-case hex digits.

@@ -190,7 +190,7 @@ void TMainForm::connectControls() {
     bindCommand(ui->BtnLogin, &QPushButton::clicked, &TMainForm::BtnLoginClick);
     bindCommand(ui->BtnSavePreferences, &QPushButton::clicked, &TMainForm::BtnSavePreferencesClick);
     bindCommand(ui->Exit1, &QAction::triggered, &TMainForm::Exit1Click);
-    bindCommand(ui->ExportReport1, &QAction::triggered, &TMainForm::ExportReport1Click);
+    bindCommand(ui->ExportReportAction, &QAction::triggered, &TMainForm::exportReport);
     bindCommand(ui->About1, &QAction::triggered, &TMainForm::About1Click);
     bindCommand(ui->Support1, &QAction::triggered, &TMainForm::Support1Click);
     bindCommand(ui->UserForum1, &QAction::triggered, &TMainForm::UserForum1Click);
@@ -252,7 +252,7 @@ void TMainForm::FormCreate() {
     ProgressBar->hide();
     // The General Summary page is made when the first report arrives: it stays hidden until
     // then, and making it is a noticeable part of the start. Exporting needs that report.
-    ui->ExportReport1->setEnabled(false);
+    ui->ExportReportAction->setEnabled(false);
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), false);
     ReportCount = 0;
     configureUpdateChecker();
@@ -335,10 +335,10 @@ void TMainForm::CreateTreeView() {
 }
 
 void TMainForm::updateExportCommand() {
-    ui->ExportReport1->setEnabled(m_treeViewForm->model()->rowCount() > 0);
+    ui->ExportReportAction->setEnabled(m_treeViewForm->model()->rowCount() > 0);
 }
 
-void TMainForm::ExportReport1Click() {
+void TMainForm::exportReport() {
     if (m_exportFolder.isEmpty())
         m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = m_dialogs.saveFileName(QStringLiteral("Export Report"), m_exportFolder,

@@ -55,7 +55,7 @@ public:
     // Start-up and shutdown.
     void Login();
     // File > Export Report...: the whole report as a CSV file, written as a whole or not at all.
-    void ExportReport1Click();
+    void exportReport();
     void BtnLoginClick();
     void EnableLogin();
     void TxtPasswordKeyPress(int key);

@@ -139,14 +139,14 @@ void TestReportExport::contextMenuOffersCopy() {
         items << action->text() + QLatin1Char('|') + action->shortcut().toString();
     QCOMPARE(items, QStringList({"&Copy|Ctrl+C", "Select &All|Ctrl+A"}));
     tree->setCurrentIndex(m_form->model()->index(1, 0));
-    m_form->copyAction()->trigger();
+    tree->actions().constFirst()->trigger();
     QCOMPARE(QApplication::clipboard()->text(), Headings + SecondSiteLines);
 }
 
 void TestReportExport::exportFromTheMainWindow() {
     MainFormFixture f;
     TMainForm &window = f.create();
-    auto *exportAction = window.findChild<QAction *>(QStringLiteral("ExportReport1"));
+    auto *exportAction = window.findChild<QAction *>(QStringLiteral("ExportReportAction"));
     QCOMPARE(exportAction->text(), QStringLiteral("Export Report..."));
     QVERIFY(!exportAction->isEnabled()); // no report yet
     buildReport(window.TreeViewForm());
@@ -183,7 +183,7 @@ void TestReportExport::exportIntoUnwritableFolder() {
         if (!locked.error().isEmpty())
             QSKIP(qPrintable(locked.error()));
         f.dialogs.saveAnswers << path;
-        window.findChild<QAction *>(QStringLiteral("ExportReport1"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("ExportReportAction"))->trigger();
         QCOMPARE(f.dialogs.boxes.size(), 2);
         QCOMPARE(f.dialogs.boxes[1].kind, QStringLiteral("warning"));
         QVERIFY2(f.dialogs.boxes[1].text.startsWith(
@@ -199,7 +199,7 @@ void TestReportExport::cancelledExportWritesNothing() {
     MainFormFixture f;
     TMainForm &window = f.create();
     buildReport(window.TreeViewForm());
-    window.findChild<QAction *>(QStringLiteral("ExportReport1"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("ExportReportAction"))->trigger();
     QCOMPARE(f.dialogs.boxes.size(), 1);
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
