@@ -5,6 +5,7 @@
 #include "core/CredentialStore.h"
 #include "core/Dialogs.h"
 #include "core/FreedMemory.h"
+#include "core/ProgramVersion.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
@@ -60,6 +61,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_trayAvailable(parts.trayAvailable)
     , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
+    setWindowTitle(ProgramVersion::ofBuild().caption());
     move(DesignedPosition); // the layout file only carries the size of a top-level window
     styleToolButtons(parts.icon);
     createStatusPanels();

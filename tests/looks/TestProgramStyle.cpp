@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyleOption>
@@ -48,8 +47,8 @@ QPoint frameTopOf(const QImage &image, const QColor &window) {
 } // namespace
 
 // The application's style: the desktop's, with the bars' extension arrows drawn in the
-// caption's colour, Fusion's group box frame drawn as a line, and '*' for a password's
-// characters.
+// caption's colour and Fusion's group box frame drawn as a line. (Its '*' for a password's
+// characters is checked on the main window's password field.)
 class TestProgramStyle : public QObject {
     Q_OBJECT
 
@@ -64,7 +63,6 @@ private Q_SLOTS:
     void themedExtensionArrowsAreTheStyles();
     void groupBoxFrame_data();
     void groupBoxFrame();
-    void passwordCharacters();
 
 private:
     QPalette m_originalPalette;
@@ -180,16 +178,6 @@ void TestProgramStyle::groupBoxFrame() {
         QVERIFY2(qAbs(fusionLine.lightness() - line.lightness()) <= 3,
                  qPrintable(fusionLine.name() + QStringLiteral(" / ") + line.name()));
     }
-}
-
-void TestProgramStyle::passwordCharacters() {
-    QApplication::setStyle(new ProgramStyle(fusionStyle()));
-    QLineEdit field;
-    field.setEchoMode(QLineEdit::Password);
-    QTest::keyClicks(&field, QStringLiteral("s3cr\u00E9t"));
-    QCOMPARE(field.text(), QStringLiteral("s3cr\u00E9t"));
-    QCOMPARE(field.displayText(), QStringLiteral("******"));
-    QApplication::setStyle(fusionStyle());
 }
 
 int runTestProgramStyle(int argc, char **argv) {

@@ -1,22 +1,53 @@
 #include "MainFormFixture.h"
 
+#include "core/ProgramVersion.h"
+#include "look/ProgramStyle.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
-// What the main window shows of itself: the password field's mask, the Help menu's items and
-// the tool bar's face.
+namespace {
+
+// The application's style is the program's, over the style in use, until the object goes: the
+// program makes it so before it makes its window.
+class ProgramStyleInUse {
+public:
+    ProgramStyleInUse()
+        : m_baseName(QApplication::style()->name()) {
+        QApplication::setStyle(new ProgramStyle(QStyleFactory::create(m_baseName)));
+    }
+    ~ProgramStyleInUse() { QApplication::setStyle(QStyleFactory::create(m_baseName)); }
+    ProgramStyleInUse(const ProgramStyleInUse &) = delete;
+    ProgramStyleInUse &operator=(const ProgramStyleInUse &) = delete;
+
+private:
+    QString m_baseName;
+};
+
+} // namespace
+
+// What the main window shows of itself: its caption, the password field's mask under the
+// application's style, the Help menu's items and the tool bar's face.
 class TestMainWindowLayout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void caption();
     void passwordShowsAStarPerCharacter_data();
     void passwordShowsAStarPerCharacter();
     void helpMenu();
     void toolBarFace();
 };
+
+void TestMainWindowLayout::caption() {
+    MainFormFixture f;
+    QCOMPARE(f.create().windowTitle(), ProgramVersion::ofBuild().caption());
+}
 
 void TestMainWindowLayout::passwordShowsAStarPerCharacter_data() {
     QTest::addColumn<QString>("typed");
@@ -35,6 +66,7 @@ void TestMainWindowLayout::passwordShowsAStarPerCharacter() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
 
+    const ProgramStyleInUse programStyle;
     MainFormFixture f;
     f.create();
     auto *password = f.control<QLineEdit>("TxtPassword");

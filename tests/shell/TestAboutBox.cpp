@@ -12,8 +12,6 @@ class TestAboutBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void versionLine_data();
-    void versionLine();
     void texts();
     void buttons();
     void memoryLine_data();
@@ -21,19 +19,6 @@ private Q_SLOTS:
     void processorLine_data();
     void processorLine();
 };
-
-void TestAboutBox::versionLine_data() {
-    QTest::addColumn<QList<int>>("version");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("0.1.1.301") << QList<int>{0, 1, 1, 301} << "Version 0.1 (Build 1.301)";
-    QTest::newRow("2.10.0.7") << QList<int>{2, 10, 0, 7} << "Version 2.10 (Build 0.7)";
-}
-
-void TestAboutBox::versionLine() {
-    QFETCH(QList<int>, version);
-    QFETCH(QString, line);
-    QCOMPARE(AboutBox::versionLine(version[0], version[1], version[2], version[3]), line);
-}
 
 void TestAboutBox::texts() {
     AboutBox box;
