@@ -22,13 +22,18 @@ struct ProgramVersion {
 
     // "0.1.1.301": the packages' version, which --version prints after the product name.
     QString dotted() const {
-        return QStringLiteral("%1.%2.%3.%4").arg(majorVersion).arg(minorVersion).arg(release).arg(
-            build);
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg(majorVersion)
+            .arg(minorVersion)
+            .arg(release)
+            .arg(build);
     }
     // "Vantiro Viewer (0.1 Beta)": the main window's caption.
     QString caption() const {
-        return QStringLiteral("%1 (%2.%3 Beta)").arg(productName()).arg(majorVersion).arg(
-            minorVersion);
+        return QStringLiteral("%1 (%2.%3 Beta)")
+            .arg(productName())
+            .arg(majorVersion)
+            .arg(minorVersion);
     }
     // "Version 0.1 (Build 1.301)": the About box's version line.
     QString aboutLine() const {

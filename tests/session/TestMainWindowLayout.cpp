@@ -1,7 +1,10 @@
+#include "Looks.h"
 #include "MainFormFixture.h"
 
 #include "core/ProgramVersion.h"
+#include "look/ActionIcon.h"
 #include "look/ProgramStyle.h"
+#include "look/ThemeColors.h"
 
 #include <QApplication>
 #include <QImage>
@@ -32,17 +35,36 @@ private:
 } // namespace
 
 // What the main window shows of itself: its caption, the password field's mask under the
-// application's style, the Help menu's items and the tool bar's face.
+// application's style, the Help menu's items, the tool bar's face and its pictures on it.
 class TestMainWindowLayout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
     void caption();
     void passwordShowsAStarPerCharacter_data();
     void passwordShowsAStarPerCharacter();
     void helpMenu();
     void toolBarFace();
+    void toolButtonsReadOnTheirFace_data();
+    void toolButtonsReadOnTheirFace();
+
+private:
+    QPalette m_originalPalette;
 };
+
+void TestMainWindowLayout::initTestCase() {
+    m_originalPalette = QApplication::palette();
+    // The offscreen platform names no icon theme, as a desktop without one does: the tool bar's
+    // pictures are drawn.
+    QVERIFY(!ActionIcon::desktopHasIconTheme());
+}
+
+void TestMainWindowLayout::cleanup() {
+    QApplication::setPalette(m_originalPalette);
+}
 
 void TestMainWindowLayout::caption() {
     MainFormFixture f;
@@ -106,6 +128,37 @@ void TestMainWindowLayout::toolBarFace() {
         auto *button = f.control<QToolButton>(name);
         const QPoint corner = button->mapTo(bar, QPoint(3, 3));
         QVERIFY2(QColor(image.pixel(corner)) == face, name);
+    }
+}
+
+void TestMainWindowLayout::toolButtonsReadOnTheirFace_data() {
+    addPaletteRows();
+}
+
+// The drawn Refresh and Logout pictures take the caption's colour of the buttons they are on.
+void TestMainWindowLayout::toolButtonsReadOnTheirFace() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
+    MainFormFixture fixture;
+    TMainForm &window = fixture.create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    fixture.logIn();
+    if (!beforeCreation) {
+        QApplication::setPalette(palette);
+        QTRY_COMPARE(window.palette().color(QPalette::Text), palette.color(QPalette::Text));
+    }
+    for (const char *name : {"BtnRefresh", "BtnLogout"}) {
+        const QToolButton *button = fixture.control<QToolButton>(name);
+        QVERIFY(button->isEnabled());
+        const QColor face = button->palette().color(QPalette::Button);
+        const QColor ink = inkOf(button->icon().pixmap(button->iconSize()));
+        QCOMPARE(ink, button->palette().color(QPalette::ButtonText));
+        // The contrast WCAG asks of the parts of a control.
+        QVERIFY2(ThemeColors::contrast(ink, face) >= 3.0,
+                 qPrintable(name + QStringLiteral(": ") + ink.name() + QStringLiteral(" on ") +
+                            face.name()));
     }
 }
 

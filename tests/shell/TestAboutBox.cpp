@@ -14,6 +14,7 @@ class TestAboutBox : public QObject {
 private Q_SLOTS:
     void texts();
     void buttons();
+    void pictureHasAnAccessibleName();
     void memoryLine_data();
     void memoryLine();
     void processorLine_data();
@@ -62,6 +63,13 @@ void TestAboutBox::buttons() {
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
+}
+
+// The program's picture, which has no text of its own, has a name for a screen reader.
+void TestAboutBox::pictureHasAnAccessibleName() {
+    AboutBox about;
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Icon"))->accessibleName(),
+             QStringLiteral("Program icon"));
 }
 
 void TestAboutBox::memoryLine_data() {

@@ -1,4 +1,5 @@
-#include "LooksTests.h"
+#include "Looks.h"
+#include "ScopedIconTheme.h"
 
 #include "look/ActionIcon.h"
 #include "look/ProgramStyle.h"
@@ -132,7 +133,7 @@ void TestProgramStyle::menuBarsExtensionButton() {
 void TestProgramStyle::themedExtensionArrowsAreTheStyles() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(writeIconTheme(folder.path()));
+    QVERIFY(ScopedIconTheme::write(folder.path()));
     const ScopedIconTheme theme(folder.path(), QStringLiteral("vantiro-test"));
     const std::unique_ptr<QStyle> base(fusionStyle());
     const ProgramStyle style(fusionStyle());
