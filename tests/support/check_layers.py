@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the program's layering: every library of src/ includes headers only of itself and of
-the libraries it links (read from its CMakeLists.txt), and only of layers below it; and no two
+the libraries it links (read from its CMakeLists.txt), and only of layers below it, in the
+order of the root CMakeLists.txt's layer table; and no two
 files of src/ include each other, directly or through others. A header and its source file
 count as one (IniFile.h and IniFile.cpp are IniFile). Also that no two headers of src/ and
 tools/ define classes of one name, which would break the one-definition rule in a program
@@ -17,8 +18,34 @@ LEVEL = {name: level for level, names in enumerate(LAYERS) for name in names}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"', re.MULTILINE)
 INCLUDED_FILE = re.compile(r'^\s*#\s*include\s+"([a-z]+/[^"]+)"', re.MULTILINE)
 LINKED = re.compile(r"\bvantiro_([a-z]+)\b")
+TABLE_ROW = re.compile(r"^#   ([a-z]+)  ")
 CLASS_DEFINITION = re.compile(r"^(?:class|struct)\s+(\w+)(?:\s+final)?\s*[:{]", re.MULTILINE)
 NOT_LIBRARIES = {"add", "warnings"}
+
+
+def layer_table(root: pathlib.Path) -> list:
+    """The libraries the layer table of the root CMakeLists.txt names, bottom to top: its rows
+    are comment lines "#   <name>  <what it is>" after the line that says "layers, bottom to
+    top", up to the first empty comment line after them."""
+    names, started = [], False
+    for line in (root / "CMakeLists.txt").read_text().splitlines():
+        if not started:
+            started = "layers, bottom to top" in line
+            continue
+        row = TABLE_ROW.match(line)
+        if row:
+            names.append(row.group(1))
+        elif names and line.strip() == "#":
+            break
+    return names
+
+
+def table_faults(root: pathlib.Path):
+    named = layer_table(root)
+    ours = [name for names in LAYERS for name in names]
+    if named != ours:
+        yield (f"the layer table of CMakeLists.txt names {' '.join(named) or 'nothing'}; "
+               f"{pathlib.Path(__file__).name} knows {' '.join(ours)}: make them agree")
 
 
 def linked_libraries(folder: pathlib.Path) -> set:
@@ -119,7 +146,8 @@ def name_faults(root: pathlib.Path):
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root / "src")) + list(cycle_faults(root / "src")) + list(name_faults(root))
+    found = (list(table_faults(root)) + list(faults(root / "src")) +
+             list(cycle_faults(root / "src")) + list(name_faults(root)))
     for line in found:
         print(line)
     if not found:

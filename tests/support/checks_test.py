@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks check_layers.py itself on small source trees made for each case: the faults it must
-find, and trees it must pass.
+"""Checks check_layers.py and check_architecture.py themselves on small source trees made for
+each case: the faults they must find, and trees they must pass.
 
-Usage: check_layers_test.py"""
+Usage: checks_test.py"""
 import pathlib
 import subprocess
 import sys
@@ -10,6 +10,24 @@ import tempfile
 import unittest
 
 CHECKER = pathlib.Path(__file__).with_name("check_layers.py")
+ARCHITECTURE_CHECKER = pathlib.Path(__file__).with_name("check_architecture.py")
+
+# The root CMakeLists.txt's layer table, as check_layers.py knows the layers.
+LAYER_TABLE = """# layers, bottom to top:
+#
+#   core      the seams
+#   look      colours
+#   settings  the settings file
+#   service   the service client
+#   report    the report tree
+#             and its loader
+#   update    the software update
+#   shell     tray
+#   session   the main window
+#   app       main()
+#
+# A library links exactly the libraries whose headers it includes.
+"""
 
 LIBRARY_LISTS = {
     "core": "add_library(vantiro_core INTERFACE)\n",
@@ -25,7 +43,10 @@ def run_checker(files: dict, root: str = "") -> subprocess.CompletedProcess:
     if not root:
         with tempfile.TemporaryDirectory() as scratch:
             return run_checker(files, scratch)
+    if not (pathlib.Path(root) / "CMakeLists.txt").exists():
+        (pathlib.Path(root) / "CMakeLists.txt").write_text(LAYER_TABLE)
     src = pathlib.Path(root) / "src"
+    src.mkdir(exist_ok=True)
     for path, text in files.items():
         (src / path).parent.mkdir(parents=True, exist_ok=True)
         (src / path).write_text(text)
@@ -92,6 +113,64 @@ class ClassNames(unittest.TestCase):
         self.assertIn("class UpdateFolder is defined more than once: src/look/UpdateFolder.h, "
                       "tools/devserver/UpdateFolder.h", result.stdout)
         self.assertNotIn("Other", result.stdout)
+
+
+class LayerTable(unittest.TestCase):
+    def test_a_library_missing_from_the_table_is_a_fault(self):
+        with tempfile.TemporaryDirectory() as root:
+            (pathlib.Path(root) / "CMakeLists.txt").write_text(
+                LAYER_TABLE.replace("#   shell     tray\n", ""))
+            result = run_checker({}, root)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("the layer table of CMakeLists.txt names core look settings service report "
+                      "update session app", result.stdout)
+
+
+def run_architecture_check(page: str, table: str = LAYER_TABLE) -> subprocess.CompletedProcess:
+    with tempfile.TemporaryDirectory() as root:
+        (pathlib.Path(root) / "CMakeLists.txt").write_text(table)
+        (pathlib.Path(root) / "docs").mkdir()
+        (pathlib.Path(root) / "docs" / "ARCHITECTURE.md").write_text(page)
+        return subprocess.run([sys.executable, str(ARCHITECTURE_CHECKER), root],
+                              capture_output=True, text=True, check=False)
+
+
+def described(names, skip=()):
+    return "| library | its job |\n|---|---|\n" + "".join(
+        f"| `src/{name}` | what {name} does |\n" for name in names if name not in skip)
+
+
+LIBRARIES = ["core", "look", "settings", "service", "report", "update", "shell", "session", "app"]
+
+
+class ArchitecturePage(unittest.TestCase):
+    def test_every_library_described_passes(self):
+        result = run_architecture_check(described(LIBRARIES))
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_library_not_described_is_a_fault(self):
+        result = run_architecture_check(described(LIBRARIES, skip=["update"]))
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("does not describe src/update", result.stdout)
+
+    def test_a_row_without_text_does_not_describe(self):
+        result = run_architecture_check(described(LIBRARIES).replace("what app does", ""))
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("does not describe src/app", result.stdout)
+
+    def test_a_library_added_to_the_table_needs_a_description(self):
+        table = LAYER_TABLE.replace("#   report ", "#   response  the response document\n#   report ")
+        result = run_architecture_check(described(LIBRARIES), table)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("does not describe src/response", result.stdout)
+        page = described(LIBRARIES) + "\n## The response document: `src/response`\n\nexpat.\n"
+        self.assertEqual(run_architecture_check(page, table).returncode, 0)
+
+    def test_a_library_gone_from_the_table_is_a_fault(self):
+        result = run_architecture_check(described(LIBRARIES + ["widgets"]))
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("describes src/widgets, which CMakeLists.txt's layer table does not name",
+                      result.stdout)
 
 
 class Layers(unittest.TestCase):
