@@ -11,7 +11,6 @@
 #include <memory>
 
 class IniSettings;
-class QAction;
 class QTreeView;
 class ReportTreeModel;
 
@@ -115,8 +114,6 @@ private:
     IniSettings &m_settings;
     ErrorReport m_reportError;
     ReportTreeModel *m_model;
-    QAction *m_copyAction = nullptr;
-    QAction *m_selectAllAction = nullptr;
     bool m_applyingColours = false;
     // Set while setExpanded() changes a node, which then writes the flag itself.
     bool m_expandingInCode = false;
