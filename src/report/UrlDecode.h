@@ -24,3 +24,7 @@ public:
 private:
     CodePageText m_codePage;
 };
+
+// UrlTextDecoder(codePage).decode(text), for the fuzz target that still calls it; the program
+// decodes through one UrlTextDecoder for all its names. Goes once that target does the same.
+QString UrlDecodeText(const QString &text, const char *codePage);

@@ -55,7 +55,7 @@ void TestFileReplacement::newFileModeFollowsTheMask_data() {
 void TestFileReplacement::newFileModeFollowsTheMask() {
     QFETCH(int, mask);
     QFETCH(int, mode);
-    const ScopedUmask scoped(mode_t(mask));
+    const ScopedUmask scoped{mode_t(mask)};
     QCOMPARE(FileReplacement::newFileMode(), mode_t(mode));
     QCOMPARE(::umask(mode_t(mask)), mode_t(mask));
 
