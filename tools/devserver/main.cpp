@@ -2,11 +2,11 @@
 // benchmarks. See ServerOptions::usage() for the command line.
 
 #include "Accounts.h"
+#include "PublishedFiles.h"
 #include "ReportGenerator.h"
 #include "RequestLog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
-#include "PublishedFiles.h"
 #include "ViewerService.h"
 #include "Windows1252.h"
 
