@@ -53,3 +53,12 @@ function(vantiro_add_test)
         endif()
     endforeach()
 endfunction()
+
+# vantiro_add_scale2_test(<executable> <Class>): the class once more at a device pixel ratio of
+# 2, as the CTest entry <executable>.<Class>.scale2.
+function(vantiro_add_scale2_test executable class)
+    set(name ${executable}.${class}.scale2)
+    add_test(NAME ${name} COMMAND ${executable} ${class})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${VANTIRO_TEST_ENVIRONMENT};QT_SCALE_FACTOR=2" TIMEOUT 300)
+endfunction()

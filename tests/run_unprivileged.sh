@@ -46,16 +46,17 @@ done
 shift # the "--"
 executables=("$@")
 
-# The deepest folder that holds both trees.
-common_folder() {
-    local a=$1/ b=$2/
-    while [[ "$b" != "$a"* ]]; do
-        a=${a%/*/}/
-    done
-    echo "${a%/}"
-}
+# The trees nobody has to reach: both, or the outer one when one holds the other. They may
+# share no folder but "/" (the source in one top-level folder, the build tree in another).
+if [[ "$build_tree/" == "$source_tree/"* ]]; then
+    trees=("$source_tree")
+elif [[ "$source_tree/" == "$build_tree/"* ]]; then
+    trees=("$build_tree")
+else
+    trees=("$source_tree" "$build_tree")
+fi
 
-# The highest folder above $1 that other users cannot enter, or nothing.
+# The highest folder above the absolute path $1 that other users cannot enter, or nothing.
 closed_folder_above() {
     local path=$1 closed=""
     while [[ "$path" != "/" ]]; do
@@ -67,12 +68,22 @@ closed_folder_above() {
     echo "$closed"
 }
 
-trees=$(common_folder "$source_tree" "$build_tree")
-closed=$(closed_folder_above "$trees")
-if [[ -n "$closed" && -z "${VANTIRO_UNPRIVILEGED_NAMESPACE:-}" ]]; then
-    echo "$closed is closed to other users: opening the path to $trees in a private mount namespace"
+# Each tree's closed folder, each folder once. Two of them are never one inside the other: the
+# outer one would be the highest closed folder of both trees.
+closed_folders=()
+for tree in "${trees[@]}"; do
+    closed=$(closed_folder_above "$tree")
+    for known in "${closed_folders[@]}"; do
+        [[ "$known" != "$closed" ]] || closed=""
+    done
+    if [[ -n "$closed" ]]; then
+        closed_folders+=("$closed")
+    fi
+done
+if ((${#closed_folders[@]} > 0)) && [[ -z "${VANTIRO_UNPRIVILEGED_NAMESPACE:-}" ]]; then
+    echo "${closed_folders[*]} closed to other users: opening the path to ${trees[*]} in a private mount namespace"
     if ! VANTIRO_UNPRIVILEGED_NAMESPACE=1 unshare --mount --propagation private true 2>/dev/null; then
-        echo "skipped: $closed is closed to $RUN_AS and no private mount namespace can be made here"
+        echo "skipped: ${closed_folders[*]} closed to $RUN_AS and no private mount namespace can be made here"
         exit $SKIP
     fi
     exec env VANTIRO_UNPRIVILEGED_NAMESPACE=1 unshare --mount --propagation private -- \
@@ -81,27 +92,43 @@ fi
 
 # Under /tmp, whatever TMPDIR says: the paths of the tests' local sockets must stay short.
 work=$(mktemp -d /tmp/vantiro-nobody.XXXXXX)
-trees_mount="" # where the trees are kept reachable, see below
+trees_mounts=() # where the trees are kept reachable, see below
 cleanup() {
-    # The trees' mount goes first, and is only ever removed as an empty folder: nothing here
-    # may delete through it into the trees themselves.
-    if [[ -n "$trees_mount" ]]; then
-        umount --lazy "$trees_mount" && rmdir "$trees_mount"
-    fi
+    # The trees' mounts go first, and are only ever removed as empty folders: nothing here may
+    # delete through them into the trees themselves.
+    local mount
+    for mount in "${trees_mounts[@]}"; do
+        umount --lazy "$mount" && rmdir "$mount"
+    done
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 chmod 0711 "$work"
 
-if [[ -n "$closed" ]]; then
-    # Keep the trees reachable, cover the closed folder with an open one, and put the trees
-    # back at their own paths inside it.
-    trees_mount=$(mktemp -d /tmp/vantiro-nobody-trees.XXXXXX)
-    mount --bind "$trees" "$trees_mount"
+# Covers the closed folder $1 with an open one and puts each tree below it back at its own
+# path inside: the trees are kept reachable elsewhere first.
+open_closed_folder() {
+    local closed=$1 tree kept=()
+    for tree in "${trees[@]}"; do
+        if [[ "$tree/" == "$closed/"* ]]; then
+            kept+=("$(mktemp -d /tmp/vantiro-nobody-trees.XXXXXX)")
+            trees_mounts+=("${kept[-1]}")
+            mount --bind "$tree" "${kept[-1]}"
+        fi
+    done
     mount -t tmpfs -o mode=0755 tmpfs "$closed"
-    (umask 022 && mkdir -p "$trees")
-    mount --bind "$trees_mount" "$trees"
-fi
+    local i=0
+    for tree in "${trees[@]}"; do
+        if [[ "$tree/" == "$closed/"* ]]; then
+            (umask 022 && mkdir -p "$tree")
+            mount --bind "${kept[i]}" "$tree"
+            i=$((i + 1))
+        fi
+    done
+}
+for closed in "${closed_folders[@]}"; do
+    open_closed_folder "$closed"
+done
 
 group=$(id -gn "$RUN_AS")
 install -d -o "$RUN_AS" -g "$group" -m 0700 "$work/home" "$work/tmp" "$work/runtime"
@@ -120,7 +147,8 @@ for executable in "${executables[@]}"; do
     (cd "$work/tmp" && runuser -u "$RUN_AS" -- env -i PATH="$PATH" HOME="$work/home" \
         TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" "${environment[@]}" \
         "$executable") >"$log" 2>&1 || status=$?
-    totals=$(grep '^Totals:' "$log" | awk '{p += $2; f += $4; s += $6} END {print p+0, f+0, s+0}')
+    # A test that ends before Qt Test's totals line (a crash at start, say) counts none.
+    totals=$({ grep '^Totals:' "$log" || true; } | awk '{p += $2; f += $4; s += $6} END {print p+0, f+0, s+0}')
     read -r passed failures skipped <<<"$totals"
     echo "$name as $RUN_AS: $passed passed, $failures failed, $skipped skipped (status $status)"
     grep '^SKIP' "$log" | sed 's/^/    /' || true

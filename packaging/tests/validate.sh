@@ -1,10 +1,12 @@
 #!/bin/bash
 # The desktop entries, the AppStream metainfo and the manual page pass their validators
-# without errors or warnings.
+# without errors or warnings; the metainfo's newest release, the manual page and the README's
+# package names carry the program's version.
 #
-#   validate.sh <packaging folder>
+#   validate.sh <packaging folder> <program version>
 set -euo pipefail
 folder=${1:?packaging folder}
+version=${2:?program version}
 for tool in desktop-file-validate appstreamcli groff man; do
     command -v "$tool" >/dev/null ||
         { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2 && exit 1; }
@@ -45,5 +47,15 @@ for switch in /autorun --autorun /minimized --minimized -h --help --version VANT
     grep -qF -- "$switch" <<<"$page" || fail "the manual page does not mention $switch"
 done
 
-((failed == 0)) && echo "desktop entries, metainfo and manual page: valid"
+# One version everywhere: the one of the build (the root CMakeLists.txt's project()).
+newest=$(grep -m1 -oP '<release version="\K[^"]+' "$folder/com.vantiro.Viewer.metainfo.xml" || true)
+[[ "$newest" == "$version" ]] || fail "the metainfo's newest release is \"$newest\", not $version"
+header=$(grep -m1 '^\.TH ' "$folder/vantiro-viewer.1")
+[[ "$header" == *"\"Vantiro Viewer $version\""* ]] ||
+    fail "the manual page's header names another version: $header"
+while read -r named; do
+    [[ "$named" == "$version" ]] || fail "README.md names a package of version $named, not $version"
+done < <(grep -oP 'vantiro-viewer[_-]\K[0-9]+(\.[0-9]+)+' "$folder/../README.md")
+
+((failed == 0)) && echo "desktop entries, metainfo and manual page: valid, of version $version"
 exit "$failed"

@@ -4,6 +4,24 @@
 
 #include <QStyle>
 
+namespace {
+
+LineIconEngine::Picture linePicture(ActionIcon::Action action) {
+    switch (action) {
+    case ActionIcon::Refresh:
+        return LineIconEngine::Refresh;
+    case ActionIcon::Close:
+        return LineIconEngine::Close;
+    case ActionIcon::More:
+        return LineIconEngine::More;
+    case ActionIcon::MoreBelow:
+        return LineIconEngine::MoreBelow;
+    }
+    return LineIconEngine::Close;
+}
+
+} // namespace
+
 bool ActionIcon::desktopHasIconTheme() {
     const QString theme = QIcon::themeName();
     return !theme.isEmpty() && theme != QIcon::fallbackThemeName();
@@ -30,5 +48,5 @@ QStyle::StandardPixmap ActionIcon::standardPixmap(Action action) {
 }
 
 QIcon ActionIcon::drawn(Action action, const QColor &lineColour) {
-    return QIcon(new LineIconEngine(action, lineColour));
+    return QIcon(new LineIconEngine(linePicture(action), lineColour));
 }

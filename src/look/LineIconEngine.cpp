@@ -4,12 +4,12 @@
 #include <QPainterPath>
 #include <QtMath>
 
-LineIconEngine::LineIconEngine(ActionIcon::Action action, const QColor &colour)
-    : m_action(action)
+LineIconEngine::LineIconEngine(Picture picture, const QColor &colour)
+    : m_picture(picture)
     , m_colour(colour) {}
 
 QIconEngine *LineIconEngine::clone() const {
-    return new LineIconEngine(m_action, m_colour);
+    return new LineIconEngine(m_picture, m_colour);
 }
 
 QString LineIconEngine::key() const {
@@ -23,17 +23,17 @@ void LineIconEngine::paintPicture(QPainter &painter, const QSize &size) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    switch (m_action) {
-    case ActionIcon::Refresh:
+    switch (m_picture) {
+    case Refresh:
         drawRefresh(painter, side);
         break;
-    case ActionIcon::Close:
+    case Close:
         drawClose(painter, side);
         break;
-    case ActionIcon::More:
+    case More:
         drawMore(painter, side, false);
         break;
-    case ActionIcon::MoreBelow:
+    case MoreBelow:
         drawMore(painter, side, true);
         break;
     }

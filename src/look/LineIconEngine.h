@@ -1,14 +1,16 @@
 #pragma once
 
-#include "look/ActionIcon.h"
 #include "look/PaintedIconEngine.h"
 
 #include <QColor>
 
-// Draws an action's picture as lines in one colour.
+// Draws a picture as lines in one colour.
 class LineIconEngine : public PaintedIconEngine {
 public:
-    LineIconEngine(ActionIcon::Action action, const QColor &colour);
+    // A circle with an arrowhead; a cross; two arrowheads pointing right; two pointing down.
+    enum Picture { Refresh, Close, More, MoreBelow };
+
+    LineIconEngine(Picture picture, const QColor &colour);
 
     QIconEngine *clone() const override;
     QString key() const override;
@@ -22,6 +24,6 @@ private:
     void drawClose(QPainter &painter, qreal side) const;
     void drawMore(QPainter &painter, qreal side, bool down) const;
 
-    ActionIcon::Action m_action;
+    Picture m_picture;
     QColor m_colour;
 };

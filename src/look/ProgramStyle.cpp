@@ -26,6 +26,13 @@ bool isFusion(const QStyle *style) {
 ProgramStyle::ProgramStyle(QStyle *base)
     : QProxyStyle(base) {}
 
+int ProgramStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                            QStyleHintReturn *returnData) const {
+    if (hint == SH_LineEdit_PasswordCharacter)
+        return PasswordCharacter;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                  const QWidget *widget) const {
     const bool arrows = standardIcon == SP_ToolBarHorizontalExtensionButton ||

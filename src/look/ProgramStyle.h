@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-// The desktop's style, made the application's style at start, with two departures:
+// The desktop's style, made the application's style at start, with three departures:
 // - The arrows of the button that shows what no longer fits on a menu or tool bar are drawn as
 //   lines in the button's caption colour where the desktop names no icon theme, as the tool
 //   bar's own pictures are (see ActionIcon). Qt's are bitmaps for a light palette.
@@ -10,12 +10,19 @@
 //   same place and, on a light palette, the same grey; on a dark one it follows the palette.
 // Both bitmaps would be the first image files the program reads, and reading the first one
 // makes Qt load every image-format plugin it has: milliseconds of the start, for nothing shown.
+// - A password field shows every character as '*' (styles differ: Fusion shows a bullet).
 class ProgramStyle : public QProxyStyle {
     Q_OBJECT
 
 public:
+    static constexpr char16_t PasswordCharacter = u'*';
+
     // Takes ownership of base; null stands for the desktop's default style.
     explicit ProgramStyle(QStyle *base = nullptr);
+
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;

@@ -1,12 +1,12 @@
 #include "report/TTreeViewForm.h"
 
 #include "look/LayoutScale.h"
+#include "look/TreeLinesStyle.h"
 #include "report/ReportColors.h"
 #include "report/ReportExport.h"
 #include "report/ReportItemDelegate.h"
 #include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
-#include "report/TreeLinesStyle.h"
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"
 
@@ -63,18 +63,18 @@ TTreeViewForm::~TTreeViewForm() = default;
 
 void TTreeViewForm::createActions() {
     QTreeView *tree = ui->VST;
-    m_copyAction = new QAction(QStringLiteral("&Copy"), tree);
-    m_copyAction->setObjectName(QStringLiteral("CopyAction"));
-    m_copyAction->setShortcut(QKeySequence::Copy);
-    m_copyAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_copyAction, &QAction::triggered, this, &TTreeViewForm::copySelection);
-    m_selectAllAction = new QAction(QStringLiteral("Select &All"), tree);
-    m_selectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
-    m_selectAllAction->setShortcut(QKeySequence::SelectAll);
-    m_selectAllAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_selectAllAction, &QAction::triggered, this, &TTreeViewForm::selectAll);
-    tree->addAction(m_copyAction);
-    tree->addAction(m_selectAllAction);
+    auto *copyAction = new QAction(QStringLiteral("&Copy"), tree);
+    copyAction->setObjectName(QStringLiteral("CopyAction"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyAction, &QAction::triggered, this, &TTreeViewForm::copySelection);
+    auto *selectAllAction = new QAction(QStringLiteral("Select &All"), tree);
+    selectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
+    selectAllAction->setShortcut(QKeySequence::SelectAll);
+    selectAllAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAllAction, &QAction::triggered, this, &TTreeViewForm::selectAll);
+    tree->addAction(copyAction);
+    tree->addAction(selectAllAction);
     tree->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 
 class IniSettings;
-class QAction;
 class QTreeView;
 class ReportTreeModel;
 
@@ -90,8 +89,6 @@ public:
     QString selectionText() const;
     // Puts selectionText() on the clipboard (the "Copy" command, Ctrl+C).
     void copySelection();
-    QAction *copyAction() const { return m_copyAction; }
-    QAction *selectAllAction() const { return m_selectAllAction; }
 
     // The settings section of a site's expansion flag: "Site." followed by the name, with
     // control characters (line breaks ...) written as "%" and two upper-case hex digits.
@@ -117,8 +114,6 @@ private:
     IniSettings &m_settings;
     ErrorReport m_reportError;
     ReportTreeModel *m_model;
-    QAction *m_copyAction = nullptr;
-    QAction *m_selectAllAction = nullptr;
     bool m_applyingColours = false;
     // Set while setExpanded() changes a node, which then writes the flag itself.
     bool m_expandingInCode = false;

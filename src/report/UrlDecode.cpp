@@ -55,7 +55,3 @@ UrlTextDecoder::UrlTextDecoder(const char *codePage)
 QString UrlTextDecoder::decode(const QString &text) {
     return m_codePage.toText(UrlDecode(m_codePage.toBytes(text)));
 }
-
-QString UrlDecodeText(const QString &text, const char *codePage) {
-    return UrlTextDecoder(codePage).decode(text);
-}

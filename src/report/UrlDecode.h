@@ -24,5 +24,3 @@ public:
 private:
     CodePageText m_codePage;
 };
-
-QString UrlDecodeText(const QString &text, const char *codePage);

@@ -5,9 +5,9 @@
 #include "core/CredentialStore.h"
 #include "core/Dialogs.h"
 #include "core/FreedMemory.h"
+#include "core/ProgramVersion.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
-#include "look/PasswordMaskStyle.h"
 #include "look/ThemeColors.h"
 #include "report/ReportExport.h"
 #include "report/ReportLoader.h"
@@ -61,8 +61,9 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_trayAvailable(parts.trayAvailable)
     , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
+    setWindowTitle(ProgramVersion::ofBuild().caption());
     move(DesignedPosition); // the layout file only carries the size of a top-level window
-    styleControls(parts.icon);
+    styleToolButtons(parts.icon);
     createStatusPanels();
     applyLayoutScale();
     resize(LayoutScale(font()).size(DesignedSize.width(), DesignedSize.height()));
@@ -103,12 +104,9 @@ void TMainForm::createStatusPanels() {
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
 }
 
-void TMainForm::styleControls(const QIcon &icon) {
+void TMainForm::styleToolButtons(const QIcon &icon) {
     // Refresh and Logout take their pictures with the tool bar's colours.
     ui->BtnVantiro->setIcon(icon);
-    auto *mask = new PasswordMaskStyle;
-    mask->setParent(ui->TxtPassword);
-    ui->TxtPassword->setStyle(mask);
 }
 
 void TMainForm::applyLayoutScale() {
@@ -194,7 +192,7 @@ void TMainForm::connectControls() {
     bindCommand(ui->BtnLogin, &QPushButton::clicked, &TMainForm::BtnLoginClick);
     bindCommand(ui->BtnSavePreferences, &QPushButton::clicked, &TMainForm::BtnSavePreferencesClick);
     bindCommand(ui->Exit1, &QAction::triggered, &TMainForm::Exit1Click);
-    bindCommand(ui->ExportReport1, &QAction::triggered, &TMainForm::ExportReport1Click);
+    bindCommand(ui->ExportReportAction, &QAction::triggered, &TMainForm::exportReport);
     bindCommand(ui->About1, &QAction::triggered, &TMainForm::About1Click);
     bindCommand(ui->Support1, &QAction::triggered, &TMainForm::Support1Click);
     bindCommand(ui->UserForum1, &QAction::triggered, &TMainForm::UserForum1Click);
@@ -256,7 +254,7 @@ void TMainForm::FormCreate() {
     ProgressBar->hide();
     // The General Summary page is made when the first report arrives: it stays hidden until
     // then, and making it is a noticeable part of the start. Exporting needs that report.
-    ui->ExportReport1->setEnabled(false);
+    ui->ExportReportAction->setEnabled(false);
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), false);
     ReportCount = 0;
     configureUpdateChecker();
@@ -339,10 +337,10 @@ void TMainForm::CreateTreeView() {
 }
 
 void TMainForm::updateExportCommand() {
-    ui->ExportReport1->setEnabled(m_treeViewForm->model()->rowCount() > 0);
+    ui->ExportReportAction->setEnabled(m_treeViewForm->model()->rowCount() > 0);
 }
 
-void TMainForm::ExportReport1Click() {
+void TMainForm::exportReport() {
     if (m_exportFolder.isEmpty())
         m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = m_dialogs.saveFileName(QStringLiteral("Export Report"), m_exportFolder,

@@ -55,7 +55,7 @@ public:
     // Start-up and shutdown.
     void Login();
     // File > Export Report...: the whole report as a CSV file, written as a whole or not at all.
-    void ExportReport1Click();
+    void exportReport();
     void BtnLoginClick();
     void EnableLogin();
     void TxtPasswordKeyPress(int key);
@@ -151,7 +151,7 @@ private:
     void CreateTreeView();
     void createStatusPanels();
     void connectControls();
-    void styleControls(const QIcon &icon);
+    void styleToolButtons(const QIcon &icon);
     // Sizes designed for an 8 point font, grown with the window's font.
     void applyLayoutScale();
     // Colours that follow the palette (the tool buttons' face).

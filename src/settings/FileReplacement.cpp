@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +37,32 @@ int FileReplacement::replace(const QByteArray &target, const QByteArray &data, m
 }
 
 mode_t FileReplacement::newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
+}
+
+// umask() can only be read by setting it, and another thread making a file between setting it
+// and setting it back would get a mask of 0. The kernel shows the mask in /proc/self/status
+// ("Umask:\t0022"), near its top.
+mode_t FileReplacement::currentUmask() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FallbackUmask;
+    char status[4096];
+    ssize_t size = 0;
+    while (size < ssize_t(sizeof status) - 1) {
+        const ssize_t n = ::read(fd, status + size, sizeof status - 1 - size_t(size));
+        if (n > 0)
+            size += n;
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    status[size] = '\0';
+    const char *line = std::strstr(status, "\nUmask:");
+    if (!line)
+        return FallbackUmask;
+    const char *digits = line + std::strlen("\nUmask:");
+    char *end = nullptr;
+    const unsigned long mask = std::strtoul(digits, &end, 8);
+    return end == digits || mask > 0777 ? FallbackUmask : mode_t(mask);
 }

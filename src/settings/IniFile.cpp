@@ -34,8 +34,8 @@ struct KeyLocation {
 
 KeyLocation locate(const QByteArray &data, const QString &askedSection, const QString &askedKey) {
     // Names are compared as reading finds them in the file.
-    const QString section = IniFile::nameAsRead(askedSection);
-    const QString key = IniFile::nameAsRead(askedKey);
+    const QString section = IniLine::nameAsRead(askedSection);
+    const QString key = IniLine::nameAsRead(askedKey);
     KeyLocation found;
     bool inSection = false;
     bool inFirstSection = false;
@@ -85,32 +85,6 @@ QByteArray folderOf(const QByteArray &path) {
 IniFile::IniFile(QString path)
     : m_path(std::move(path)) {}
 
-QString IniFile::nameAsRead(const QString &name) {
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    IniLine::trimBlanks(name, begin, end);
-    return begin == 0 && end == name.size() ? name : name.sliced(begin, end - begin);
-}
-
-QString IniFile::valueOf(QByteArrayView storedText) {
-    qsizetype begin = 0;
-    qsizetype end = storedText.size();
-    IniLine::trimBlanks(storedText, begin, end);
-    if (end - begin >= 2 && (storedText[begin] == '"' || storedText[begin] == '\'') &&
-        storedText[end - 1] == storedText[begin]) {
-        ++begin;
-        --end;
-    }
-    QString value = utf8Text(storedText.sliced(begin, end - begin));
-    if (value.size() > MaxValueLength) {
-        qsizetype cut = MaxValueLength;
-        if (value.at(cut - 1).isHighSurrogate())
-            --cut;
-        value.truncate(cut);
-    }
-    return value;
-}
-
 IniSnapshot IniFile::snapshot() const {
     const std::optional<QByteArray> data = fileContent(m_path);
     return data ? IniSnapshot(*data) : IniSnapshot();
@@ -124,7 +98,7 @@ QString IniFile::readValue(const QString &section, const QString &key,
     const KeyLocation where = locate(*data, section, key);
     if (!where.keyLine)
         return fallback;
-    return valueOf(where.keyLine->storedText(*data));
+    return IniLine::valueOf(where.keyLine->storedText(*data));
 }
 
 void IniFile::refuse(const char *why, int error) const {

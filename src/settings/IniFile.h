@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "settings/IniLine.h"
+
 #include <QString>
 
 class IniSnapshot;
@@ -10,7 +11,7 @@ class IniSnapshot;
 // keeps every other line as it was. The file is UTF-8 text.
 class IniFile {
 public:
-    static constexpr int MaxValueLength = 2047;
+    static constexpr int MaxValueLength = IniLine::MaxValueLength;
 
     explicit IniFile(QString path);
 
@@ -28,14 +29,6 @@ public:
     void writeValue(const QString &section, const QString &key, const QString &value) const;
     // Throws the error of writeValue() when a write could not replace the file now.
     void ensureWritable() const;
-
-    // The value that reading gives for a key line's stored text (the bytes after "="): without
-    // surrounding blanks and one pair of enclosing quotes, cut to MaxValueLength characters.
-    static QString valueOf(QByteArrayView storedText);
-    // A section or key name as reading finds it in the file: without surrounding blanks. Names
-    // asked for are matched in this form too, so that a name written with a blank at its end
-    // is found again.
-    static QString nameAsRead(const QString &name);
 
 private:
     [[noreturn]] void refuse(const char *why, int error) const;

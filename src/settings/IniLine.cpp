@@ -1,5 +1,7 @@
 #include "settings/IniLine.h"
 
+#include "settings/Utf8Text.h"
+
 #include <cstring>
 
 namespace {
@@ -58,4 +60,30 @@ IniLine IniLine::read(const QByteArray &data, qsizetype pos) {
     line.name = trimmedBytes(data, begin, equals);
     line.equals = equals;
     return line;
+}
+
+QString IniLine::nameAsRead(const QString &name) {
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    trimBlanks(name, begin, end);
+    return begin == 0 && end == name.size() ? name : name.sliced(begin, end - begin);
+}
+
+QString IniLine::valueOf(QByteArrayView storedText) {
+    qsizetype begin = 0;
+    qsizetype end = storedText.size();
+    trimBlanks(storedText, begin, end);
+    if (end - begin >= 2 && (storedText[begin] == '"' || storedText[begin] == '\'') &&
+        storedText[end - 1] == storedText[begin]) {
+        ++begin;
+        --end;
+    }
+    QString value = utf8Text(storedText.sliced(begin, end - begin));
+    if (value.size() > MaxValueLength) {
+        qsizetype cut = MaxValueLength;
+        if (value.at(cut - 1).isHighSurrogate())
+            --cut;
+        value.truncate(cut);
+    }
+    return value;
 }

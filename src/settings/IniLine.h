@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
+#include <QString>
 
 // One line of a settings file, as byte offsets into the file's content, and what it is: a
 // section header "[name]", a key line "key=value", or anything else (comments starting with
 // ";", blank lines, text without "=") that is kept but not used.
 struct IniLine {
     enum Kind { Other, Section, Key };
+
+    // The longest value reading gives, in characters.
+    static constexpr int MaxValueLength = 2047;
 
     qsizetype begin = 0; // [begin, end) is the text without its line break
     qsizetype end = 0;
@@ -24,6 +28,14 @@ struct IniLine {
     QByteArrayView storedText(const QByteArray &data) const {
         return QByteArrayView(data).sliced(equals + 1, end - equals - 1);
     }
+
+    // The value that reading gives for a key line's stored text: without surrounding blanks
+    // and one pair of enclosing quotes, cut to MaxValueLength characters.
+    static QString valueOf(QByteArrayView storedText);
+    // A section or key name as reading finds it in the file: without surrounding blanks. Names
+    // asked for are matched in this form too, so that a name written with a blank at its end
+    // is found again.
+    static QString nameAsRead(const QString &name);
 
     static bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
     static bool isBlank(QChar ch) { return ch == u' ' || ch == u'\t'; }

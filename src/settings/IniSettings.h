@@ -29,7 +29,6 @@ public:
     explicit IniSettings(StringCipher cipher = StringCipher::fromBuildSettings());
 
     void setIniFile(const QString &path) { m_file = IniFile(path); }
-    const QString &iniFile() const { return m_file.path(); }
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     qint32 ReadInteger(const QString &section, const QString &key, qint32 def) const;

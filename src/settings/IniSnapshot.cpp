@@ -1,6 +1,5 @@
 #include "settings/IniSnapshot.h"
 
-#include "settings/IniFile.h"
 #include "settings/IniLine.h"
 #include "settings/Utf8Text.h"
 
@@ -45,8 +44,8 @@ void IniSnapshot::matchedName(QByteArrayView section, QByteArrayView key, Matche
 }
 
 void IniSnapshot::matchedName(const QString &section, const QString &key, MatchedName &name) {
-    const QString sectionName = IniFile::nameAsRead(section);
-    const QString keyName = IniFile::nameAsRead(key);
+    const QString sectionName = IniLine::nameAsRead(section);
+    const QString keyName = IniLine::nameAsRead(key);
     if (isAscii(sectionName) && isAscii(keyName)) {
         appendAsciiName(sectionName, keyName, name);
         return;
@@ -126,7 +125,7 @@ std::optional<QByteArrayView> IniSnapshot::storedText(const QString &section,
 QString IniSnapshot::value(const QString &section, const QString &key,
                            const QString &fallback) const {
     const std::optional<QByteArrayView> stored = storedText(section, key);
-    return stored ? IniFile::valueOf(*stored) : fallback;
+    return stored ? IniLine::valueOf(*stored) : fallback;
 }
 
 bool IniSnapshot::holds(const QString &section, const QString &key,

@@ -1,5 +1,6 @@
 #include "settings/SettingsLocation.h"
 
+#include "core/FolderAccess.h"
 #include "settings/SettingsLog.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 
 #include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,16 +26,9 @@ void makePrivateFolder(const QString &folder) {
 
 } // namespace
 
-bool SettingsLocation::isFolderWritable(const QString &folder) {
-    if (folder.isEmpty())
-        return false;
-    // access() also reports a read-only mount, where the permission bits would say yes to root.
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-}
-
 QString SettingsLocation::resolve(const QString &programFolder, Install install) {
     // Root can write to /usr/bin: a packaged program must not put its settings there.
-    if (install == Install::Folder && isFolderWritable(programFolder))
+    if (install == Install::Folder && FolderAccess::isWritable(programFolder))
         return QDir(programFolder).filePath(QLatin1String(FileName));
 
     // Relative values of XDG_CONFIG_HOME are invalid and ignored, as the base-directory rules say.

@@ -15,5 +15,4 @@ public:
     };
 
     static QString resolve(const QString &programFolder, Install install);
-    static bool isFolderWritable(const QString &folder);
 };

@@ -1,7 +1,7 @@
 #include "shell/AboutBox.h"
 
-#include "BuildConfig.h"
 #include "core/ProductName.h"
+#include "core/ProgramVersion.h"
 #include "look/LayoutScale.h"
 #include "shell/ProgramIcon.h"
 #include "ui_AboutBox.h"
@@ -33,8 +33,7 @@ AboutBox::AboutBox(QWidget *parent)
     setWindowTitle(QStringLiteral("About %1").arg(productName()));
     setWindowIcon(ProgramIcon::icon());
     ui->AppName->setText(productName());
-    ui->VersionLine->setText(versionLine(BuildConfig::VersionMajor, BuildConfig::VersionMinor,
-                                         BuildConfig::VersionRelease, BuildConfig::VersionBuild));
+    ui->VersionLine->setText(ProgramVersion::ofBuild().aboutLine());
     ui->Description->setText(descriptionText());
     ui->Notice->setText(noticeText());
     ui->SystemInfo->setText(systemInformation());
@@ -59,14 +58,6 @@ void AboutBox::changeEvent(QEvent *event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         applyLayout();
-}
-
-QString AboutBox::versionLine(int major, int minor, int release, int build) {
-    return QStringLiteral("Version %1.%2 (Build %3.%4)")
-        .arg(major)
-        .arg(minor)
-        .arg(release)
-        .arg(build);
 }
 
 QString AboutBox::descriptionText() {

@@ -19,8 +19,6 @@ public:
     explicit AboutBox(QWidget *parent = nullptr);
     ~AboutBox() override;
 
-    // "Version 0.1 (Build 1.301)" for 0.1.1.301.
-    static QString versionLine(int major, int minor, int release, int build);
     static QString descriptionText();
     static QString noticeText();
     // "Available memory: <n> MB" from the text of /proc/meminfo; empty when it holds no figure.

@@ -35,7 +35,6 @@ public:
     void setMessageText(const QString &text);
     // The picture at the top left; the program's picture unless set.
     void setPicture(const QIcon &picture) { m_picture = picture; }
-    int displayDuration() const { return m_displayDuration; }
     void setDisplayDuration(int milliseconds) { m_displayDuration = qMax(0, milliseconds); }
 
     // Closes an alert still on screen, then shows a new one.

@@ -6,7 +6,7 @@
 #include <QRectF>
 
 namespace {
-// The picture's design grid, as in icons/vantiro.svg: a square of this side.
+// The picture's design grid, as in packaging/icons/vantiro.svg: a square of this side.
 constexpr qreal GridSide = 64;
 constexpr QRgb SquareFill = 0xff1f5fbf;
 constexpr QRgb SquareEdge = 0xff0d3a80;

@@ -3,9 +3,9 @@
 #include "look/PaintedIconEngine.h"
 
 // Paints the program's picture at each size asked: a blue rounded square with a white bar chart.
-// It is drawn here rather than read from icons/vantiro.svg, the picture the desktop shows for the
-// program, so that a start neither loads an SVG library nor parses a file; a test keeps the two
-// alike.
+// It is drawn here rather than read from packaging/icons/vantiro.svg, the picture the desktop
+// shows for the program, so that a start neither loads an SVG library nor parses a file; a test
+// keeps the two alike.
 class ProgramIconEngine : public PaintedIconEngine {
 public:
     // The usual icon sizes up to 64, for consumers that pick from a list (the window's icon on

@@ -1,7 +1,7 @@
 #include "shell/StartSwitches.h"
 
-#include "BuildConfig.h"
 #include "core/ProductName.h"
+#include "core/ProgramVersion.h"
 
 #include <cstdio>
 
@@ -71,12 +71,7 @@ QString StartSwitches::usageText() {
 }
 
 QString StartSwitches::versionText() {
-    return QStringLiteral("%1 %2.%3.%4.%5")
-        .arg(productName())
-        .arg(BuildConfig::VersionMajor)
-        .arg(BuildConfig::VersionMinor)
-        .arg(BuildConfig::VersionRelease)
-        .arg(BuildConfig::VersionBuild);
+    return productName() + u' ' + ProgramVersion::ofBuild().dotted();
 }
 
 QString StartSwitches::noDisplayText() {

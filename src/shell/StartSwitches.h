@@ -22,8 +22,6 @@ public:
 
     Action action() const { return m_action; }
     bool startHidden() const { return m_startHidden; }
-    // Qt's own "-platform" switch chooses the window system, display or none.
-    bool platformForced() const { return m_platformForced; }
 
     // What the program does before it makes its first GUI object: prints the help or the
     // version on stdout and gives 0, or, when no display can be reached, prints
@@ -43,5 +41,6 @@ public:
 private:
     Action m_action = Action::Run;
     bool m_startHidden = false;
+    // Qt's own "-platform" switch chooses the window system, display or none.
     bool m_platformForced = false;
 };

@@ -1,6 +1,6 @@
 #include "update/UpdateFolder.h"
 
-#include "settings/SettingsLocation.h"
+#include "core/FolderAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@ UpdateFolder::UpdateFolder(const QString &programPath)
     : m_path(QFileInfo(programPath).absolutePath()) {}
 
 bool UpdateFolder::isWritable() const {
-    return SettingsLocation::isFolderWritable(m_path);
+    return FolderAccess::isWritable(m_path);
 }
 
 QString UpdateFolder::fileNameOf(const QString &address) {

@@ -16,7 +16,7 @@
 #include "RequestLog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
-#include "UpdateFolder.h"
+#include "PublishedFiles.h"
 #include "ViewerService.h"
 
 #include <QByteArrayView>
@@ -259,7 +259,7 @@ const std::string &updateFolderPath() {
     return path;
 }
 
-void checkUpdateFile(const UpdateFolder &folder, const std::string &name) {
+void checkUpdateFile(const PublishedFiles &folder, const std::string &name) {
     const std::optional<std::string> content = folder.read(name);
     const auto shown = [&] { return show(name); };
     if (name == "updater.info" || name == "vantiro-viewer") {
@@ -268,7 +268,7 @@ void checkUpdateFile(const UpdateFolder &folder, const std::string &name) {
         return;
     }
     fuzzRequire(!content, "only regular files directly in the update folder are served", shown);
-    const std::string type = UpdateFolder::contentType(name);
+    const std::string type = PublishedFiles::contentType(name);
     fuzzRequire(type == "text/plain" || type == "application/octet-stream",
                 "a content type is known", shown);
 }
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                      : ViewerService::LogFields{"-", {}});
     checkLogLine(request, ViewerService::describe(request.body));
 
-    const UpdateFolder folder(updateFolderPath());
+    const PublishedFiles folder(updateFolderPath());
     checkUpdateFile(folder, request.path);
     if (request.path.starts_with("/desktop/"))
         checkUpdateFile(folder, request.path.substr(9));

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString shown = names.decode(QString::fromLatin1(wire));
     fuzzRequire(shown == codePage.toText(name), "the tree shows the name the service has",
                 [&] { return fuzzShow(name) + QStringLiteral(" shown as ") + fuzzShow(shown); });
-    fuzzRequire(UrlDecodeText(QString::fromLatin1(wire), "no-such-code-page") ==
+    fuzzRequire(UrlTextDecoder("no-such-code-page").decode(QString::fromLatin1(wire)) ==
                     QString::fromLatin1(name),
                 "an unknown code page reads as ISO-8859-1");
 

@@ -4,10 +4,10 @@
 
 #include "ReportTests.h"
 
+#include "look/TreeLinesStyle.h"
 #include "report/ReportItemDelegate.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
-#include "report/TreeLinesStyle.h"
 #include "settings/IniFile.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
@@ -69,6 +69,7 @@ private Q_SLOTS:
     void cellTexts_data();
     void cellTexts();
     void columns();
+    void headingsHaveAccessibleNames();
     void paintRules();
     void textRunsOnOverEmptyCells_data();
     void textRunsOnOverEmptyCells();
@@ -222,6 +223,15 @@ void TestReportTree::columns() {
         QCOMPARE(today.siblingAtColumn(column).data(Qt::BackgroundRole).value<QColor>(),
                  QColor(Qt::white));
     }
+}
+
+// A screen reader reads the headings' full names.
+void TestReportTree::headingsHaveAccessibleNames() {
+    const QAbstractItemModel *model = m_form->VST()->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Site"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Unique Visitors"));
 }
 
 void TestReportTree::paintRules() {

@@ -58,7 +58,7 @@ void TestUrlDecode::decodesThroughCodePage_data() {
 void TestUrlDecode::decodesThroughCodePage() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    QCOMPARE(UrlDecodeText(input, "windows-1252"), expected);
+    QCOMPARE(UrlTextDecoder("windows-1252").decode(input), expected);
 }
 
 int runTestUrlDecode(int argc, char **argv) {

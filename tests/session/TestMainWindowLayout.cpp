@@ -1,22 +1,75 @@
+#include "Looks.h"
 #include "MainFormFixture.h"
 
+#include "core/ProgramVersion.h"
+#include "look/ActionIcon.h"
+#include "look/ProgramStyle.h"
+#include "look/ThemeColors.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
-// What the main window shows of itself: the password field's mask, the Help menu's items and
-// the tool bar's face.
+namespace {
+
+// The application's style is the program's, over the style in use, until the object goes: the
+// program makes it so before it makes its window.
+class ProgramStyleInUse {
+public:
+    ProgramStyleInUse()
+        : m_baseName(QApplication::style()->name()) {
+        QApplication::setStyle(new ProgramStyle(QStyleFactory::create(m_baseName)));
+    }
+    ~ProgramStyleInUse() { QApplication::setStyle(QStyleFactory::create(m_baseName)); }
+    ProgramStyleInUse(const ProgramStyleInUse &) = delete;
+    ProgramStyleInUse &operator=(const ProgramStyleInUse &) = delete;
+
+private:
+    QString m_baseName;
+};
+
+} // namespace
+
+// What the main window shows of itself: its caption, the password field's mask under the
+// application's style, the Help menu's items, the tool bar's face and its pictures on it.
 class TestMainWindowLayout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void caption();
     void passwordShowsAStarPerCharacter_data();
     void passwordShowsAStarPerCharacter();
     void helpMenu();
     void toolBarFace();
+    void toolButtonsReadOnTheirFace_data();
+    void toolButtonsReadOnTheirFace();
+
+private:
+    QPalette m_originalPalette;
 };
+
+void TestMainWindowLayout::initTestCase() {
+    m_originalPalette = QApplication::palette();
+    // The offscreen platform names no icon theme, as a desktop without one does: the tool bar's
+    // pictures are drawn.
+    QVERIFY(!ActionIcon::desktopHasIconTheme());
+}
+
+void TestMainWindowLayout::cleanup() {
+    QApplication::setPalette(m_originalPalette);
+}
+
+void TestMainWindowLayout::caption() {
+    MainFormFixture f;
+    QCOMPARE(f.create().windowTitle(), ProgramVersion::ofBuild().caption());
+}
 
 void TestMainWindowLayout::passwordShowsAStarPerCharacter_data() {
     QTest::addColumn<QString>("typed");
@@ -35,6 +88,7 @@ void TestMainWindowLayout::passwordShowsAStarPerCharacter() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
 
+    const ProgramStyleInUse programStyle;
     MainFormFixture f;
     f.create();
     auto *password = f.control<QLineEdit>("TxtPassword");
@@ -74,6 +128,37 @@ void TestMainWindowLayout::toolBarFace() {
         auto *button = f.control<QToolButton>(name);
         const QPoint corner = button->mapTo(bar, QPoint(3, 3));
         QVERIFY2(QColor(image.pixel(corner)) == face, name);
+    }
+}
+
+void TestMainWindowLayout::toolButtonsReadOnTheirFace_data() {
+    addPaletteRows();
+}
+
+// The drawn Refresh and Logout pictures take the caption's colour of the buttons they are on.
+void TestMainWindowLayout::toolButtonsReadOnTheirFace() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
+    MainFormFixture fixture;
+    TMainForm &window = fixture.create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    fixture.logIn();
+    if (!beforeCreation) {
+        QApplication::setPalette(palette);
+        QTRY_COMPARE(window.palette().color(QPalette::Text), palette.color(QPalette::Text));
+    }
+    for (const char *name : {"BtnRefresh", "BtnLogout"}) {
+        const QToolButton *button = fixture.control<QToolButton>(name);
+        QVERIFY(button->isEnabled());
+        const QColor face = button->palette().color(QPalette::Button);
+        const QColor ink = inkOf(button->icon().pixmap(button->iconSize()));
+        QCOMPARE(ink, button->palette().color(QPalette::ButtonText));
+        // The contrast WCAG asks of the parts of a control.
+        QVERIFY2(ThemeColors::contrast(ink, face) >= 3.0,
+                 qPrintable(name + QStringLiteral(": ") + ink.name() + QStringLiteral(" on ") +
+                            face.name()));
     }
 }
 

@@ -12,28 +12,14 @@ class TestAboutBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void versionLine_data();
-    void versionLine();
     void texts();
     void buttons();
+    void pictureHasAnAccessibleName();
     void memoryLine_data();
     void memoryLine();
     void processorLine_data();
     void processorLine();
 };
-
-void TestAboutBox::versionLine_data() {
-    QTest::addColumn<QList<int>>("version");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("0.1.1.301") << QList<int>{0, 1, 1, 301} << "Version 0.1 (Build 1.301)";
-    QTest::newRow("2.10.0.7") << QList<int>{2, 10, 0, 7} << "Version 2.10 (Build 0.7)";
-}
-
-void TestAboutBox::versionLine() {
-    QFETCH(QList<int>, version);
-    QFETCH(QString, line);
-    QCOMPARE(AboutBox::versionLine(version[0], version[1], version[2], version[3]), line);
-}
 
 void TestAboutBox::texts() {
     AboutBox box;
@@ -77,6 +63,13 @@ void TestAboutBox::buttons() {
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
+}
+
+// The program's picture, which has no text of its own, has a name for a screen reader.
+void TestAboutBox::pictureHasAnAccessibleName() {
+    AboutBox about;
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Icon"))->accessibleName(),
+             QStringLiteral("Program icon"));
 }
 
 void TestAboutBox::memoryLine_data() {

@@ -2,6 +2,7 @@
 
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopAlertWindow.h"
+#include "shell/ProgramIcon.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void heldWhilePointedAt();
     void closeButton();
     void closePictureShared();
+    void picturesHaveAccessibleNames();
 };
 
 void TestDesktopAlert::cleanup() {
@@ -173,6 +175,14 @@ void TestDesktopAlert::closePictureShared() {
     const QIcon second = alert.window()->closeButton()->icon();
     QCOMPARE(second.cacheKey(), first.cacheKey());
     alert.close();
+}
+
+// Controls and pictures without text of their own have names for a screen reader.
+void TestDesktopAlert::picturesHaveAccessibleNames() {
+    DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"), QStringLiteral("New data"),
+                             ProgramIcon::icon());
+    QCOMPARE(alert.closeButton()->accessibleName(), QStringLiteral("Close"));
+    QCOMPARE(alert.pictureLabel()->accessibleName(), QStringLiteral("Vantiro Viewer"));
 }
 
 int runTestDesktopAlert(int argc, char **argv) {

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-// The program's picture as the program paints it, against icons/vantiro.svg, the picture the
-// desktop shows for the program (its menu entry, its package): the two must stay alike.
+// The program's picture as the program paints it, against packaging/icons/vantiro.svg, the
+// picture the desktop shows for the program (its menu entry, its package): the two must stay
+// alike.
 class TestProgramIcon : public QObject {
     Q_OBJECT
 

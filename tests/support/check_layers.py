@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Checks the program's layering: every library of src/ includes headers only of itself and of
-the libraries it links (read from its CMakeLists.txt), and only of layers below it. The
-widget-free libraries link no Qt GUI module and include none of its headers.
+the libraries it links (read from its CMakeLists.txt), and only of layers below it, in the
+order of the root CMakeLists.txt's layer table; and no two
+files of src/ include each other, directly or through others. A header and its source file
+count as one (IniFile.h and IniFile.cpp are IniFile). Also that no two headers of src/ and
+tools/ define classes of one name, which would break the one-definition rule in a program
+that links both. The widget-free libraries link no Qt GUI module and include none of
+its headers.
 
 Usage: check_layers.py <source root>. Prints one line per fault; exit status 1 when any."""
 import pathlib
@@ -16,8 +21,36 @@ SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
 # Libraries that the fuzz targets and benchmarks of the response document link without widgets.
 WIDGET_FREE = {"core", "response"}
 GUI_MODULES = ("Widgets", "Gui")
+INCLUDED_FILE = re.compile(r'^\s*#\s*include\s+"([a-z]+/[^"]+)"', re.MULTILINE)
 LINKED = re.compile(r"\bvantiro_([a-z]+)\b")
+TABLE_ROW = re.compile(r"^#   ([a-z]+)  ")
+CLASS_DEFINITION = re.compile(r"^(?:class|struct)\s+(\w+)(?:\s+final)?\s*[:{]", re.MULTILINE)
 NOT_LIBRARIES = {"add", "warnings"}
+
+
+def layer_table(root: pathlib.Path) -> list:
+    """The libraries the layer table of the root CMakeLists.txt names, bottom to top: its rows
+    are comment lines "#   <name>  <what it is>" after the line that says "layers, bottom to
+    top", up to the first empty comment line after them."""
+    names, started = [], False
+    for line in (root / "CMakeLists.txt").read_text().splitlines():
+        if not started:
+            started = "layers, bottom to top" in line
+            continue
+        row = TABLE_ROW.match(line)
+        if row:
+            names.append(row.group(1))
+        elif names and line.strip() == "#":
+            break
+    return names
+
+
+def table_faults(root: pathlib.Path):
+    named = layer_table(root)
+    ours = [name for names in LAYERS for name in names]
+    if named != ours:
+        yield (f"the layer table of CMakeLists.txt names {' '.join(named) or 'nothing'}; "
+               f"{pathlib.Path(__file__).name} knows {' '.join(ours)}: make them agree")
 
 
 def linked_libraries(folder: pathlib.Path) -> set:
@@ -81,14 +114,81 @@ def faults(src: pathlib.Path):
                     yield f"{where}: includes {included}/ but vantiro_{library} does not link vantiro_{included}"
 
 
+def sources(src: pathlib.Path):
+    return sorted(p for p in src.rglob("*") if p.suffix in (".h", ".cpp"))
+
+
+def include_graph(src: pathlib.Path) -> dict:
+    """Each file pair of src/ (its path without suffix) to the file pairs it includes."""
+    graph = {}
+    for source in sources(src):
+        unit = source.relative_to(src).with_suffix("").as_posix()
+        included = graph.setdefault(unit, set())
+        for name in INCLUDED_FILE.findall(source.read_text()):
+            target = pathlib.PurePosixPath(name).with_suffix("").as_posix()
+            if target != unit and (src / name).is_file():
+                included.add(target)
+    return graph
+
+
+def include_cycles(graph: dict) -> list:
+    """The groups of file pairs that include each other, directly or through one another (the
+    graph's strongly connected components, found as Tarjan does), each sorted."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for target in sorted(graph.get(unit, ())):
+            if target not in index:
+                visit(target)
+                low[unit] = min(low[unit], low[target])
+            elif target in on_stack:
+                low[unit] = min(low[unit], index[target])
+        if low[unit] == index[unit]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == unit:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for unit in sorted(graph):
+        if unit not in index:
+            visit(unit)
+    return groups
+
+
+def cycle_faults(src: pathlib.Path):
+    for group in include_cycles(include_graph(src)):
+        yield "src/: these include each other, directly or through one another: " + ", ".join(group)
+
+
+def name_faults(root: pathlib.Path):
+    defined = {}
+    for folder in (root / "src", root / "tools"):
+        for header in sorted(folder.rglob("*.h")):
+            for name in CLASS_DEFINITION.findall(header.read_text()):
+                defined.setdefault(name, []).append(header.relative_to(root).as_posix())
+    for name, headers in sorted(defined.items()):
+        if len(headers) > 1:
+            yield f"class {name} is defined more than once: {', '.join(headers)}"
+
+
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root / "src")) + list(widget_faults(root / "src"))
+    found = (list(table_faults(root)) + list(faults(root / "src")) +
+             list(cycle_faults(root / "src")) + list(name_faults(root)) +
+             list(widget_faults(root / "src")))
     for line in found:
         print(line)
     if not found:
-        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph; "
-              f"{', '.join(sorted(WIDGET_FREE))} free of widgets")
+        print(f"layers: {len(LEVEL)} libraries, every include matches the link graph, no include cycles, "
+              f"no class defined twice; {', '.join(sorted(WIDGET_FREE))} free of widgets")
     return 1 if found else 0
 
 

@@ -2,11 +2,11 @@
 // benchmarks. See ServerOptions::usage() for the command line.
 
 #include "Accounts.h"
+#include "PublishedFiles.h"
 #include "ReportGenerator.h"
 #include "RequestLog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
-#include "UpdateFolder.h"
 #include "ViewerService.h"
 #include "Windows1252.h"
 
@@ -112,7 +112,7 @@ int main(int argc, char **argv) {
     SessionTable sessions(std::chrono::seconds(options.sessionIdleSeconds));
     const ReportGenerator reports(large);
     const ViewerService viewer(accounts, sessions, reports);
-    const UpdateFolder updates(options.updateDir);
+    const PublishedFiles updates(options.updateDir);
 
     httplib::Server server;
     server.set_payload_max_length(1 << 20);
@@ -146,7 +146,7 @@ int main(int argc, char **argv) {
     server.Get(R"(/desktop/([^/]+))", [&](const httplib::Request &req, httplib::Response &res) {
         const std::string name = req.matches[1];
         if (std::optional<std::string> content = updates.read(name)) {
-            reply(res, std::move(*content), UpdateFolder::contentType(name));
+            reply(res, std::move(*content), PublishedFiles::contentType(name));
         } else {
             res.status = 404;
             reply(res, "Not Found\n", "text/plain");

@@ -1,20 +1,20 @@
-#include "UpdateFolder.h"
+#include "PublishedFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-UpdateFolder::UpdateFolder(std::filesystem::path folder)
+PublishedFiles::PublishedFiles(std::filesystem::path folder)
     : m_folder(std::move(folder)) {}
 
-bool UpdateFolder::isAcceptableName(std::string_view name) {
+bool PublishedFiles::isAcceptableName(std::string_view name) {
     return !name.empty() && name != "." && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
            name.find("..") == std::string_view::npos;
 }
 
-std::optional<std::string> UpdateFolder::read(std::string_view name) const {
+std::optional<std::string> PublishedFiles::read(std::string_view name) const {
     if (m_folder.empty() || !isAcceptableName(name))
         return std::nullopt;
     const std::filesystem::path path = m_folder / std::string(name);
@@ -43,7 +43,7 @@ std::optional<std::string> UpdateFolder::read(std::string_view name) const {
     return content;
 }
 
-std::string UpdateFolder::contentType(std::string_view name) {
+std::string PublishedFiles::contentType(std::string_view name) {
     if (name.ends_with(".info") || name.ends_with(".minisig") || name.ends_with(".txt"))
         return "text/plain";
     return "application/octet-stream";

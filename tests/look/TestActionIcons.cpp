@@ -1,20 +1,19 @@
-#include "LooksTests.h"
-#include "MainFormFixture.h"
+#include "Looks.h"
+#include "ScopedIconTheme.h"
 
 #include "look/ActionIcon.h"
-#include "look/ThemeColors.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 #include <utility>
 
 // The tool bar's Refresh and Logout pictures: drawn by the program in the caption's colour
-// when the desktop names no icon theme, the theme's own when it does.
+// when the desktop names no icon theme, the theme's own when it does. (How they read on the
+// main window's buttons is the session's test.)
 class TestActionIcons : public QObject {
     Q_OBJECT
 
@@ -24,8 +23,6 @@ private Q_SLOTS:
 
     void drawnPicture_data();
     void drawnPicture();
-    void toolButtonsReadOnTheirFace_data();
-    void toolButtonsReadOnTheirFace();
     void themeIconsWhereTheDesktopNamesATheme();
 
 private:
@@ -79,40 +76,10 @@ void TestActionIcons::drawnPicture() {
     QVERIFY(disabled.toImage() != normal.toImage());
 }
 
-void TestActionIcons::toolButtonsReadOnTheirFace_data() {
-    addPaletteRows();
-}
-
-void TestActionIcons::toolButtonsReadOnTheirFace() {
-    QFETCH(QPalette, palette);
-    QFETCH(bool, beforeCreation);
-    applyPaletteAtCreation(palette, beforeCreation);
-    MainFormFixture fixture;
-    TMainForm &window = fixture.create();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    fixture.logIn();
-    if (!beforeCreation) {
-        QApplication::setPalette(palette);
-        QTRY_COMPARE(window.palette().color(QPalette::Text), palette.color(QPalette::Text));
-    }
-    for (const char *name : {"BtnRefresh", "BtnLogout"}) {
-        const QToolButton *button = fixture.control<QToolButton>(name);
-        QVERIFY(button->isEnabled());
-        const QColor face = button->palette().color(QPalette::Button);
-        const QColor ink = inkOf(button->icon().pixmap(button->iconSize()));
-        QCOMPARE(ink, button->palette().color(QPalette::ButtonText));
-        // The contrast WCAG asks of the parts of a control.
-        QVERIFY2(ThemeColors::contrast(ink, face) >= 3.0,
-                 qPrintable(name + QStringLiteral(": ") + ink.name() + QStringLiteral(" on ") +
-                            face.name()));
-    }
-}
-
 void TestActionIcons::themeIconsWhereTheDesktopNamesATheme() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(writeIconTheme(folder.path()));
+    QVERIFY(ScopedIconTheme::write(folder.path()));
     // Themed icons are looked up afresh whenever the theme changes: the desktop's theme stays
     // named until the checks are done.
     const ScopedIconTheme theme(folder.path(), QStringLiteral("vantiro-test"));

@@ -1,5 +1,3 @@
-#include "LooksTests.h"
-
 #include "DialogsRecorder.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/SystemBrowser.h"

@@ -1,4 +1,6 @@
-#include "report/TreeLinesStyle.h"
+#include "look/TreeLinesStyle.h"
+
+#include "look/ThemeColors.h"
 
 #include <QPainter>
 #include <QStyleOption>
@@ -21,10 +23,7 @@ void TreeLinesStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
 }
 
 QColor TreeLinesStyle::lineColour(const QPalette &palette) {
-    const QColor text = palette.color(QPalette::Text);
-    const QColor base = palette.color(QPalette::Base);
-    return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
-                  (text.blue() + base.blue()) / 2);
+    return ThemeColors::mixed(palette.color(QPalette::Text), palette.color(QPalette::Base), 0.5);
 }
 
 void TreeLinesStyle::drawTreeLines(const QStyleOption *option, QPainter *painter) {

@@ -1,21 +1,14 @@
-#include "LooksTests.h"
-
 #include "MainFormFixture.h"
-#include "report/TTreeViewForm.h"
-#include "shell/AboutBox.h"
-#include "shell/DesktopAlertWindow.h"
-#include "shell/ProgramIcon.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
-#include <QTreeView>
 
+// The main window from the keyboard: where typing starts, the labels' mnemonics, the order of
+// Tab, F5 and Ctrl+Q. (Names for screen readers are the report's and the shell's tests.)
 class TestKeyboard : public QObject {
     Q_OBJECT
 
@@ -28,7 +21,6 @@ private Q_SLOTS:
     void refreshKey_data();
     void refreshKey();
     void quitKey();
-    void accessibleNames();
 
 private:
     // Shows the window and waits until it has the keyboard.
@@ -150,25 +142,6 @@ void TestKeyboard::quitKey() {
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(quit.size(), 1);
     QVERIFY(f.iniText().contains("[Settings]"));
-}
-
-void TestKeyboard::accessibleNames() {
-    MainFormFixture f;
-    TMainForm &window = f.create();
-    auto *model = window.TreeViewForm().VST()->model();
-    QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
-             QStringLiteral("Site"));
-    QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
-             QStringLiteral("Unique Visitors"));
-
-    // Controls and pictures without text of their own.
-    DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"), QStringLiteral("New data"),
-                             ProgramIcon::icon());
-    QCOMPARE(alert.closeButton()->accessibleName(), QStringLiteral("Close"));
-    QCOMPARE(alert.pictureLabel()->accessibleName(), QStringLiteral("Vantiro Viewer"));
-    AboutBox about;
-    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Icon"))->accessibleName(),
-             QStringLiteral("Program icon"));
 }
 
 int runTestKeyboard(int argc, char **argv) {

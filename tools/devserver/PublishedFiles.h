@@ -8,9 +8,9 @@
 // The folder whose files the service publishes under "/desktop/": the update information
 // file, the files it lists and their signatures. Only regular files directly in the folder
 // are served; symbolic links, sub-folders and names with "/" or ".." are not.
-class UpdateFolder {
+class PublishedFiles {
 public:
-    explicit UpdateFolder(std::filesystem::path folder);
+    explicit PublishedFiles(std::filesystem::path folder);
 
     static bool isAcceptableName(std::string_view name);
     // The file's bytes, or nothing when there is no such file to serve.

@@ -1,4 +1,5 @@
-#include "LooksTests.h"
+#include "Looks.h"
+#include "ScopedIconTheme.h"
 
 #include "look/ActionIcon.h"
 #include "look/ProgramStyle.h"
@@ -47,7 +48,8 @@ QPoint frameTopOf(const QImage &image, const QColor &window) {
 } // namespace
 
 // The application's style: the desktop's, with the bars' extension arrows drawn in the
-// caption's colour and Fusion's group box frame drawn as a line.
+// caption's colour and Fusion's group box frame drawn as a line. (Its '*' for a password's
+// characters is checked on the main window's password field.)
 class TestProgramStyle : public QObject {
     Q_OBJECT
 
@@ -131,7 +133,7 @@ void TestProgramStyle::menuBarsExtensionButton() {
 void TestProgramStyle::themedExtensionArrowsAreTheStyles() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(writeIconTheme(folder.path()));
+    QVERIFY(ScopedIconTheme::write(folder.path()));
     const ScopedIconTheme theme(folder.path(), QStringLiteral("vantiro-test"));
     const std::unique_ptr<QStyle> base(fusionStyle());
     const ProgramStyle style(fusionStyle());

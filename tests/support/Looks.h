@@ -4,11 +4,11 @@
 #include <QFont>
 #include <QPalette>
 #include <QPixmap>
-#include <QStringList>
 
 class QStyle;
 
-// What the test classes of this executable share.
+// How windows are looked at: the style, palettes and fonts they are checked under, and the
+// colours of their pictures. Shared by the tests of several libraries' windows.
 
 // A new instance of Fusion, the style the looks are checked under; the caller owns it.
 QStyle *fusionStyle();
@@ -22,6 +22,8 @@ QPalette darkPalette();
 void addPaletteRows();
 // Makes current the palette a row's window is made under.
 void applyPaletteAtCreation(const QPalette &palette, bool beforeCreation);
+// The column "points" with a row for each font size the windows are checked at.
+void addFontSizeRows();
 // The application's font at the given size in points.
 QFont fontOfSize(qreal points);
 
@@ -29,19 +31,3 @@ QFont fontOfSize(qreal points);
 // one (antialiased edges, which are partly transparent, aside).
 QColor inkOf(const QPixmap &pixmap);
 int opaquePixels(const QPixmap &pixmap);
-
-// An icon theme in a folder of its own, with the two action icons the tool bar asks for.
-bool writeIconTheme(const QString &folder);
-
-// Names an icon theme found in a folder of its own until the object goes, as a desktop does.
-class ScopedIconTheme {
-public:
-    ScopedIconTheme(const QString &folder, const QString &name);
-    ~ScopedIconTheme();
-    ScopedIconTheme(const ScopedIconTheme &) = delete;
-    ScopedIconTheme &operator=(const ScopedIconTheme &) = delete;
-
-private:
-    QStringList m_searchPaths;
-    QString m_name;
-};

@@ -1,9 +1,6 @@
-#include "LooksTests.h"
+#include "Looks.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QIcon>
 #include <QImage>
 #include <QStyle>
 #include <QStyleFactory>
@@ -54,6 +51,12 @@ void applyPaletteAtCreation(const QPalette &palette, bool beforeCreation) {
         QApplication::setPalette(palette == lightPalette() ? darkPalette() : lightPalette());
 }
 
+void addFontSizeRows() {
+    QTest::addColumn<qreal>("points");
+    for (const qreal points : {8.0, 9.0, 11.0, 14.0})
+        QTest::addRow("%g pt", points) << points;
+}
+
 QFont fontOfSize(qreal points) {
     QFont font = QApplication::font();
     font.setPointSizeF(points);
@@ -84,35 +87,4 @@ int opaquePixels(const QPixmap &pixmap) {
             count += image.pixelColor(x, y).alpha() >= 250 ? 1 : 0;
     }
     return count;
-}
-
-bool writeIconTheme(const QString &folder) {
-    const QString actions = folder + QStringLiteral("/vantiro-test/24x24/actions");
-    if (!QDir().mkpath(actions))
-        return false;
-    QFile index(folder + QStringLiteral("/vantiro-test/index.theme"));
-    if (!index.open(QIODevice::WriteOnly) ||
-        index.write("[Icon Theme]\nName=vantiro-test\nDirectories=24x24/actions\n\n"
-                    "[24x24/actions]\nSize=24\nType=Fixed\n") < 0)
-        return false;
-    index.close();
-    QImage picture(24, 24, QImage::Format_ARGB32);
-    picture.fill(Qt::darkGreen);
-    for (const char *name : {"view-refresh", "window-close", "dialog-close"}) {
-        if (!picture.save(actions + u'/' + QLatin1String(name) + QStringLiteral(".png")))
-            return false;
-    }
-    return true;
-}
-
-ScopedIconTheme::ScopedIconTheme(const QString &folder, const QString &name)
-    : m_searchPaths(QIcon::themeSearchPaths())
-    , m_name(QIcon::themeName()) {
-    QIcon::setThemeSearchPaths({folder});
-    QIcon::setThemeName(name);
-}
-
-ScopedIconTheme::~ScopedIconTheme() {
-    QIcon::setThemeName(m_name);
-    QIcon::setThemeSearchPaths(m_searchPaths);
 }

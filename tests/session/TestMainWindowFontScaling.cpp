@@ -1,0 +1,112 @@
+#include "ClippedControls.h"
+#include "Looks.h"
+#include "MainFormFixture.h"
+
+#include "report/ReportTreeModel.h"
+#include "report/TTreeViewForm.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+const QByteArray TypicalReport =
+    "<body><site><name>www.example.com</name>"
+    "<row><val0>Today</val0><val1>54</val1><val2>21</val2><val3>6</val3><val4>27</val4></row>"
+    "<row><val0>This Month</val0><val1>137254</val1><val2>54121</val2><val3>14506</val3>"
+    "<val4>68627</val4></row></site></body>";
+} // namespace
+
+// The main window at the desktop's font sizes: no text cut on the Settings page or in the
+// status bar, the report's headings and a typical site name in full.
+class TestMainWindowFontScaling : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void mainWindow_data();
+    void mainWindow();
+
+private:
+    QFont m_originalFont;
+};
+
+void TestMainWindowFontScaling::initTestCase() {
+    m_originalFont = QApplication::font();
+    qInfo("device pixel ratio %.1f", qApp->devicePixelRatio());
+}
+
+void TestMainWindowFontScaling::cleanup() {
+    QApplication::setFont(m_originalFont);
+}
+
+void TestMainWindowFontScaling::mainWindow_data() {
+    addFontSizeRows();
+}
+
+void TestMainWindowFontScaling::mainWindow() {
+    QFETCH(qreal, points);
+    QApplication::setFont(fontOfSize(points));
+    MainFormFixture f;
+    // A height saved by an earlier run is honoured at every font size.
+    f.settings().WriteInteger(QStringLiteral("Layout"), QStringLiteral("mfh"), 760);
+    TMainForm &window = f.create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.height(), 760);
+
+    // The Settings page, with every status text panel 0 can show.
+    QStringList clipped = ClippedControls::of(&window);
+    auto *state = f.control<QLabel>("StatusPanel0");
+    auto *activity = f.control<QLabel>("StatusPanel1");
+    for (const char *text : {"Not Connected", "Logged In", "Logged Off"}) {
+        if (QFontMetrics(state->font()).horizontalAdvance(QString::fromLatin1(text)) >
+            state->contentsRect().width())
+            clipped << QStringLiteral("StatusPanel0 \"%1\"").arg(QString::fromLatin1(text));
+    }
+    if (QFontMetrics(activity->font())
+            .horizontalAdvance(QStringLiteral("Downloading General Summary...")) >
+        activity->contentsRect().width())
+        clipped << QStringLiteral("StatusPanel1");
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+
+    // The report: every heading in full, the columns inside the view, a typical site name
+    // inside the first column.
+    f.logIn();
+    window.LoginTimerTimer();
+    f.respond(MainFormFixture::response("summary", "0", "S1", "1", {}, TypicalReport));
+    QTreeView *tree = window.TreeViewForm().VST();
+    QTRY_VERIFY(tree->isVisible());
+    QHeaderView *header = tree->header();
+    for (int column = 1; column < ReportTreeModel::ColumnCount; ++column) {
+        const QString heading =
+            window.TreeViewForm().model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(heading));
+    }
+    QVERIFY2(header->length() <= tree->viewport()->width(),
+             qPrintable(QStringLiteral("columns %1 wide in a view of %2")
+                            .arg(header->length())
+                            .arg(tree->viewport()->width())));
+    const QModelIndex site = window.TreeViewForm().firstSite();
+    QFont bold = tree->font();
+    bold.setBold(true);
+    const int nameWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("www.example.com"));
+    QVERIFY2(nameWidth + 8 <= tree->visualRect(site).width(),
+             qPrintable(QStringLiteral("name %1 wide, column %2")
+                            .arg(nameWidth)
+                            .arg(tree->visualRect(site).width())));
+    clipped = ClippedControls::of(&window);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+}
+
+int runTestMainWindowFontScaling(int argc, char **argv) {
+    TestMainWindowFontScaling test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMainWindowFontScaling.moc"

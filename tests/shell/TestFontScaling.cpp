@@ -1,0 +1,91 @@
+#include "ClippedControls.h"
+#include "Looks.h"
+
+#include "shell/AboutBox.h"
+#include "shell/DesktopAlertWindow.h"
+#include "shell/ProgramIcon.h"
+#include "shell/ProgressWindowFrame.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+// The shell's smaller windows at the desktop's font sizes: no text cut, the alert's texts grown
+// with the font; and the program's pictures drawn for the device's pixels.
+class TestFontScaling : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void smallerWindows_data();
+    void smallerWindows();
+    void picturesAtDevicePixelRatio();
+
+private:
+    QFont m_originalFont;
+};
+
+void TestFontScaling::initTestCase() {
+    m_originalFont = QApplication::font();
+    qInfo("device pixel ratio %.1f", qApp->devicePixelRatio());
+}
+
+void TestFontScaling::cleanup() {
+    QApplication::setFont(m_originalFont);
+}
+
+void TestFontScaling::smallerWindows_data() {
+    addFontSizeRows();
+}
+
+void TestFontScaling::smallerWindows() {
+    QFETCH(qreal, points);
+    QApplication::setFont(fontOfSize(points));
+
+    DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"),
+                             QStringLiteral("\n\rGeneral Summary Report update complete.\n\r\n\r"
+                                            "15 Dec 2026 14:48:15"),
+                             ProgramIcon::icon());
+    ProgressWindowFrame progress;
+    progress.setText(QStringLiteral("Downloading General Summary report..."));
+    AboutBox about;
+    for (QWidget *window : std::initializer_list<QWidget *>{&alert, &progress, &about}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList clipped = ClippedControls::of(window);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+    }
+    // The alert's texts grow with the desktop's font, never below the designed 8 points.
+    QCOMPARE(alert.headerLabel()->font().pointSizeF(), qMax<qreal>(8.0, points));
+}
+
+void TestFontScaling::picturesAtDevicePixelRatio() {
+    AboutBox about;
+    DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"), QStringLiteral("New data"),
+                             ProgramIcon::icon());
+    const qreal ratio = about.devicePixelRatioF();
+    const QPixmap aboutPicture = about.findChild<QLabel *>(QStringLiteral("Icon"))->pixmap();
+    const QPixmap alertPicture = alert.pictureLabel()->pixmap();
+    for (const QPixmap &picture : {aboutPicture, alertPicture}) {
+        QCOMPARE(picture.devicePixelRatio(), ratio);
+        // Drawn for the device's pixels, not scaled up from a smaller picture: the edge of the
+        // rounded square is as sharp as the device allows.
+        QCOMPARE(picture.size(), picture.deviceIndependentSize().toSize() * ratio);
+    }
+    const QPixmap big = ProgramIcon::icon().pixmap(QSize(256, 256), ratio);
+    QCOMPARE(big.size(), QSize(256, 256) * ratio);
+    // Its centre column at the tallest bar is white, its corner transparent.
+    const QImage image = big.toImage();
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(QColor(image.pixel(int(46.5 / 64 * image.width()), image.height() / 2)),
+             QColor(Qt::white));
+}
+
+int runTestFontScaling(int argc, char **argv) {
+    TestFontScaling test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestFontScaling.moc"
