@@ -104,22 +104,11 @@ double elapsedMs(const QElapsedTimer &timer) {
 
 // expat over the whole buffer with no handler but the code page's: the least any reading of
 // the body with expat costs.
-int XMLCALL codePage(void *, const XML_Char *name, XML_Encoding *info) {
-    const auto table = CodePageEncoding::table(name);
-    if (!table)
-        return XML_STATUS_ERROR;
-    std::copy(table->begin(), table->end(), info->map);
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
-}
-
 double bareParseMs(const QByteArray &body) {
     QElapsedTimer timer;
     timer.start();
     XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUnknownEncodingHandler(parser, &codePage, nullptr);
+    XML_SetUnknownEncodingHandler(parser, &CodePageEncoding::unknownEncoding, nullptr);
     const bool parsed =
         XML_Parse(parser, body.constData(), int(body.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -47,4 +48,15 @@ std::optional<CodePageEncoding::Table> CodePageEncoding::table(const char *name)
     if (decoder.decode(allBytes) != oneByOne)
         return std::nullopt;
     return table;
+}
+
+int XMLCALL CodePageEncoding::unknownEncoding(void *, const XML_Char *name, XML_Encoding *info) {
+    const std::optional<Table> codePage = table(name);
+    if (!codePage)
+        return XML_STATUS_ERROR;
+    std::copy(codePage->begin(), codePage->end(), info->map);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <expat.h>
+
 #include <array>
 #include <optional>
 
@@ -14,4 +16,8 @@ public:
     // The table of the code page named name; nothing when the codecs do not know the name,
     // or the code page is not one byte per character with ASCII standing for itself.
     static std::optional<Table> table(const char *name);
+
+    // expat's handler of an encoding it does not know (XML_SetUnknownEncodingHandler): the
+    // table of the code page named name, or a refusal of the document.
+    static int XMLCALL unknownEncoding(void *, const XML_Char *name, XML_Encoding *info);
 };

@@ -36,7 +36,7 @@ public:
         XML_SetProcessingInstructionHandler(m_parser, &State::onProcessingInstruction);
         XML_SetEntityDeclHandler(m_parser, &State::onEntityDeclaration);
         XML_SetSkippedEntityHandler(m_parser, &State::onSkippedEntity);
-        XML_SetUnknownEncodingHandler(m_parser, &State::onUnknownEncoding, nullptr);
+        XML_SetUnknownEncodingHandler(m_parser, &CodePageEncoding::unknownEncoding, nullptr);
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
 
@@ -178,17 +178,6 @@ private:
     static void XMLCALL onSkippedEntity(void *userData, const XML_Char *name, int) {
         of(userData).stop(QStringLiteral("a reference to the undeclared entity \"%1\"")
                               .arg(QString::fromUtf8(name)));
-    }
-
-    static int XMLCALL onUnknownEncoding(void *, const XML_Char *name, XML_Encoding *info) {
-        const std::optional<CodePageEncoding::Table> table = CodePageEncoding::table(name);
-        if (!table)
-            return XML_STATUS_ERROR;
-        std::copy(table->begin(), table->end(), info->map);
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
-        return XML_STATUS_OK;
     }
 
     // ---- the table ----

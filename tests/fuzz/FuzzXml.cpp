@@ -52,7 +52,7 @@ public:
         XML_SetProcessingInstructionHandler(m_parser, &EventStream::onPi);
         XML_SetEntityDeclHandler(m_parser, &EventStream::onEntityDeclaration);
         XML_SetSkippedEntityHandler(m_parser, &EventStream::onSkippedEntity);
-        XML_SetUnknownEncodingHandler(m_parser, &EventStream::onUnknownEncoding, nullptr);
+        XML_SetUnknownEncodingHandler(m_parser, &CodePageEncoding::unknownEncoding, nullptr);
     }
     ~EventStream() { XML_ParserFree(m_parser); }
 
@@ -115,17 +115,6 @@ private:
     static void XMLCALL onSkippedEntity(void *userData, const XML_Char *, int) {
         of(userData).m_entities = true;
     }
-    static int XMLCALL onUnknownEncoding(void *, const XML_Char *name, XML_Encoding *info) {
-        const auto table = CodePageEncoding::table(name);
-        if (!table)
-            return XML_STATUS_ERROR;
-        std::copy(table->begin(), table->end(), info->map);
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
-        return XML_STATUS_OK;
-    }
-
     EventNode *add(Kind kind, const QByteArray &name, const QByteArray &value) {
         EventNode *parent = m_open.back();
         parent->children.push_back(std::make_unique<EventNode>(EventNode{kind, name, value, {}}));
