@@ -74,6 +74,8 @@ def widget_faults(src: pathlib.Path):
     headers = gui_headers()
     for library in sorted(WIDGET_FREE):
         folder = src / library
+        if not (folder / "CMakeLists.txt").is_file():
+            continue
         cmake = (folder / "CMakeLists.txt").read_text()
         for module in GUI_MODULES:
             if f"Qt6::{module}" in cmake:

@@ -19,6 +19,7 @@ LAYER_TABLE = """# layers, bottom to top:
 #   look      colours
 #   settings  the settings file
 #   service   the service client
+#   response  the response document
 #   report    the report tree
 #             and its loader
 #   update    the software update
@@ -33,6 +34,7 @@ LIBRARY_LISTS = {
     "core": "add_library(vantiro_core INTERFACE)\n",
     "look": "vantiro_add_library(NAME vantiro_look SOURCES A.cpp LIBS vantiro_core)\n",
     "settings": "vantiro_add_library(NAME vantiro_settings SOURCES A.cpp LIBS vantiro_core)\n",
+    "response": "vantiro_add_library(NAME vantiro_response SOURCES A.cpp LIBS vantiro_core)\n",
     "report": "vantiro_add_library(NAME vantiro_report SOURCES A.cpp LIBS vantiro_core vantiro_look vantiro_settings)\n",
 }
 
@@ -122,7 +124,7 @@ class LayerTable(unittest.TestCase):
                 LAYER_TABLE.replace("#   shell     tray\n", ""))
             result = run_checker({}, root)
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertIn("the layer table of CMakeLists.txt names core look settings service report "
+        self.assertIn("the layer table of CMakeLists.txt names core look settings service response report "
                       "update session app", result.stdout)
 
 
@@ -140,7 +142,7 @@ def described(names, skip=()):
         f"| `src/{name}` | what {name} does |\n" for name in names if name not in skip)
 
 
-LIBRARIES = ["core", "look", "settings", "service", "report", "update", "shell", "session", "app"]
+LIBRARIES = ["core", "look", "settings", "service", "response", "report", "update", "shell", "session", "app"]
 
 
 class ArchitecturePage(unittest.TestCase):
@@ -159,11 +161,11 @@ class ArchitecturePage(unittest.TestCase):
         self.assertIn("does not describe src/app", result.stdout)
 
     def test_a_library_added_to_the_table_needs_a_description(self):
-        table = LAYER_TABLE.replace("#   report ", "#   response  the response document\n#   report ")
+        table = LAYER_TABLE.replace("#   report ", "#   history   the reports kept\n#   report ")
         result = run_architecture_check(described(LIBRARIES), table)
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertIn("does not describe src/response", result.stdout)
-        page = described(LIBRARIES) + "\n## The response document: `src/response`\n\nexpat.\n"
+        self.assertIn("does not describe src/history", result.stdout)
+        page = described(LIBRARIES) + "\n## The reports kept: `src/history`\n\nSQLite.\n"
         self.assertEqual(run_architecture_check(page, table).returncode, 0)
 
     def test_a_library_gone_from_the_table_is_a_fault(self):
@@ -183,6 +185,32 @@ class Layers(unittest.TestCase):
         result = run_checker({"settings/A.cpp": '#include "look/L.h"\n', "look/L.h": ""})
         self.assertEqual(result.returncode, 1)
         self.assertIn("vantiro_settings does not link vantiro_look", result.stdout)
+
+    def test_widgets_in_a_widget_free_library_are_faults(self):
+        cases = {
+            "links a GUI module": (
+                {"response/CMakeLists.txt":
+                     "vantiro_add_library(NAME vantiro_response SOURCES A.cpp LIBS vantiro_core Qt6::Widgets)\n"},
+                "src/response links Qt6::Widgets, but it is free of widgets"),
+            "links a library with widgets": (
+                {"response/CMakeLists.txt":
+                     "vantiro_add_library(NAME vantiro_response SOURCES A.cpp LIBS vantiro_core vantiro_look)\n",
+                 "response/A.cpp": '#include "look/L.h"\n', "look/L.h": ""},
+                "src/response links vantiro_look, but src/response is free of widgets"),
+            "includes a widget header": (
+                {"response/A.cpp": "#include <QWidget>\n"},
+                "src/response/A.cpp: includes <QWidget>, but src/response is free of widgets"),
+        }
+        for name, (files, fault) in cases.items():
+            with self.subTest(name):
+                result = run_checker(files)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(fault, result.stdout)
+
+    def test_widget_free_library_with_core_only_passes(self):
+        result = run_checker({"response/A.cpp": '#include <QByteArray>\n#include "core/C.h"\n',
+                              "core/C.h": ""})
+        self.assertEqual(result.returncode, 0, result.stdout)
 
 
 if __name__ == "__main__":
