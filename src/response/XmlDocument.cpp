@@ -17,7 +17,6 @@ void XmlDocument::setActive(bool active) {
 void XmlDocument::clear() {
     m_reader.reset();
     m_refusal.clear();
-    m_bodyBytes = 0;
     dropNodes();
 }
 
@@ -60,7 +59,6 @@ void XmlDocument::beginLoad() {
 void XmlDocument::feed(QByteArrayView piece) {
     if (!m_reader)
         return; // refused already, or not reading
-    m_bodyBytes += piece.size();
     if (m_reader->feed(piece))
         return;
     m_refusal = m_reader->error();
@@ -73,12 +71,10 @@ void XmlDocument::finishLoad() {
         m_refusal = m_reader->error();
     m_reader.reset();
     const QString refusal = std::exchange(m_refusal, QString());
-    const qsizetype bodyBytes = std::exchange(m_bodyBytes, 0);
     if (!refusal.isEmpty()) {
         dropNodes();
         qCDebug(lcResponse).noquote() << "document refused:" << refusal;
         throw XmlDocumentError(refusal);
     }
-    qCDebug(lcResponse) << "document read:" << bodyBytes << "bytes," << m_tree.nodeCount()
-                        << "nodes";
+    qCDebug(lcResponse) << "document read:" << m_tree.nodeCount() << "nodes";
 }

@@ -65,6 +65,5 @@ private:
     XmlTree m_tree;
     std::unique_ptr<ExpatReader> m_reader;
     QString m_refusal; // why the body being read was refused
-    qsizetype m_bodyBytes = 0;
     bool m_active = false;
 };

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <optional>
 
 namespace {
 
@@ -38,35 +39,19 @@ private Q_SLOTS:
     void reportTree();
 
 private:
-    // Applies the row's palette: set before the window is made, or changed while it shows.
-    void applyPalette(bool beforeCreation);
-
-    QPalette m_originalPalette;
-    QFont m_originalFont;
+    std::optional<ContrastLooks> m_looks;
 };
 
 void TestTreeContrast::initTestCase() {
-    m_originalPalette = QApplication::palette();
-    m_originalFont = QApplication::font();
-    QApplication::setStyle(fusionStyle());
-    // Without antialiasing every ink pixel has the text's own colour.
-    QFont font = QApplication::font();
-    font.setStyleStrategy(QFont::NoAntialias);
-    QApplication::setFont(font);
+    m_looks.emplace();
 }
 
 void TestTreeContrast::cleanupTestCase() {
-    QApplication::setPalette(m_originalPalette);
-    QApplication::setFont(m_originalFont);
+    m_looks.reset();
 }
 
 void TestTreeContrast::init() {
     QApplication::setPalette(lightPalette());
-}
-
-void TestTreeContrast::applyPalette(bool beforeCreation) {
-    QFETCH(QPalette, palette);
-    applyPaletteAtCreation(palette, beforeCreation);
 }
 
 void TestTreeContrast::reportTree_data() {
@@ -76,7 +61,7 @@ void TestTreeContrast::reportTree_data() {
 void TestTreeContrast::reportTree() {
     QFETCH(QPalette, palette);
     QFETCH(bool, beforeCreation);
-    applyPalette(beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
 
     QTemporaryDir folder;
     IniSettings settings;

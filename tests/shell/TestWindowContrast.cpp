@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <optional>
 
 // Every text of the shell's windows reads against what it is drawn on, under light and dark
 // palettes, set before a window is made or changed while it shows.
@@ -27,35 +28,19 @@ private Q_SLOTS:
     void progressWindow();
 
 private:
-    // Applies the row's palette: set before the window is made, or changed while it shows.
-    void applyPalette(bool beforeCreation);
-
-    QPalette m_originalPalette;
-    QFont m_originalFont;
+    std::optional<ContrastLooks> m_looks;
 };
 
 void TestWindowContrast::initTestCase() {
-    m_originalPalette = QApplication::palette();
-    m_originalFont = QApplication::font();
-    QApplication::setStyle(fusionStyle());
-    // Without antialiasing every ink pixel has the text's own colour.
-    QFont font = QApplication::font();
-    font.setStyleStrategy(QFont::NoAntialias);
-    QApplication::setFont(font);
+    m_looks.emplace();
 }
 
 void TestWindowContrast::cleanupTestCase() {
-    QApplication::setPalette(m_originalPalette);
-    QApplication::setFont(m_originalFont);
+    m_looks.reset();
 }
 
 void TestWindowContrast::init() {
     QApplication::setPalette(lightPalette());
-}
-
-void TestWindowContrast::applyPalette(bool beforeCreation) {
-    QFETCH(QPalette, palette);
-    applyPaletteAtCreation(palette, beforeCreation);
 }
 
 void TestWindowContrast::desktopAlert_data() {
@@ -65,7 +50,7 @@ void TestWindowContrast::desktopAlert_data() {
 void TestWindowContrast::desktopAlert() {
     QFETCH(QPalette, palette);
     QFETCH(bool, beforeCreation);
-    applyPalette(beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
 
     DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"),
                              QStringLiteral("\n\rGeneral Summary Report update complete.\n\r\n\r"
@@ -85,7 +70,7 @@ void TestWindowContrast::aboutBox_data() {
 void TestWindowContrast::aboutBox() {
     QFETCH(QPalette, palette);
     QFETCH(bool, beforeCreation);
-    applyPalette(beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
 
     AboutBox box;
     box.show();
@@ -103,7 +88,7 @@ void TestWindowContrast::progressWindow_data() {
 void TestWindowContrast::progressWindow() {
     QFETCH(QPalette, palette);
     QFETCH(bool, beforeCreation);
-    applyPalette(beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
 
     ProgressWindowFrame frame;
     frame.setText(QStringLiteral("Downloading General Summary report..."));

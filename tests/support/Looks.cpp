@@ -44,6 +44,20 @@ void addPaletteRows() {
     QTest::newRow("dark, then light while shown") << lightPalette() << false;
 }
 
+ContrastLooks::ContrastLooks()
+    : m_originalPalette(QApplication::palette())
+    , m_originalFont(QApplication::font()) {
+    QApplication::setStyle(fusionStyle());
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    QApplication::setFont(font);
+}
+
+ContrastLooks::~ContrastLooks() {
+    QApplication::setPalette(m_originalPalette);
+    QApplication::setFont(m_originalFont);
+}
+
 void applyPaletteAtCreation(const QPalette &palette, bool beforeCreation) {
     if (beforeCreation)
         QApplication::setPalette(palette);

@@ -22,6 +22,20 @@ QPalette darkPalette();
 void addPaletteRows();
 // Makes current the palette a row's window is made under.
 void applyPaletteAtCreation(const QPalette &palette, bool beforeCreation);
+// What a contrast test changes in the application for its run, kept and put back: Fusion as the
+// style and the font without antialiasing, so that every ink pixel has the text's own colour.
+class ContrastLooks {
+public:
+    ContrastLooks();
+    ~ContrastLooks();
+    ContrastLooks(const ContrastLooks &) = delete;
+    ContrastLooks &operator=(const ContrastLooks &) = delete;
+
+private:
+    QPalette m_originalPalette;
+    QFont m_originalFont;
+};
+
 // The column "points" with a row for each font size the windows are checked at.
 void addFontSizeRows();
 // The application's font at the given size in points.
