@@ -44,8 +44,14 @@ int main(int argc, char *argv[]) {
     const QIcon programIcon = ProgramIcon::icon();
 
     SingleInstance instance;
-    if (!instance.tryToRun())
-        return 0;
+    if (!instance.tryToRun()) {
+        if (instance.failure().isEmpty())
+            return 0; // the running copy comes forward
+        // A copy that cannot start says why, where a terminal and where a desktop shows it.
+        qCritical().noquote() << instance.failure();
+        MessageBoxDialogs(nullptr).warning(instance.failure());
+        return 1;
+    }
 
     MessageBoxDialogs dialogs(nullptr);
     SystemBrowser browser({}, &dialogs);

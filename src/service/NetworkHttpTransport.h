@@ -5,13 +5,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
-// proxy configuration, redirects followed unless they lead to a less safe scheme, nothing
+// proxy configuration, redirects followed within the request's origin (and to "https:" on the
+// same host) and refused otherwise, bodies cut off at the settings' limit, nothing
 // answered from a local cache, no cache directive but the caller's own, bodies asked for
 // uncompressed ("Accept-Encoding: identity") so that their declared length can be checked; a body
 // the server compresses all the same is handed over as it arrived. The events of one request are
@@ -36,7 +38,7 @@ private:
     enum class Handled { Continue, Threw, Gone };
 
     void onMetaDataChanged();
-    void onRedirected();
+    void onRedirected(const QUrl &target);
     void onReadyRead();
     void onFinished();
     void onConnectTimeout();
@@ -48,8 +50,11 @@ private:
     qint64 readPiece(qint64 wanted);
     // Asks OnBodyStart, once per response, whether its handler takes the body piece by piece.
     Handled decideBodyTaker();
-    // Ends the request as a failed one after a handler threw.
-    void failAfterThrow();
+    // Ends the request as a failed one: a handler threw, the body ran past its limit, a
+    // redirection left the origin.
+    void failRequest();
+    // Whether the body, with `more` bytes to come (or declared), stays within the limit.
+    bool withinBodyLimit(qint64 more) const;
     void finishRequest();
     void deliver(Outcome outcome, int status, const QByteArray &contentType, qint64 length,
                  const QByteArray &body);
@@ -70,6 +75,7 @@ private:
     bool m_finishPending = false; // the reply finished while a handler ran
     qint64 m_pieceSize = 4096;
 
+    QUrl m_origin;         // the address the request is at now (redirections followed)
     QByteArray m_body;     // what has arrived of the current response, unless handed on
     QByteArray m_piece;    // the piece handed to OnBodyPiece
     qint64 m_received = 0; // bytes of the body received

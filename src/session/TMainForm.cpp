@@ -476,9 +476,12 @@ void TMainForm::BtnLogoutClick() {
 }
 
 void TMainForm::ProgressDialogProgress() {
-    if (progressPosition() >= 90)
+    if (progressPosition() >= 90) {
+        // A request given up on is hung up on: an answer that comes later would set up a
+        // session behind the box that says the connection failed.
+        m_communicator->HangUp();
         FailedToConnect();
-    else
+    } else
         setProgressPosition(progressPosition() + 2);
 }
 

@@ -68,11 +68,12 @@ void TestTransportWire::outcomes_data() {
         << Script{{head("HTTP/1.1 200 OK", {"Content-Type: text/xml", "Content-Length: 100"}) +
                    "0123456789"}}
         << false << 30000 << QStringList{"anyError"} << 1;
+    // Past the body limit: refused before any of it is read.
     QTest::newRow("Content-Length far beyond the body")
         << Script{{head("HTTP/1.1 200 OK",
                         {"Content-Type: text/xml", "Content-Length: 1000000000000000"}) +
                    "0123456789"}}
-        << false << 30000 << QStringList{"anyError"} << 1;
+        << false << 30000 << QStringList{"anyError"} << 0;
     QTest::newRow("body without Content-Length, then closed")
         << Script{{head("HTTP/1.1 200 OK", {"Content-Type: text/xml"}) + "0123456789"}} << false
         << 30000 << QStringList{"done [text/xml] 10 [0123456789]"} << 1;

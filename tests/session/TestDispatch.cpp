@@ -69,8 +69,8 @@ private Q_SLOTS:
     void emptySessionIdInSummaryEndsTheSession();
     void logout();
     void exitWhileLoggedIn();
-    void watchdogGivesUpAndALateResponseStillCounts_data();
-    void watchdogGivesUpAndALateResponseStillCounts();
+    void watchdogHangsUp_data();
+    void watchdogHangsUp();
     void refreshWithoutSessionSendsNothing();
     void summaryPageRequestsFirstReportOnly();
     void refreshTimerFindsNoSession();
@@ -436,13 +436,13 @@ void TestDispatch::exitWhileLoggedIn() {
     QVERIFY(f.waitFor([&quit] { return quit.size() == 2; }));
 }
 
-void TestDispatch::watchdogGivesUpAndALateResponseStillCounts_data() {
+void TestDispatch::watchdogHangsUp_data() {
     QTest::addColumn<int>("sentBeforeWatchdog");
     QTest::newRow("nothing sent") << 0;
     QTest::newRow("half of the body sent") << -1;
 }
 
-void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
+void TestDispatch::watchdogHangsUp() {
     QFETCH(int, sentBeforeWatchdog);
     const QByteArray late = MainFormFixture::response("login", "0", "LATE");
     const QByteArray whole = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
@@ -471,10 +471,15 @@ void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
     QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
     QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
-
-    QCOMPARE(f.server.answerHeld(whole.mid(sent)), 1);
-    QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
-    QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray("LATE"));
+    QVERIFY(!w.XMLDoc().isLoading());
+    // The connection is closed from this side: the rest of the answer finds nobody.
+    QVERIFY(f.waitFor([&f] { return f.server.closedConnections == 1; }));
+    QCOMPARE(f.server.answerHeld(whole.mid(sent)), 0);
+    QVERIFY(!w.CommunicatorForm().HTTP.isBusy());
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
+    QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray());
+    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QVERIFY(!w.LoginTimer().isActive());
 }
 
 void TestDispatch::refreshWithoutSessionSendsNothing() {
