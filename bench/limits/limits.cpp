@@ -16,6 +16,7 @@
 #include "core/FreedMemory.h"
 #include "core/HttpTransport.h"
 #include "report/ReportLoader.h"
+#include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 #include "response/XmlDocument.h"
 #include "service/NetworkHttpTransport.h"

@@ -61,6 +61,9 @@ bool isUnfollowedRedirect(int status, const QNetworkReply *reply) {
     }
 }
 
+// Redirections followed at most for one request (Qt's own limit, 50, is never reached).
+constexpr int MostRedirections = 20;
+
 // Room for the declared length at most this large is made before the body arrives; a larger
 // body grows as it comes, so that a false length cannot claim much memory.
 constexpr qint64 LargestReservation = 64 * 1024 * 1024;
@@ -96,6 +99,7 @@ void NetworkHttpTransport::StartRequest() {
     m_bodyTaker = BodyTaker::Undecided;
     m_pieceSize = settings.transferBufferSize > 0 ? settings.transferBufferSize : 4096;
     m_origin = QUrl(settings.url);
+    m_redirections = 0;
 
     QNetworkRequest request(m_origin);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -181,6 +185,11 @@ void NetworkHttpTransport::onMetaDataChanged() {
 
 void NetworkHttpTransport::onRedirected(const QUrl &target) {
     const QUrl next = m_origin.resolved(target);
+    if (++m_redirections > MostRedirections) {
+        qCDebug(lcService) << "too many redirections";
+        failRequest();
+        return;
+    }
     if (!isSameOriginRedirect(m_origin, next)) {
         // The body of a POST, with the account's password, never goes to another service.
         qCDebug(lcService) << "redirection to another origin refused:" << next.scheme()
@@ -345,7 +354,9 @@ void NetworkHttpTransport::finishRequest() {
     const qint64 received = m_received;
 
     Outcome outcome = Outcome::HttpError;
-    if (isUnfollowedRedirect(status, reply) ||
+    // An informational status is no answer: Qt 6.4 ends a redirection to the very same
+    // address with one.
+    if (isUnfollowedRedirect(status, reply) || (status >= 100 && status < 200) ||
         reply->error() == QNetworkReply::TooManyRedirectsError ||
         reply->error() == QNetworkReply::InsecureRedirectError)
         outcome = Outcome::Failed;

@@ -13,8 +13,8 @@ class QNetworkReply;
 
 // HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
 // proxy configuration, redirects followed within the request's origin (and to "https:" on the
-// same host) and refused otherwise, bodies cut off at the settings' limit, nothing
-// answered from a local cache, no cache directive but the caller's own, bodies asked for
+// same host) and refused otherwise, at most 20 of them, bodies cut off at the settings' limit,
+// nothing answered from a local cache, no cache directive but the caller's own, bodies asked for
 // uncompressed ("Accept-Encoding: identity") so that their declared length can be checked; a body
 // the server compresses all the same is handed over as it arrived. The events of one request are
 // delivered one after the other from one place; a handler that runs a modal loop holds the next
@@ -75,10 +75,11 @@ private:
     bool m_finishPending = false; // the reply finished while a handler ran
     qint64 m_pieceSize = 4096;
 
-    QUrl m_origin;         // the address the request is at now (redirections followed)
-    QByteArray m_body;     // what has arrived of the current response, unless handed on
-    QByteArray m_piece;    // the piece handed to OnBodyPiece
-    qint64 m_received = 0; // bytes of the body received
+    QUrl m_origin;          // the address the request is at now (redirections followed)
+    int m_redirections = 0; // followed for the current request
+    QByteArray m_body;      // what has arrived of the current response, unless handed on
+    QByteArray m_piece;     // the piece handed to OnBodyPiece
+    qint64 m_received = 0;  // bytes of the body received
     enum class BodyTaker { Undecided, Transport, Handler };
     BodyTaker m_bodyTaker = BodyTaker::Undecided;
 };

@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (accepts(k.signerVerifier, input, k.good.file(), signedName))
         fuzzRequire(input == signedContent, "the signature accepts only the signed bytes");
 
-    for (const QByteArray name : {QByteArray("file"), QByteArray("version")}) {
+    for (const QByteArray &name : {QByteArray("file"), QByteArray("version")}) {
         const QByteArray field = MinisignVerifier::commentField(input, name);
         fuzzRequire(!field.contains('\t') && !field.contains(' ') &&
                         (field.isEmpty() || input.contains(name + ':' + field)),

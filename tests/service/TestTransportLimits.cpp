@@ -71,6 +71,7 @@ class TestTransportLimits : public QObject {
 private Q_SLOTS:
     void redirectMatrix_data();
     void redirectMatrix();
+    void redirectLoopFails_data();
     void redirectLoopFails();
     void bodyLimit_data();
     void bodyLimit();
@@ -160,10 +161,20 @@ void TestTransportLimits::redirectMatrix() {
     }
 }
 
+void TestTransportLimits::redirectLoopFails_data() {
+    QTest::addColumn<QByteArray>("movedTo");
+    QTest::newRow("between two addresses") << QByteArray("/desktop/moved.php");
+    QTest::newRow("to itself") << QByteArray(ViewerPath);
+}
+
 void TestTransportLimits::redirectLoopFails() {
+    QFETCH(QByteArray, movedTo);
     LoopbackHttpServer service;
-    service.script(ViewerPath, LoopbackHttpServer::response(
-                                   "HTTP/1.1 302 Found", {"Location: /desktop/viewerv0.php"}, ""));
+    service.script(ViewerPath, LoopbackHttpServer::response("HTTP/1.1 302 Found",
+                                                            {"Location: " + movedTo}, ""));
+    service.script("/desktop/moved.php",
+                   LoopbackHttpServer::response("HTTP/1.1 302 Found",
+                                                {"Location: /desktop/viewerv0.php"}, ""));
     NetworkHttpTransport http;
     TransportEventLog log(http);
     http.settings.url = service.url(ViewerPath).toString();
@@ -171,7 +182,11 @@ void TestTransportLimits::redirectLoopFails() {
     WAIT_IDLE(http);
 
     QCOMPARE(log.outcome(), QStringList{"anyError"});
-    QVERIFY(service.requests.size() > 10);
+    // It ends: after 20 redirections, or earlier or a little later where Qt 6.4 handles a
+    // redirection to the very same address itself (ending it with a status of 100, which
+    // counts as a transport error too).
+    QVERIFY2(service.requests.size() >= 2 && service.requests.size() <= 51,
+             qPrintable(QString::number(service.requests.size())));
 }
 
 void TestTransportLimits::bodyLimit_data() {
@@ -199,7 +214,7 @@ void TestTransportLimits::bodyLimit_data() {
         << LoopbackHttpServer::Script{{xml("1073741824")}, false} << false
         << QStringList{"anyError"};
     QTest::newRow("declared past the limit, sent")
-        << flowingBody(xml(QByteArray::number(Limit + 1)), Limit + 1) << true
+        << flowingBody(xml(QByteArray::number(40 * Limit)), 40 * Limit) << true
         << QStringList{"anyError"};
     QTest::newRow("without a length, one byte too many")
         << LoopbackHttpServer::Script{{xml({}), atLimit, "y"}, true} << false

@@ -164,7 +164,8 @@ void TestSystemBrowser::openAddress() {
 
 void TestSystemBrowser::browserArguments_data() {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("handedOver"); // the address as the browser gets it; "" refused
+    // The address as the browser gets it; "" refused; "*" refused or behind "http://".
+    QTest::addColumn<QString>("handedOver");
 
     QTest::newRow("https page") << "https://www.vantiro.com/a?b=1"
                                 << "https://www.vantiro.com/a?b=1";
@@ -216,6 +217,9 @@ void TestSystemBrowser::browserArguments() {
     browser.openAddress(address, false);
     QTRY_VERIFY(browser.isIdle());
 
+    // Option-like words are refused as no URL, or handed over behind "http://".
+    if (handedOver == QLatin1String("*") && starts.isEmpty() && opens.isEmpty())
+        return;
     if (handedOver.isEmpty()) {
         QCOMPARE(starts, QList<QStringList>{});
         QCOMPARE(opens, QStringList{});
