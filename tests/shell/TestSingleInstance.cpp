@@ -276,10 +276,11 @@ void TestSingleInstance::runtimeFolder() {
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    const QString sessionFolder = root.filePath(QStringLiteral("session"));
-    const QString cacheFolder = root.filePath(QStringLiteral("cache"));
+    // Short names: the socket's path stays within its 107 bytes under a long temporary folder.
+    const QString sessionFolder = root.filePath(QStringLiteral("s"));
+    const QString cacheFolder = root.filePath(QStringLiteral("c"));
     const QString fallback = cacheFolder + QStringLiteral("/vantiro-runtime");
-    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    const QString elsewhere = root.filePath(QStringLiteral("e"));
     QVERIFY(QDir().mkpath(elsewhere));
     QVERIFY(QDir().mkpath(cacheFolder));
     QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
@@ -304,7 +305,7 @@ void TestSingleInstance::runtimeFolder() {
     // Nothing goes to the shared temporary folder, whoever owns what stands there.
     const ScopedVariable tmp("TMPDIR", elsewhere);
 
-    const QString name = uniqueBaseName();
+    const QString name = QStringLiteral("VT ") + QUuid::createUuid().toString(QUuid::Id128).left(6);
     SingleInstance copy(name);
     const bool runs = copy.tryToRun();
 
