@@ -52,6 +52,37 @@ public:
             refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxBodyBytes));
             return false;
         }
+        // Small pieces are gathered first: expat's cost per call, and its copy of what a call
+        // leaves unfinished, would otherwise come with every piece.
+        if (size_t(piece.size()) < GatheredBytes) {
+            m_gathered.insert(m_gathered.end(), piece.begin(), piece.end());
+            return (!last && m_gathered.size() < GatheredBytes) || parseGathered(last);
+        }
+        return parseGathered(false) && parseNow(piece, last);
+    }
+
+    bool refused() const { return !m_error.isEmpty(); }
+
+    const QString &error() const { return m_error; }
+
+private:
+    struct OpenNode {
+        quint32 index;
+        quint32 lastChild; // 0: none yet
+    };
+
+    static constexpr size_t GatheredBytes = 64 * 1024;
+
+    bool parseGathered(bool last) {
+        if (m_gathered.empty() && !last)
+            return true;
+        const bool parsed =
+            parseNow(QByteArrayView(m_gathered.data(), qsizetype(m_gathered.size())), last);
+        m_gathered.clear();
+        return parsed;
+    }
+
+    bool parseNow(QByteArrayView piece, bool last) {
         // expat takes an int length: a larger piece goes in parts.
         do {
             const auto part = int(std::min<qsizetype>(piece.size(), INT_MAX / 2));
@@ -65,15 +96,6 @@ public:
         } while (!piece.isEmpty());
         return true;
     }
-
-    bool refused() const { return !m_error.isEmpty(); }
-    const QString &error() const { return m_error; }
-
-private:
-    struct OpenNode {
-        quint32 index;
-        quint32 lastChild; // 0: none yet
-    };
 
     static State &of(void *userData) { return *static_cast<State *>(userData); }
     // The state, or null once the document is refused: expat may still report what was under
@@ -95,7 +117,7 @@ private:
         const quint32 index = s->append(Kind::Element);
         if (index == 0)
             return;
-        s->m_tree.node(index).nameAt = s->m_tree.internName(QByteArrayView(name));
+        s->m_tree.node(index).nameAt = s->m_tree.internName(name);
         s->m_open.push_back(OpenNode{index, 0});
     }
 
@@ -116,10 +138,9 @@ private:
             s->m_textStart = s->m_tree.textSize();
             s->m_textBlank = true;
         }
-        const QByteArrayView piece(text, length);
         if (s->m_textBlank && !s->m_inCdata)
-            s->m_textBlank = std::all_of(piece.begin(), piece.end(), isBlank);
-        s->m_tree.appendText(piece);
+            s->m_textBlank = std::all_of(text, text + length, isBlank);
+        s->m_tree.appendText(text, length);
         if (quint64(s->m_tree.textSize() - s->m_textStart) > XmlTree::MaxValueLength)
             s->stop(QStringLiteral("a text is longer than %1 bytes").arg(XmlTree::MaxValueLength));
     }
@@ -151,7 +172,7 @@ private:
             return;
         s->endText();
         const qsizetype start = s->m_tree.textSize();
-        s->m_tree.appendText(QByteArrayView(data));
+        s->m_tree.appendText(data, qsizetype(std::strlen(data)));
         s->appendValueNode(Kind::Comment, start);
     }
 
@@ -161,9 +182,9 @@ private:
         if (!s)
             return;
         s->endText();
-        const quint32 nameAt = s->m_tree.internName(QByteArrayView(target));
+        const quint32 nameAt = s->m_tree.internName(target);
         const qsizetype start = s->m_tree.textSize();
-        s->m_tree.appendText(QByteArrayView(data));
+        s->m_tree.appendText(data, qsizetype(std::strlen(data)));
         const quint32 index = s->appendValueNode(Kind::ProcessingInstruction, start);
         if (index != 0)
             s->m_tree.node(index).nameAt = nameAt;
@@ -264,6 +285,7 @@ private:
     XmlTree &m_tree;
     XML_Parser m_parser;
     std::vector<OpenNode> m_open; // the document node, then each element open now
+    std::vector<char> m_gathered; // pieces not yet handed to expat
     qsizetype m_bodyBytes = 0;
     bool m_inText = false;
     bool m_inCdata = false;
