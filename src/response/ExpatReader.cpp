@@ -76,6 +76,8 @@ private:
     static constexpr size_t GatheredBytes = 64 * 1024;
 
     bool gather(QByteArrayView piece) {
+        if (piece.isEmpty())
+            return true;
         if (m_gatherBuffer && m_gathered + piece.size() > qsizetype(GatheredBytes) &&
             !parseGathered(false))
             return false;
