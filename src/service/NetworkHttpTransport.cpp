@@ -2,6 +2,7 @@
 
 #include "service/ServiceLog.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -74,6 +75,9 @@ NetworkHttpTransport::NetworkHttpTransport(QObject *parent)
     : QObject(parent) {
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &NetworkHttpTransport::onConnectTimeout);
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &NetworkHttpTransport::continueReading);
 }
 
 NetworkHttpTransport::~NetworkHttpTransport() {
@@ -156,6 +160,7 @@ void NetworkHttpTransport::AbortRequest() {
 
 void NetworkHttpTransport::abandonReply() {
     m_connectTimer.stop();
+    m_nextSlice.stop();
     if (auto *r = std::exchange(m_reply, nullptr)) {
         r->disconnect(this);
         r->abort();
@@ -210,17 +215,32 @@ bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {
 
 void NetworkHttpTransport::onReadyRead() {
     m_connectTimer.stop();
-    if (m_inHandler)
-        return; // read once the running handler has returned
-    if (!readPieces())
+    // While a handler runs, its caller reads on once it has returned; after a slice, the next
+    // slice reads on.
+    if (m_inHandler || m_nextSlice.isActive())
         return;
-    if (m_finishPending)
-        finishRequest();
+    continueReading();
+}
+
+void NetworkHttpTransport::continueReading() {
+    if (m_inHandler)
+        return;
+    switch (readPieces()) {
+    case Reading::Gone:
+        return;
+    case Reading::Paused:
+        m_nextSlice.start();
+        return;
+    case Reading::AllRead:
+        if (m_finishPending)
+            finishRequest();
+        return;
+    }
 }
 
 void NetworkHttpTransport::onFinished() {
     m_connectTimer.stop();
-    if (m_inHandler) {
+    if (m_inHandler || m_nextSlice.isActive()) {
         m_finishPending = true;
         return;
     }
@@ -298,8 +318,13 @@ void NetworkHttpTransport::failRequest() {
     deliver(Outcome::Failed, -1, {}, 0, {});
 }
 
-bool NetworkHttpTransport::readPieces() {
+NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
+    QElapsedTimer slice;
+    slice.start();
+    bool firstPiece = true;
     while (m_reply && m_reply->bytesAvailable() > 0) {
+        if (!std::exchange(firstPiece, false) && slice.nsecsElapsed() >= m_readingSlice.count())
+            return Reading::Paused;
         Handled handled = Handled::Continue;
         if (m_bodyTaker == BodyTaker::Undecided)
             handled = decideBodyTaker();
@@ -308,7 +333,7 @@ bool NetworkHttpTransport::readPieces() {
             if (!withinBodyLimit(qMax(wanted, declaredLength(m_reply) - m_received))) {
                 qCDebug(lcService) << "body past the limit of" << settings.bodyLimit << "bytes";
                 failRequest();
-                return false;
+                return Reading::Gone;
             }
             if (readPiece(wanted) <= 0)
                 break;
@@ -326,20 +351,28 @@ bool NetworkHttpTransport::readPieces() {
         case Handled::Continue:
             break;
         case Handled::Gone:
-            return false;
+            return Reading::Gone;
         case Handled::Threw:
             // A handler of the body failed: the request ends as a failed one.
             failRequest();
-            return false;
+            return Reading::Gone;
         }
     }
-    return m_reply != nullptr;
+    return m_reply ? Reading::AllRead : Reading::Gone;
 }
 
 void NetworkHttpTransport::finishRequest() {
     m_finishPending = false;
-    if (!readPieces())
+    switch (readPieces()) {
+    case Reading::Gone:
         return;
+    case Reading::Paused:
+        m_finishPending = true;
+        m_nextSlice.start();
+        return;
+    case Reading::AllRead:
+        break;
+    }
 
     QNetworkReply *reply = std::exchange(m_reply, nullptr);
     reply->disconnect(this);
