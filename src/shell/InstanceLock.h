@@ -21,6 +21,8 @@ public:
     // True when this object now holds the lock; false when another holds it or the file cannot
     // be made.
     bool tryLock();
+    // Lets go of the lock and removes the file, when held; a later copy can then take it.
+    void unlock();
     bool isLocked() const { return m_fd >= 0; }
 
 private:

@@ -42,8 +42,14 @@ SingleInstance::SingleInstance(const QString &baseName, QObject *parent)
     , m_lock(m_lockPath) {}
 
 SingleInstance::~SingleInstance() {
+    release();
+}
+
+void SingleInstance::release() {
     if (m_server)
         m_server->close();
+    m_server.reset();
+    m_lock.unlock();
 }
 
 QString SingleInstance::instanceName(const QString &baseName, const QString &userName) {

@@ -25,6 +25,9 @@ public:
     // True for the first copy (which now holds the lock and listens); false for a later copy,
     // after it has asked the first copy to come forward.
     bool tryToRun();
+    // The program is ending: stops listening and lets go of the lock, so that a copy started
+    // from now on runs by itself instead of asking this one to come forward.
+    void release();
 
     QString lockFilePath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }

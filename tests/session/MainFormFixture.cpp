@@ -24,7 +24,8 @@ TMainForm &MainFormFixture::create(bool startHidden) {
         QByteArray(), folder.path(), [](std::function<void(bool)> answer) { answer(true); }});
     TMainForm::Parts parts{dialogs,     browser,        credentials,
                            *transport,  iniPath(),      QIcon(),
-                           startHidden, upgrader.get(), [this] { return trayHost; }};
+                           startHidden, upgrader.get(), [this] { return trayHost; },
+                           network,     sleepWatcher};
     window = std::make_unique<TMainForm>(parts);
     return *window;
 }
