@@ -12,7 +12,7 @@ logged_in_at=$(date +%s)
 
 # The service's idle limit is a time: it has passed once the clock is beyond it.
 idle_limit_passed() {
-    (($(date +%s) > logged_in_at + IDLE_SECONDS))
+    (($(date +%s) > logged_in_at + IDLE_SECONDS + 1))
 }
 wait_for 10 "the session's idle limit to pass" idle_limit_passed
 

@@ -2,6 +2,8 @@
 
 #include "shell/ShellLog.h"
 
+#include <QDBusError>
+
 SleepWatcher::SleepWatcher(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_bus(bus) {

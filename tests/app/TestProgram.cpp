@@ -46,6 +46,7 @@ private:
 };
 
 void TestProgram::init() {
+    m_service.requests.clear();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     QDir(m_folder->path()).mkdir(QStringLiteral("runtime"));
@@ -158,7 +159,8 @@ void TestProgram::endsAsExitDoesOnSignal() {
 
     QCOMPARE(::kill(pid_t(program->processId()), signalNumber), 0);
 
-    QVERIFY(program->waitForFinished(20000));
+    // The service answers from this loop: waiting without it would hold the logout up.
+    QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, 20000);
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QCOMPARE(m_service.requests.size(), 3);
@@ -184,7 +186,7 @@ void TestProgram::secondCopyRunsWhileTheFirstWaitsForItsLogout() {
     QVERIFY(second->waitForStarted());
     // The second copy holds the name now, and stays.
     QTRY_VERIFY_WITH_TIMEOUT(runtimeFiles().size() == 2, 20000);
-    QVERIFY(first->waitForFinished(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(first->state(), QProcess::NotRunning, 20000);
     QCOMPARE(first->exitCode(), 0);
     QCOMPARE(second->state(), QProcess::Running);
     QFile lock(m_folder->filePath(QStringLiteral("runtime/")) +
@@ -192,7 +194,7 @@ void TestProgram::secondCopyRunsWhileTheFirstWaitsForItsLogout() {
     QVERIFY(lock.open(QIODevice::ReadOnly));
     QCOMPARE(lock.readLine().trimmed(), QByteArray::number(second->processId()));
     second->terminate();
-    QVERIFY(second->waitForFinished(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
     QCOMPARE(second->exitCode(), 0);
 }
 

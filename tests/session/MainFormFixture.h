@@ -55,7 +55,7 @@ public:
     UpdateDialogsRecorder updateDialogs;
     std::unique_ptr<AutoUpgrader> upgrader;
     // What the window learns of the network and of sleep from; none unless a test sets them.
-    NetworkStatus *network = nullptr;
+    NetworkStatus *networkStatus = nullptr;
     SleepWatcher *sleepWatcher = nullptr;
     std::unique_ptr<TMainForm> window;
 };

@@ -102,6 +102,7 @@ void TestExpiredSession::serviceErrorLeavesTheWindowLoggedOff() {
     verifyLoggedOff(f);
     // Nothing more goes out, and Refresh cannot be pressed into a request that never leaves.
     QCOMPARE(f.server.requests.size(), request == QLatin1String("login") ? 1 : 2);
+    showActive(w);
     QTest::keyClick(&w, Qt::Key_F5);
     QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(f.server.requests.size(), request == QLatin1String("login") ? 1 : 2);
@@ -127,17 +128,19 @@ void TestExpiredSession::refreshLogsInAgainQuietly() {
     showActive(w);
     QVERIFY(f.logInOverWire("S1"));
     w.LoginTimer().stop();
-    QTRY_COMPARE(f.credentials.outstanding, 0);
-    const int boxesBefore = f.dialogs.boxes.size(); // the missing keyring's notice
+    w.CommunicatorForm().UserAction = 0;     // as after any report
+    QTRY_COMPARE(f.credentials.answered, 1); // the password saved, or the keyring missed
+    const int boxesBefore = f.dialogs.boxes.size();
     f.answer(serviceError("summary", Expired));
     f.answer(MainFormFixture::response("login", "0", "S2"));
     f.answer(MainFormFixture::response("summary", "0", "S2", "0"));
 
     if (trigger == QLatin1String("Refresh"))
         f.control<QToolButton>("BtnRefresh")->click();
-    else if (trigger == QLatin1String("F5"))
+    else if (trigger == QLatin1String("F5")) {
+        showActive(w); // the progress window of the login had the focus
         QTest::keyClick(&w, Qt::Key_F5);
-    else
+    } else
         w.JvTimerTimer();
 
     QVERIFY(f.waitForRequests(4));
@@ -149,7 +152,8 @@ void TestExpiredSession::refreshLogsInAgainQuietly() {
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
     QVERIFY(f.control<QToolButton>("BtnRefresh")->isEnabled());
     QVERIFY(w.JvTimer().isActive());
-    QCOMPARE(f.credentials.outstanding, 0); // the keyring is not asked again
+    QTest::qWait(0);
+    QCOMPARE(f.credentials.answered, 1); // the keyring is not asked again
 }
 
 void TestExpiredSession::quietLoginFails_data() {

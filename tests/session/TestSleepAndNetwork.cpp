@@ -64,7 +64,7 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
     WireFixture f;
     ScriptedNetworkStatus network;
     network.set(Reach(atStart));
-    f.network = &network;
+    f.networkStatus = &network;
     f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
                              QStringLiteral("demo"));
     f.credentials.passwords.insert("demo", "pw");
@@ -109,7 +109,7 @@ void TestSleepAndNetwork::refreshWaitsForTheNetwork() {
     QFETCH(bool, timerFires);
     WireFixture f;
     ScriptedNetworkStatus network;
-    f.network = &network;
+    f.networkStatus = &network;
     TMainForm &w = f.create();
     QVERIFY(logInWithNetwork(f, network));
     network.set(Reach::Down);
@@ -160,7 +160,7 @@ void TestSleepAndNetwork::wakingUpRefreshes() {
     QSignalSpy sleeping(&watcher, &SleepWatcher::goingToSleep);
     WireFixture f;
     ScriptedNetworkStatus network;
-    f.network = &network;
+    f.networkStatus = &network;
     f.sleepWatcher = &watcher;
     TMainForm &w = f.create();
     if (loggedIn)
