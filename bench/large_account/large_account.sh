@@ -9,11 +9,18 @@
 # program with a fresh settings file; the body size is the summary response's, as the
 # program's transport logged it.
 #
+# Then the settings file's share: the first load of the smallest account again, with a fresh
+# settings file against one that remembers 10,000 collapsed sites (the account's own among
+# them), as a user's file does after years of accounts and sites. Figures: the window time
+# (from the program's start until the report's status text, the program's own clock) and the
+# first load's longest freeze, medians of the runs of each, interleaved.
+#
 # bench/large_account/large_account.sh <build folder> [runs [sites...]]
 #   runs: 5 unless given; sites: 2000 20000 unless given; 25 rows per site.
 # The build folder needs the targets vantiro-viewer, vantiro-devserver, vantiro-e2e-ini,
-# vantiro-e2e-tray-probe and freeze_watch. Goals: the longest freeze at most 100 ms with
-# 2,000 sites and at most 1 s with 20,000.
+# vantiro-e2e-tray-probe and freeze_watch. Goals: the longest freeze at most 50 ms with
+# 2,000 sites and at most 500 ms with 20,000; the remembered sites cost at most 1.1x in both
+# figures.
 set -euo pipefail
 
 build=$(cd "${1:?usage: $0 <build folder> [runs [sites...]]}" && pwd)
@@ -50,6 +57,7 @@ fail() {
 # The status texts, and the transport's "request ended" lines that give the body size.
 # shellcheck disable=SC2034 # read by start_viewer
 E2E_LOG_RULES="vantiro.session.debug=true;vantiro.service.debug=true"
+RememberedSites=10000
 ACCOUNT=bench
 PASSWORD=pw
 
@@ -61,14 +69,27 @@ summaries_served() {
     grep -c 'action=summary .*status=200$' "$E2E_WORK/requests.log" || true
 }
 
-# One run: appends "<body bytes> <first load ms> <refresh ms>" to the file given.
+# The sections the program writes for the sites of the large account when each is left
+# collapsed (the service names its first five sites as for the demo account).
+remember_collapsed_sites() { # count
+    local name
+    for name in "www.example.com" "My Home Page" "Café Ünïcode" "C++ & Friends" \
+        "shop.example.net"; do
+        printf '[Site.%s]\nexpanded=0\n' "$name"
+    done
+    seq 6 "$1" | awk '{ printf "[Site.site%04d.example.com]\nexpanded=0\n", $1 }'
+}
+
+# One run: appends "<body bytes> <first load ms> <refresh ms> <window s>" to the file given.
+# settings: fresh, or remembered (RememberedSites collapsed sites in the file).
 measure_run() {
-    local results=$1
+    local results=$1 settings=${2:-fresh}
     : >"$E2E_WORK/viewer.err"
     : >"$E2E_WORK/watch.out"
     rm -f "$E2E_SETTINGS"
     ini_set Account Username "$ACCOUNT"
     ini_set Account Password "$PASSWORD"
+    [[ $settings == fresh ]] || remember_collapsed_sites "$RememberedSites" >>"$E2E_SETTINGS"
 
     rm -f "$E2E_WORK/watch.in"
     mkfifo "$E2E_WORK/watch.in"
@@ -79,6 +100,8 @@ measure_run() {
     exec 5>"$E2E_WORK/watch.in"
     wait_for 15 "the watcher" watch_said '^ready$'
 
+    local started
+    started=$(date +%s.%N)
     start_viewer
     wait_for 30 "the main window to be pinged" watch_said '^window '
     # Without a keyring the program says once, after the login, that it could not keep the
@@ -104,14 +127,17 @@ measure_run() {
     stop_process "$watcher_pid"
     stop_process "$E2E_VIEWER_PID"
 
-    local body first refresh
+    local body first refresh window
+    local generated
+    generated=$(grep -m1 -F "status panel 1 : Generated: " "$E2E_WORK/viewer.err" | awk '{ print $1 }')
+    window=$(awk -v a="$started" -v b="$(date -u -d "$generated" +%s.%N)" 'BEGIN { print b - a }')
     body=$(sed -n 's/.*request ended: status 200 declared \([0-9]*\) received \1 .*/\1/p' \
         "$E2E_WORK/viewer.err" | sort -n | tail -n 1)
     first=$(sed -n 's/^first-load \([0-9.]*\) .*/\1/p' "$E2E_WORK/watch.out")
     refresh=$(sed -n 's/^refresh \([0-9.]*\) .*/\1/p' "$E2E_WORK/watch.out")
     log "run: body $body first-load $(grep '^first-load' "$E2E_WORK/watch.out")" \
         "refresh $(grep '^refresh' "$E2E_WORK/watch.out")"
-    echo "${body:-0} $first $refresh" >>"$results"
+    echo "${body:-0} $first $refresh ${window:-0}" >>"$results"
 }
 
 median() { # column file
@@ -119,6 +145,8 @@ median() { # column file
 }
 
 start_display
+# Each line of the program's log starts with its clock time (UTC, the program's time zone here).
+X_ENV+=("QT_MESSAGE_PATTERN=%{time yyyy-MM-ddTHH:mm:ss.zzz} %{category}: %{message}")
 start_tray
 printf 'longest freeze of the main window (_NET_WM_PING every 20 ms), medians of %d runs:\n' \
     "$runs"
@@ -133,11 +161,35 @@ for sites in "${sizes[@]}"; do
         measure_run "$results"
     done
     stop_server
-    goal="1000 ms"
-    ((sites > 2000)) || goal="100 ms"
+    goal="500 ms"
+    ((sites > 2000)) || goal="50 ms"
     printf '%7d %5d %10.2f %19.1f ms %17.1f ms %8s\n' "$sites" "$rows" \
         "$(awk -v b="$(median 1 "$results")" 'BEGIN { print b / 1048576 }')" \
         "$(median 2 "$results")" "$(median 3 "$results")" "$goal"
     printf '        runs (first load / refresh, ms): %s\n' \
         "$(awk '{ printf "%s/%s  ", $2, $3 }' "$results")"
 done
+
+sites=${sizes[0]}
+start_server --account "$ACCOUNT:$PASSWORD" --large-account "$ACCOUNT" \
+    --large-sites "$sites" --large-rows "$rows"
+: >"$E2E_WORK/settings-fresh"
+: >"$E2E_WORK/settings-remembered"
+for _ in $(seq "$runs"); do
+    measure_run "$E2E_WORK/settings-fresh" fresh
+    measure_run "$E2E_WORK/settings-remembered" remembered
+done
+stop_server
+printf '\nfirst load of %d sites with %d remembered collapsed sites in the settings file,\n' \
+    "$sites" "$RememberedSites"
+printf 'against a fresh file, medians of %d runs each (goal: at most 1.1x):\n' "$runs"
+printf '%-16s %14s %14s %8s\n' "" "fresh" "remembered" ratio
+ratio_row() { # title column unit scale
+    local fresh remembered
+    fresh=$(median "$2" "$E2E_WORK/settings-fresh")
+    remembered=$(median "$2" "$E2E_WORK/settings-remembered")
+    awk -v t="$1" -v f="$fresh" -v r="$remembered" -v u="$3" -v s="$4" \
+        'BEGIN { printf "%-16s %11.1f %s %11.1f %s %7.2fx\n", t, f * s, u, r * s, u, r / f }'
+}
+ratio_row "window time" 4 ms 1000
+ratio_row "longest freeze" 2 ms 1

@@ -7,13 +7,14 @@
 #include <climits>
 #include <cstring>
 #include <expat.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Kind = XmlTree::Kind;
 
-bool isBlank(char c) {
+inline bool isBlank(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
@@ -52,6 +53,59 @@ public:
             refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxBodyBytes));
             return false;
         }
+        // Small pieces are gathered in expat's own buffer first: expat's cost per call, and
+        // its copy of what a call leaves unfinished, would otherwise come with every piece.
+        if (size_t(piece.size()) < GatheredBytes) {
+            if (!gather(piece))
+                return false;
+            return (!last && m_gathered < int(GatheredBytes)) || parseGathered(last);
+        }
+        return parseGathered(false) && parseNow(piece, last);
+    }
+
+    bool refused() const { return !m_error.isEmpty(); }
+
+    const QString &error() const { return m_error; }
+
+private:
+    struct OpenNode {
+        quint32 index;
+        quint32 lastChild; // 0: none yet
+    };
+
+    static constexpr size_t GatheredBytes = 64 * 1024;
+
+    bool gather(QByteArrayView piece) {
+        if (piece.isEmpty())
+            return true;
+        if (m_gatherBuffer && m_gathered + piece.size() > qsizetype(GatheredBytes) &&
+            !parseGathered(false))
+            return false;
+        if (!m_gatherBuffer) {
+            m_gatherBuffer = static_cast<char *>(XML_GetBuffer(m_parser, int(GatheredBytes)));
+            if (!m_gatherBuffer) {
+                noteExpatError();
+                return false;
+            }
+        }
+        std::memcpy(m_gatherBuffer + m_gathered, piece.data(), size_t(piece.size()));
+        m_gathered += int(piece.size());
+        return true;
+    }
+
+    bool parseGathered(bool last) {
+        if (!m_gatherBuffer)
+            return !last || parseNow({}, true);
+        m_gatherBuffer = nullptr;
+        if (XML_ParseBuffer(m_parser, std::exchange(m_gathered, 0), last ? XML_TRUE : XML_FALSE) !=
+            XML_STATUS_OK) {
+            noteExpatError();
+            return false;
+        }
+        return true;
+    }
+
+    bool parseNow(QByteArrayView piece, bool last) {
         // expat takes an int length: a larger piece goes in parts.
         do {
             const auto part = int(std::min<qsizetype>(piece.size(), INT_MAX / 2));
@@ -65,15 +119,6 @@ public:
         } while (!piece.isEmpty());
         return true;
     }
-
-    bool refused() const { return !m_error.isEmpty(); }
-    const QString &error() const { return m_error; }
-
-private:
-    struct OpenNode {
-        quint32 index;
-        quint32 lastChild; // 0: none yet
-    };
 
     static State &of(void *userData) { return *static_cast<State *>(userData); }
     // The state, or null once the document is refused: expat may still report what was under
@@ -95,7 +140,7 @@ private:
         const quint32 index = s->append(Kind::Element);
         if (index == 0)
             return;
-        s->m_tree.node(index).nameAt = s->m_tree.internName(QByteArrayView(name));
+        s->m_tree.node(index).nameAt = s->m_tree.internName(name);
         s->m_open.push_back(OpenNode{index, 0});
     }
 
@@ -116,10 +161,9 @@ private:
             s->m_textStart = s->m_tree.textSize();
             s->m_textBlank = true;
         }
-        const QByteArrayView piece(text, length);
         if (s->m_textBlank && !s->m_inCdata)
-            s->m_textBlank = std::all_of(piece.begin(), piece.end(), isBlank);
-        s->m_tree.appendText(piece);
+            s->m_textBlank = std::all_of(text, text + length, [](char c) { return isBlank(c); });
+        s->m_tree.appendText(text, length);
         if (quint64(s->m_tree.textSize() - s->m_textStart) > XmlTree::MaxValueLength)
             s->stop(QStringLiteral("a text is longer than %1 bytes").arg(XmlTree::MaxValueLength));
     }
@@ -151,7 +195,7 @@ private:
             return;
         s->endText();
         const qsizetype start = s->m_tree.textSize();
-        s->m_tree.appendText(QByteArrayView(data));
+        s->m_tree.appendText(data, qsizetype(std::strlen(data)));
         s->appendValueNode(Kind::Comment, start);
     }
 
@@ -161,9 +205,9 @@ private:
         if (!s)
             return;
         s->endText();
-        const quint32 nameAt = s->m_tree.internName(QByteArrayView(target));
+        const quint32 nameAt = s->m_tree.internName(target);
         const qsizetype start = s->m_tree.textSize();
-        s->m_tree.appendText(QByteArrayView(data));
+        s->m_tree.appendText(data, qsizetype(std::strlen(data)));
         const quint32 index = s->appendValueNode(Kind::ProcessingInstruction, start);
         if (index != 0)
             s->m_tree.node(index).nameAt = nameAt;
@@ -226,9 +270,9 @@ private:
             return;
         }
         const OpenNode &parent = m_open.back();
-        XmlTree::Node &parentNode = m_tree.node(parent.index);
-        if (parent.lastChild == 0 && parentNode.kind() == Kind::Element)
-            setValue(parentNode, m_textStart, m_tree.textSize() - m_textStart);
+        // Every open node but the document (index 0) is an element.
+        if (parent.lastChild == 0 && parent.index != 0)
+            setValue(m_tree.node(parent.index), m_textStart, m_tree.textSize() - m_textStart);
         else
             appendValueNode(Kind::Text, m_textStart);
     }
@@ -263,7 +307,9 @@ private:
 
     XmlTree &m_tree;
     XML_Parser m_parser;
-    std::vector<OpenNode> m_open; // the document node, then each element open now
+    std::vector<OpenNode> m_open;   // the document node, then each element open now
+    char *m_gatherBuffer = nullptr; // expat's buffer being filled with pieces, if any
+    int m_gathered = 0;             // bytes in it
     qsizetype m_bodyBytes = 0;
     bool m_inText = false;
     bool m_inCdata = false;

@@ -2,6 +2,7 @@
 
 #include "service/ServiceLog.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -38,6 +39,9 @@ NetworkHttpTransport::NetworkHttpTransport(QObject *parent)
     : QObject(parent) {
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &NetworkHttpTransport::onConnectTimeout);
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &NetworkHttpTransport::continueReading);
 }
 
 NetworkHttpTransport::~NetworkHttpTransport() {
@@ -114,6 +118,7 @@ void NetworkHttpTransport::AbortRequest() {
 
 void NetworkHttpTransport::abandonReply() {
     m_connectTimer.stop();
+    m_nextSlice.stop();
     if (auto *r = std::exchange(m_reply, nullptr)) {
         r->disconnect(this);
         r->abort();
@@ -134,17 +139,32 @@ void NetworkHttpTransport::onRedirected() {
 
 void NetworkHttpTransport::onReadyRead() {
     m_connectTimer.stop();
-    if (m_inHandler)
-        return; // read once the running handler has returned
-    if (!readPieces())
+    // While a handler runs, its caller reads on once it has returned; after a slice, the next
+    // slice reads on.
+    if (m_inHandler || m_nextSlice.isActive())
         return;
-    if (m_finishPending)
-        finishRequest();
+    continueReading();
+}
+
+void NetworkHttpTransport::continueReading() {
+    if (m_inHandler)
+        return;
+    switch (readPieces()) {
+    case Reading::Gone:
+        return;
+    case Reading::Paused:
+        m_nextSlice.start();
+        return;
+    case Reading::AllRead:
+        if (m_finishPending)
+            finishRequest();
+        return;
+    }
 }
 
 void NetworkHttpTransport::onFinished() {
     m_connectTimer.stop();
-    if (m_inHandler) {
+    if (m_inHandler || m_nextSlice.isActive()) {
         m_finishPending = true;
         return;
     }
@@ -222,8 +242,13 @@ void NetworkHttpTransport::failAfterThrow() {
     deliver(Outcome::Failed, -1, {}, 0, {});
 }
 
-bool NetworkHttpTransport::readPieces() {
+NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
+    QElapsedTimer slice;
+    slice.start();
+    bool firstPiece = true;
     while (m_reply && m_reply->bytesAvailable() > 0) {
+        if (!std::exchange(firstPiece, false) && slice.nsecsElapsed() >= m_readingSlice.count())
+            return Reading::Paused;
         Handled handled = Handled::Continue;
         if (m_bodyTaker == BodyTaker::Undecided)
             handled = decideBodyTaker();
@@ -244,20 +269,28 @@ bool NetworkHttpTransport::readPieces() {
         case Handled::Continue:
             break;
         case Handled::Gone:
-            return false;
+            return Reading::Gone;
         case Handled::Threw:
             // A handler of the body failed: the request ends as a failed one.
             failAfterThrow();
-            return false;
+            return Reading::Gone;
         }
     }
-    return m_reply != nullptr;
+    return m_reply ? Reading::AllRead : Reading::Gone;
 }
 
 void NetworkHttpTransport::finishRequest() {
     m_finishPending = false;
-    if (!readPieces())
+    switch (readPieces()) {
+    case Reading::Gone:
         return;
+    case Reading::Paused:
+        m_finishPending = true;
+        m_nextSlice.start();
+        return;
+    case Reading::AllRead:
+        break;
+    }
 
     QNetworkReply *reply = std::exchange(m_reply, nullptr);
     reply->disconnect(this);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -29,21 +30,30 @@ public:
     void AbortRequest() override;
     bool isBusy() const override { return m_busy; }
 
+    // What has arrived is read in slices of about this long, at least a piece each, with the
+    // event loop's turn between them: a large body that arrives faster than its handler reads
+    // it then does not hold the window for the whole of it.
+    void setReadingSlice(std::chrono::nanoseconds slice) { m_readingSlice = slice; }
+
 private:
     // Failed: OnAnyError alone (a body shorter than its declared length, a progress handler
     // that threw).
     enum class Outcome { Success, HttpError, NoStatus, Failed };
     enum class Handled { Continue, Threw, Gone };
+    // How reading what has arrived ended: all of it read, a slice's time used up, or the
+    // request abandoned, replaced or failed meanwhile.
+    enum class Reading { AllRead, Paused, Gone };
 
     void onMetaDataChanged();
     void onRedirected();
     void onReadyRead();
+    void continueReading();
     void onFinished();
     void onConnectTimeout();
 
     // Reads what has arrived in pieces of at most the buffer size, each followed by
-    // OnProgress. False when a handler abandoned or replaced the request meanwhile.
-    bool readPieces();
+    // OnProgress, for one slice of time at most.
+    Reading readPieces();
     // Reads one piece, onto the body or into the piece handed to OnBodyPiece.
     qint64 readPiece(qint64 wanted);
     // Asks OnBodyStart, once per response, whether its handler takes the body piece by piece.
@@ -63,12 +73,14 @@ private:
     // Made for the first request: the program starts without it.
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QTimer m_connectTimer;
+    QTimer m_nextSlice; // reads on after a slice, once the window has had its turn
     QNetworkReply *m_reply = nullptr;
     quint64 m_request = 0; // changes with every StartRequest and AbortRequest
     bool m_busy = false;
     bool m_inHandler = false;     // a handler of the current request is running
-    bool m_finishPending = false; // the reply finished while a handler ran
+    bool m_finishPending = false; // the reply finished while a handler ran or before all was read
     qint64 m_pieceSize = 4096;
+    std::chrono::nanoseconds m_readingSlice = std::chrono::milliseconds(8);
 
     QByteArray m_body;     // what has arrived of the current response, unless handed on
     QByteArray m_piece;    // the piece handed to OnBodyPiece

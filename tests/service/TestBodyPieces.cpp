@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(LoopbackHttpServer::Script)
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void outcomes_data();
     void outcomes();
     void throwingPieceHandlerFailsTheRequest();
+    void theEventLoopRunsBetweenSlices_data();
+    void theEventLoopRunsBetweenSlices();
 };
 
 void TestBodyPieces::outcomes_data() {
@@ -121,6 +124,49 @@ void TestBodyPieces::throwingPieceHandlerFailsTheRequest() {
 
     QCOMPARE(taker.events, (QStringList{"start [text/xml]", "anyError"}));
     QCOMPARE(taker.pieces.size(), taker.largestPiece); // nothing read after the first piece
+}
+
+void TestBodyPieces::theEventLoopRunsBetweenSlices_data() {
+    QTest::addColumn<bool>("declaredLength");
+    QTest::newRow("declared length") << true;
+    QTest::newRow("read to the end") << false;
+}
+
+// With slices of a single piece, the event loop has its turn before every piece after the
+// first: the window answers while a large body is read. The reply finishing meanwhile ends the
+// request only after the last piece.
+void TestBodyPieces::theEventLoopRunsBetweenSlices() {
+    QFETCH(bool, declaredLength);
+    QByteArray body = "<r>";
+    while (body.size() < 512 * 1024)
+        body += "<row>" + QByteArray::number(body.size()) + "</row>";
+    body += "</r>";
+    LoopbackHttpServer server;
+    server.script(Path, LoopbackHttpServer::response("HTTP/1.1 200 OK", {"Content-Type: text/xml"},
+                                                     body, declaredLength));
+    PieceTaker taker(server);
+    taker.http.setReadingSlice(std::chrono::nanoseconds(0));
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.setInterval(0);
+    bool hadTurn = true;
+    int piecesWithoutTurn = 0;
+    int pieceCount = 0;
+    connect(&turn, &QTimer::timeout, [&hadTurn] { hadTurn = true; });
+    taker.http.events.OnBodyPiece = [&](QByteArrayView piece) {
+        taker.pieces += piece.toByteArray();
+        ++pieceCount;
+        if (!std::exchange(hadTurn, false))
+            ++piecesWithoutTurn;
+        turn.start();
+    };
+    QVERIFY(taker.run());
+
+    QCOMPARE(taker.events,
+             (QStringList{"start [text/xml]", QString("done %1 []").arg(body.size())}));
+    QCOMPARE(taker.pieces, body);
+    QVERIFY(pieceCount >= 128);
+    QCOMPARE(piecesWithoutTurn, 0);
 }
 
 int runTestBodyPieces(int argc, char **argv) {
