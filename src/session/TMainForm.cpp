@@ -57,7 +57,8 @@ const QColor ToolBarFace(242, 243, 243);
 
 TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     : QMainWindow(parent)
-    , m_dialogs(parts.dialogs)
+    , m_boxes(parts.dialogs)
+    , m_dialogs(m_boxes)
     , m_browser(parts.browser)
     , m_credentials(parts.credentials)
     , ui(std::make_unique<Ui::MainForm>())

@@ -2,6 +2,7 @@
 
 #include "response/XmlDocument.h"
 #include "service/CommunicatorOwner.h"
+#include "session/OneWarningAtATime.h"
 #include "settings/IniSettings.h"
 #include "shell/TrayIcon.h"
 
@@ -231,6 +232,7 @@ private:
                 [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
     }
 
+    OneWarningAtATime m_boxes;
     Dialogs &m_dialogs;
     Browser &m_browser;
     CredentialStore &m_credentials;
