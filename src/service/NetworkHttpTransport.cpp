@@ -95,6 +95,7 @@ void NetworkHttpTransport::StartRequest() {
     }
     m_busy = true;
 
+    connect(m_reply, &QNetworkReply::requestSent, this, &NetworkHttpTransport::onRequestSent);
     connect(m_reply, &QNetworkReply::metaDataChanged, this,
             &NetworkHttpTransport::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::redirected, this, &NetworkHttpTransport::onRedirected);
@@ -124,6 +125,12 @@ void NetworkHttpTransport::abandonReply() {
         r->abort();
         r->deleteLater();
     }
+}
+
+void NetworkHttpTransport::onRequestSent() {
+    // The connection stands: how long the server then takes to answer is the caller's watch,
+    // not this time-out's.
+    m_connectTimer.stop();
 }
 
 void NetworkHttpTransport::onMetaDataChanged() {

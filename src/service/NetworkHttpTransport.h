@@ -44,6 +44,7 @@ private:
     // request abandoned, replaced or failed meanwhile.
     enum class Reading { AllRead, Paused, Gone };
 
+    void onRequestSent();
     void onMetaDataChanged();
     void onRedirected();
     void onReadyRead();
