@@ -137,6 +137,7 @@ void NetworkHttpTransport::StartRequest() {
     // leaves the rest of the body on the connection.
     m_reply->setReadBufferSize(qMax<qint64>(m_pieceSize * 16, 256 * 1024));
 
+    connect(m_reply, &QNetworkReply::requestSent, this, &NetworkHttpTransport::onRequestSent);
     connect(m_reply, &QNetworkReply::metaDataChanged, this,
             &NetworkHttpTransport::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::redirected, this, &NetworkHttpTransport::onRedirected);
@@ -166,6 +167,12 @@ void NetworkHttpTransport::abandonReply() {
         r->abort();
         r->deleteLater();
     }
+}
+
+void NetworkHttpTransport::onRequestSent() {
+    // The connection stands: how long the server then takes to answer is the caller's watch,
+    // not this time-out's.
+    m_connectTimer.stop();
 }
 
 void NetworkHttpTransport::onMetaDataChanged() {

@@ -46,6 +46,7 @@ private:
     // request abandoned, replaced or failed meanwhile.
     enum class Reading { AllRead, Paused, Gone };
 
+    void onRequestSent();
     void onMetaDataChanged();
     void onRedirected(const QUrl &target);
     void onReadyRead();

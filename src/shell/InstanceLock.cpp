@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,10 +38,14 @@ InstanceLock::InstanceLock(QString path)
     : m_path(std::move(path)) {}
 
 InstanceLock::~InstanceLock() {
+    unlock();
+}
+
+void InstanceLock::unlock() {
     if (m_fd < 0)
         return;
     ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
+    ::close(std::exchange(m_fd, -1));
 }
 
 bool InstanceLock::tryLock() {

@@ -24,6 +24,8 @@ public:
     // True when this object now holds the lock. False when another copy holds it, or when the
     // lock cannot be taken at all: then error() says why.
     bool tryLock();
+    // Lets go of the lock and removes the file, when held; a later copy can then take it.
+    void unlock();
     bool isLocked() const { return m_fd >= 0; }
     // Why the last tryLock could not take the lock, other than another copy holding it; "".
     const QString &error() const { return m_error; }

@@ -102,8 +102,14 @@ QString SingleInstance::privateRuntimeFolder(QString *error) {
 }
 
 SingleInstance::~SingleInstance() {
+    release();
+}
+
+void SingleInstance::release() {
     if (m_server)
         m_server->close();
+    m_server.reset();
+    m_lock.unlock();
 }
 
 QString SingleInstance::instanceName(const QString &baseName, const QString &userName) {

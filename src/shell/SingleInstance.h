@@ -42,6 +42,9 @@ public:
     // Whether path is a folder (not a link) of this user's that no one else may write to;
     // otherwise *why says what is wrong with it.
     static bool isPrivateFolder(const QString &path, QString *why);
+    // The program is ending: stops listening and lets go of the lock, so that a copy started
+    // from now on runs by itself instead of asking this one to come forward.
+    void release();
 
     QString lockFilePath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }

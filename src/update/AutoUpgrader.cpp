@@ -141,6 +141,12 @@ void AutoUpgrader::setAutoCheck(bool on) {
         m_autoTimer.stop();
 }
 
+void AutoUpgrader::stop() {
+    setAutoCheck(false);
+    if (isBusy())
+        abandonDownload();
+}
+
 void AutoUpgrader::autoCheckTimerTimeout() {
     if (!m_autoCheck || m_probing)
         return;

@@ -86,6 +86,9 @@ public:
     // true arms automatic checking: AutoCheckDelay later, and every AutoCheckDelay after that
     // until the machine counts as online, a check starts. false disarms it.
     void setAutoCheck(bool on);
+    // The program ends: automatic checking is disarmed and a check under way is abandoned
+    // (its transfer stopped, its wizard closed, its temporary files removed).
+    void stop();
 
     // Starts a check. Does nothing while a check of the checker is under way (from its
     // request for the information file until its wizard is closed).

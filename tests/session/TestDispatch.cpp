@@ -76,6 +76,7 @@ private Q_SLOTS:
     void refreshTimerFindsNoSession();
     void transportFailures_data();
     void transportFailures();
+    void aFailureWhileAFailureBoxIsOpenAddsNoBox();
 };
 
 void TestDispatch::loginSuccessAndFollowUpReport() {
@@ -572,6 +573,35 @@ void TestDispatch::transportFailures() {
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
     QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
     QVERIFY(!w.ProgressDialog().isShown());
+}
+
+// A request that fails while the user has not yet answered the box of an earlier failure adds
+// no box of its own. (The earlier failure's second box is not shown either: the new request
+// replaced the one that failed, as any new request does.)
+void TestDispatch::aFailureWhileAFailureBoxIsOpenAddsNoBox() {
+    WireFixture f;
+    TMainForm &w = f.create();
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
+    const auto gone =
+        LoopbackHttpServer::response("HTTP/1.1 404 Gone", {"Content-Type: text/html"}, "gone");
+    f.answer(gone);
+    f.answer(gone);
+    bool failedAgain = false;
+    f.dialogs.onShow = [&](const DialogsRecorder::Box &) {
+        if (failedAgain)
+            return;
+        // While the first box is open, a login goes out and fails as well.
+        f.control<QPushButton>("BtnLogin")->click();
+        failedAgain =
+            f.waitForRequests(3) && f.waitFor([&w] { return !w.CommunicatorForm().HTTP.isBusy(); });
+    };
+
+    f.control<QToolButton>("BtnRefresh")->click();
+
+    QVERIFY(f.waitFor([&] { return failedAgain && !w.CommunicatorForm().HTTP.isBusy(); }));
+    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
 }
 
 int runTestDispatch(int argc, char **argv) {

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void initTestCase();
 
     void secondInstanceSignalsFirst();
+    void releasedWhileStillRunning();
     void staleLockTakenOver_data();
     void staleLockTakenOver();
     void livingHolderKeepsLock();
@@ -120,6 +121,28 @@ void TestSingleInstance::secondInstanceSignalsFirst() {
     QVERIFY(!QFile::exists(lockPath));
     SingleInstance next(name);
     QVERIFY(next.tryToRun());
+}
+
+void TestSingleInstance::releasedWhileStillRunning() {
+    const QString name = uniqueBaseName();
+    SingleInstance ending(name);
+    QVERIFY(ending.tryToRun());
+    QSignalSpy activated(&ending, &SingleInstance::activationRequested);
+
+    ending.release();
+
+    QVERIFY(!QFile::exists(ending.lockFilePath()));
+    QVERIFY(!QFile::exists(ending.serverName()));
+    SingleInstance next(name);
+    QVERIFY(next.tryToRun());
+    QVERIFY(QFile::exists(next.lockFilePath()));
+    // The one ending is not asked to come forward: the next copy runs by itself, and a copy
+    // after that asks the next one.
+    QSignalSpy nextActivated(&next, &SingleInstance::activationRequested);
+    SingleInstance third(name);
+    QVERIFY(!third.tryToRun());
+    QVERIFY(nextActivated.wait());
+    QCOMPARE(activated.size(), 0);
 }
 
 void TestSingleInstance::staleLockTakenOver_data() {
