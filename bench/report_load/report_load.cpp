@@ -103,13 +103,25 @@ double elapsedMs(const QElapsedTimer &timer) {
 
 // ---- the two operations measured ----
 
-// expat over the whole buffer with no handler but the code page's: the least any reading of
-// the body with expat costs.
-double bareParseMs(const QByteArray &body) {
+void XMLCALL ignoreStart(void *, const XML_Char *, const XML_Char **) {}
+void XMLCALL ignoreEnd(void *, const XML_Char *) {}
+void XMLCALL ignoreText(void *, const XML_Char *, int) {}
+
+enum class Events { Unheard, ToEmptyHandlers };
+
+// expat over the whole buffer. Unheard, with no handler but the code page's: the least any
+// reading of the body with expat costs. ToEmptyHandlers, reporting elements and texts to
+// handlers that do nothing: the least any reader of the events costs, since reporting a text or
+// a name makes expat convert it from the code page.
+double expatPassMs(const QByteArray &body, Events events) {
     QElapsedTimer timer;
     timer.start();
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUnknownEncodingHandler(parser, &CodePageEncoding::unknownEncoding, nullptr);
+    if (events == Events::ToEmptyHandlers) {
+        XML_SetElementHandler(parser, &ignoreStart, &ignoreEnd);
+        XML_SetCharacterDataHandler(parser, &ignoreText);
+    }
     const bool parsed =
         XML_Parse(parser, body.constData(), int(body.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
@@ -118,26 +130,8 @@ double bareParseMs(const QByteArray &body) {
     return elapsedMs(timer);
 }
 
-void XMLCALL ignoreStart(void *, const XML_Char *, const XML_Char **) {}
-void XMLCALL ignoreEnd(void *, const XML_Char *) {}
-void XMLCALL ignoreText(void *, const XML_Char *, int) {}
-
-// expat over the whole buffer reporting elements and texts to handlers that do nothing: the
-// least any reader of the events costs. Reporting a text or a name makes expat convert it
-// from the code page, which the bare pass never does.
-double emptyHandlersParseMs(const QByteArray &body) {
-    QElapsedTimer timer;
-    timer.start();
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUnknownEncodingHandler(parser, &CodePageEncoding::unknownEncoding, nullptr);
-    XML_SetElementHandler(parser, &ignoreStart, &ignoreEnd);
-    XML_SetCharacterDataHandler(parser, &ignoreText);
-    const bool parsed =
-        XML_Parse(parser, body.constData(), int(body.size()), XML_TRUE) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    if (!parsed)
-        qFatal("the body does not parse");
-    return elapsedMs(timer);
+double bareParseMs(const QByteArray &body) {
+    return expatPassMs(body, Events::Unheard);
 }
 
 // The body in the pieces the transport hands on as it arrives.
@@ -280,7 +274,7 @@ void warmFigures(const QByteArray &first, const QByteArray &second, const QStrin
     QList<double> parse, emptyHandlers, document, firstLoad, refresh;
     for (int i = 0; i < WarmRuns; ++i) {
         parse << bareParseMs(first);
-        emptyHandlers << emptyHandlersParseMs(first);
+        emptyHandlers << expatPassMs(first, Events::ToEmptyHandlers);
         document << documentParseMs(first);
         firstLoad << bench.loadMs(first, true);
         parse << bareParseMs(second);
