@@ -9,11 +9,13 @@
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
 #include "shell/AfterFirstFrame.h"
+#include "shell/DesktopNotifications.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartSwitches.h"
 #include "shell/SystemBrowser.h"
+#include "shell/TrayHostWatcher.h"
 #include "shell/TrayIcon.h"
 #include "update/AutoUpgrader.h"
 #include "update/HandOverLauncher.h"
@@ -44,7 +46,10 @@ int main(int argc, char *argv[]) {
     const QIcon programIcon = ProgramIcon::icon();
 
     SingleInstance instance;
-    if (!instance.tryToRun())
+    // The desktop's activation token is for the copy that shows the window.
+    const SingleInstance::Request request{
+        switches.showWindow(), qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
+    if (!instance.tryToRun(request))
         return 0;
 
     MessageBoxDialogs dialogs(nullptr);
@@ -62,7 +67,9 @@ int main(int argc, char *argv[]) {
                            {},
                            QCoreApplication::applicationPid(),
                            SelfReplacement::enabled()});
-    const bool trayNow = TrayIcon::isAvailable();
+    DesktopNotifications notifications;
+    TrayHostWatcher trayHosts;
+    const bool trayNow = trayHosts.hostPresent();
     const TMainForm::Parts parts{dialogs,
                                  browser,
                                  credentials,
@@ -71,7 +78,11 @@ int main(int argc, char *argv[]) {
                                                            SelfReplacement::install()),
                                  programIcon,
                                  switches.startHidden() && trayNow,
-                                 &upgrader};
+                                 &upgrader,
+                                 &TrayIcon::isAvailable,
+                                 &notifications,
+                                 &trayHosts,
+                                 {}};
     TMainForm window(parts);
     dialogs.setMainWindow(&window);
     // Ends the event loop without asking windows to close: the progress window refuses that.
@@ -80,6 +91,8 @@ int main(int argc, char *argv[]) {
         Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TMainForm::comeForward);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     &TMainForm::showWindowOnRequest);
 
     window.showAtStart(switches.startHidden());
     // Not needed for the first frame: the windows' icon, for task bars and window switchers,
