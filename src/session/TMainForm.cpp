@@ -357,14 +357,13 @@ void TMainForm::fitToScreen() {
     for (QScreen *screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen())
             areas << screen->availableGeometry();
-    // Before the window is shown its frame is not known yet: the title bar is reckoned with.
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const QMargins frame(0, titleBar, 0, 0);
-    const QRect fitted = WindowFit::fitted(QRect(pos(), size()).marginsAdded(frame), areas,
-                                           minimumSize().grownBy(frame));
-    const QRect client = fitted.marginsRemoved(frame);
+    // Before the window is shown its frame is not known yet: the title bar below the position
+    // (the frame's corner) is reckoned with.
+    const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QRect fitted =
+        WindowFit::fitted(QRect(pos(), size() + titleBar), areas, minimumSize() + titleBar);
     move(fitted.topLeft());
-    resize(client.size());
+    resize(fitted.size() - titleBar);
 }
 
 void TMainForm::readPreferences() {
