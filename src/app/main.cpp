@@ -47,8 +47,8 @@ int main(int argc, char *argv[]) {
 
     SingleInstance instance;
     // The desktop's activation token is for the copy that shows the window.
-    const SingleInstance::Request request{
-        switches.showWindow(), qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
+    const SingleInstance::Request request{switches.showWindow(),
+                                          qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
     if (!instance.tryToRun(request))
         return 0;
 

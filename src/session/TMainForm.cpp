@@ -88,13 +88,12 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     if (!parts.icon.isNull())
         m_desktopAlert->setPicture(parts.icon);
     m_announcer = std::make_unique<ReportAnnouncer>(*m_desktopAlert, parts.notifications);
-    connect(m_announcer.get(), &ReportAnnouncer::openRequested, this,
-            [this](const QString &token) {
-                if (token.isEmpty())
-                    DesktopAlertMessageClick();
-                else
-                    showWindowOnRequest(token);
-            });
+    connect(m_announcer.get(), &ReportAnnouncer::openRequested, this, [this](const QString &token) {
+        if (token.isEmpty())
+            DesktopAlertMessageClick();
+        else
+            showWindowOnRequest(token);
+    });
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
@@ -834,8 +833,8 @@ void TMainForm::LoadXMLData() {
             ReportLoader loader(*m_treeViewForm, m_settings);
             const ReportLoader::Outcome outcome = loader.load(m_xmlDoc, ReportCount, SummaryAlert);
             setStatusPanel(1, outcome.statusText);
-            m_trayIcon->setState({m_trayIcon->state().connection, {},
-                                  QDateTime::currentDateTime()});
+            m_trayIcon->setState(
+                {m_trayIcon->state().connection, {}, QDateTime::currentDateTime()});
             if (outcome.alertText)
                 m_announcer->announce(*outcome.alertText);
         },
@@ -1018,5 +1017,5 @@ void TMainForm::showWindowOnRequest(const QString &activationToken) {
 void TMainForm::hideAll() {
     hide();
     m_progressDialog->hide();
-    m_trayIcon->icon()->hide();
+    m_trayIcon->hide();
 }

@@ -12,10 +12,9 @@
 
 AutostartEntry::AutostartEntry(const QString &folder) {
     const QString base =
-        folder.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                  QStringLiteral("/autostart")
-            : folder;
+        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                               QStringLiteral("/autostart")
+                         : folder;
     m_path = base + QLatin1Char('/') + desktopEntryId() + QStringLiteral(".desktop");
 }
 

@@ -73,9 +73,8 @@ void DesktopNotifications::sendPending() {
         actions << QStringLiteral("default") << open << openActionKey() << open;
     }
     // Servers with body markup read the text as markup: site names are text, not tags.
-    const QString body = capabilities.contains(QLatin1String("body-markup"))
-                             ? m_body.toHtmlEscaped()
-                             : m_body;
+    const QString body =
+        capabilities.contains(QLatin1String("body-markup")) ? m_body.toHtmlEscaped() : m_body;
     const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntryId()}};
     QDBusMessage notify = QDBusMessage::createMethodCall(serviceName(), objectPath(), Interface,
                                                          QStringLiteral("Notify"));

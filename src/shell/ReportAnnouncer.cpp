@@ -16,8 +16,7 @@ ReportAnnouncer::ReportAnnouncer(DesktopAlert &alert, DesktopNotifications *noti
     connect(m_notifications, &DesktopNotifications::openRequested, this,
             &ReportAnnouncer::openRequested);
     // A server that refuses: the text still reaches the user.
-    connect(m_notifications, &DesktopNotifications::failed, this,
-            [this] { showAlert(m_text); });
+    connect(m_notifications, &DesktopNotifications::failed, this, [this] { showAlert(m_text); });
 }
 
 void ReportAnnouncer::announce(const QString &text) {

@@ -25,8 +25,8 @@ public:
 
     // What a later copy asks of the first.
     struct Request {
-        bool showWindow = false;   // show the window, also from the tray
-        QString activationToken;   // lets a Wayland compositor raise it; may be empty
+        bool showWindow = false; // show the window, also from the tray
+        QString activationToken; // lets a Wayland compositor raise it; may be empty
     };
 
     // True for the first copy (which now holds the lock and listens); false for a later copy,

@@ -8,9 +8,9 @@
 // The program's command line, read before any GUI object exists. "/autorun" and "/minimized"
 // (any letter case; also spelled "--autorun" and "--minimized") start the program hidden in the
 // tray. "--show" asks for the window: a copy already running shows it even from the tray, and
-// a first copy starts shown whatever else the line says. "/afterupgrade" with a digit is the restart argument after an update and is ignored, as
-// is every unknown argument. "--help" or "-h" and "--version" ask for usageText() or
-// versionText() and an exit with 0.
+// a first copy starts shown whatever else the line says. "/afterupgrade" with a digit is the
+// restart argument after an update and is ignored, as is every unknown argument. "--help" or "-h"
+// and "--version" ask for usageText() or versionText() and an exit with 0.
 class StartSwitches {
 public:
     enum class Action { Run, ShowHelp, ShowVersion };

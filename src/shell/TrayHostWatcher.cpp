@@ -77,9 +77,9 @@ bool TrayHostWatcher::statusNotifierHostPresent(const QDBusConnection &bus) {
     if (!bus.isConnected() || !bus.interface() ||
         !bus.interface()->isServiceRegistered(WatcherService).value())
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(WatcherService, WatcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = bus.call(get, QDBus::Block, AnswerWaitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -132,8 +132,7 @@ bool TrayHostWatcher::nativeEventFilter(const QByteArray &eventType, void *messa
     // Any screen's tray: whether it serves the program is asked again.
     if (client->type == m_managerAtom && client->format == 32) {
         qCDebug(lcShell) << "an X11 tray host came up";
-        QMetaObject::invokeMethod(this, &TrayHostWatcher::announceIfPresent,
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TrayHostWatcher::announceIfPresent, Qt::QueuedConnection);
     }
     return false;
 }

@@ -27,8 +27,8 @@ QPixmap markedForFailure(QPixmap pixmap) {
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(centre - stroke / 2, mark.top() + mark.height() * 0.2, stroke,
                             mark.height() * 0.38));
-    painter.drawRect(QRectF(centre - stroke / 2, mark.top() + mark.height() * 0.68, stroke,
-                            stroke));
+    painter.drawRect(
+        QRectF(centre - stroke / 2, mark.top() + mark.height() * 0.68, stroke, stroke));
     return pixmap;
 }
 } // namespace
@@ -36,7 +36,6 @@ QPixmap markedForFailure(QPixmap pixmap) {
 TrayIcon::TrayIcon(const QIcon &icon, QObject *parent)
     : QObject(parent)
     , m_picture(icon)
-    , m_icon(icon)
     , m_menu(new QMenu) {
     m_menu->setObjectName(QStringLiteral("TrayMenu"));
     auto add = [this](const char *name, const QString &caption) {
@@ -59,13 +58,22 @@ TrayIcon::TrayIcon(const QIcon &icon, QObject *parent)
     Exit2 = add("Exit2", QStringLiteral("Exit"));
 
     setState(m_state);
-    m_icon.setContextMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &TrayIcon::updateItems);
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::handleActivation);
 }
 
 TrayIcon::~TrayIcon() {
+    m_icon.reset();
     delete m_menu;
+}
+
+QSystemTrayIcon &TrayIcon::ensureIcon() {
+    if (!m_icon) {
+        m_icon = std::make_unique<QSystemTrayIcon>(statePicture(m_picture, m_state.connection));
+        m_icon->setToolTip(toolTipText(m_state));
+        m_icon->setContextMenu(m_menu);
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this, &TrayIcon::handleActivation);
+    }
+    return *m_icon;
 }
 
 bool TrayIcon::isAvailable() {
@@ -74,7 +82,12 @@ bool TrayIcon::isAvailable() {
 }
 
 void TrayIcon::show() {
-    m_icon.show();
+    ensureIcon().show();
+}
+
+void TrayIcon::hide() {
+    if (m_icon)
+        m_icon->hide();
 }
 
 void TrayIcon::updateItems() {
@@ -92,9 +105,11 @@ void TrayIcon::updateWindowItems(bool shown) {
 
 void TrayIcon::setState(const State &state) {
     m_state = state;
-    m_icon.setToolTip(toolTipText(state));
     StatusLine->setText(stateText(state));
-    m_icon.setIcon(statePicture(m_picture, state.connection));
+    if (m_icon) {
+        m_icon->setToolTip(toolTipText(state));
+        m_icon->setIcon(statePicture(m_picture, state.connection));
+    }
     if (refreshAvailable)
         Refresh->setEnabled(refreshAvailable());
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -21,8 +22,8 @@ public:
 
     struct State {
         Connection connection = Connection::LoggedOff;
-        QString failure;       // the last failure's short text, for Failed
-        QDateTime lastReport;  // invalid before the first report
+        QString failure;      // the last failure's short text, for Failed
+        QDateTime lastReport; // invalid before the first report
     };
 
     TrayIcon(const QIcon &icon, QObject *parent = nullptr);
@@ -31,7 +32,10 @@ public:
     // True when a tray host is running, so that a hidden window can be brought back.
     static bool isAvailable();
 
+    // Makes Qt's icon at the first show: Qt chooses between the D-Bus and the XEmbed tray when
+    // the icon is made, for good, so it is made once a host is there.
     void show();
+    void hide();
     // Brings the window items up to date: "Hide" enabled and default while the window is
     // shown, "Restore" disabled; the reverse while it is hidden.
     void updateWindowItems(bool windowShown);
@@ -47,7 +51,7 @@ public:
     static QIcon statePicture(const QIcon &picture, Connection connection);
 
     QMenu *TrayMenu() const { return m_menu; }
-    QSystemTrayIcon *icon() { return &m_icon; }
+    QSystemTrayIcon *icon() { return &ensureIcon(); }
 
     QAction *StatusLine = nullptr;
     QAction *Refresh = nullptr;
@@ -72,9 +76,10 @@ Q_SIGNALS:
 
 private:
     void updateItems();
+    QSystemTrayIcon &ensureIcon();
 
     QIcon m_picture;
-    QSystemTrayIcon m_icon;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
     QMenu *m_menu;
     State m_state;
     bool m_shownBeforeClick = false;

@@ -6,10 +6,10 @@
 #include "update/AutoUpgrader.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>

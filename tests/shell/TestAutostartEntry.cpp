@@ -22,7 +22,8 @@ private Q_SLOTS:
 void TestAutostartEntry::writtenAndRemoved() {
     QTemporaryDir home;
     const AutostartEntry entry(home.filePath(QStringLiteral("config/autostart")));
-    QCOMPARE(entry.filePath(), home.filePath(QStringLiteral("config/autostart/com.vantiro.Viewer.desktop")));
+    QCOMPARE(entry.filePath(),
+             home.filePath(QStringLiteral("config/autostart/com.vantiro.Viewer.desktop")));
     QVERIFY(!entry.isEnabled());
 
     QCOMPARE(entry.enable(QStringLiteral("/opt/Vantiro Viewer/vantiro-viewer")), QString());
@@ -30,12 +31,11 @@ void TestAutostartEntry::writtenAndRemoved() {
     QFile file(entry.filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    for (const char *line :
-         {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Vantiro Viewer\n",
-          "\nTryExec=/opt/Vantiro Viewer/vantiro-viewer\n",
-          "\nExec=\"/opt/Vantiro Viewer/vantiro-viewer\" /autorun\n",
-          "\nX-GNOME-Autostart-Delay=5\n", "\nX-KDE-autostart-after=panel\n",
-          "\nX-LXQt-Need-Tray=true\n", "\nIcon=com.vantiro.Viewer\n"})
+    for (const char *line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Vantiro Viewer\n",
+                             "\nTryExec=/opt/Vantiro Viewer/vantiro-viewer\n",
+                             "\nExec=\"/opt/Vantiro Viewer/vantiro-viewer\" /autorun\n",
+                             "\nX-GNOME-Autostart-Delay=5\n", "\nX-KDE-autostart-after=panel\n",
+                             "\nX-LXQt-Need-Tray=true\n", "\nIcon=com.vantiro.Viewer\n"})
         QVERIFY2(text.contains(line), line);
 
     QCOMPARE(entry.disable(), QString());

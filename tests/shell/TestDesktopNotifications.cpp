@@ -44,8 +44,8 @@ public Q_SLOTS:
         if (refuse) {
             message.setDelayedReply(true);
             QDBusConnection(m_connectionName)
-                .send(message.createErrorReply(QDBusError::AccessDenied,
-                                               QStringLiteral("not now")));
+                .send(
+                    message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not now")));
             return 0;
         }
         calls << Call{appName, replacesId, appIcon, summary, body, actions, hints, timeout};
@@ -167,8 +167,7 @@ void TestDesktopNotifications::notifyArguments() {
     ReportAnnouncer announcer(alert, &notifications);
     announcer.setUseDesktopNotifications(true);
 
-    announcer.announce(
-        QStringLiteral("\n\rReport complete.\n\rwww.a&b.com +128 page views\n\r"));
+    announcer.announce(QStringLiteral("\n\rReport complete.\n\rwww.a&b.com +128 page views\n\r"));
 
     QTRY_COMPARE(server.calls.size(), 1);
     const NotificationServer::Call call = server.calls.first();

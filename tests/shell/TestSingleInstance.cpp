@@ -88,7 +88,8 @@ void TestSingleInstance::showRequestCarriesTheToken_data() {
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("received");
     QTest::newRow("no token") << QString() << QString();
-    QTest::newRow("a token") << QStringLiteral("weston-42_abc.DEF") << QStringLiteral("weston-42_abc.DEF");
+    QTest::newRow("a token") << QStringLiteral("weston-42_abc.DEF")
+                             << QStringLiteral("weston-42_abc.DEF");
     QTest::newRow("a token with a blank is not passed on")
         << QStringLiteral("two words") << QString();
     QTest::newRow("a token with a line break is not passed on")

@@ -30,12 +30,14 @@ void TestStartSwitches::actions_data() {
     QTest::newRow("/MINIMIZED") << QStringList{"/MINIMIZED"} << A::Run << true << false;
     QTest::newRow("--autorun") << QStringList{"--autorun"} << A::Run << true << false;
     QTest::newRow("--minimized") << QStringList{"--minimized"} << A::Run << true << false;
-    QTest::newRow("after an update") << QStringList{"+", "/afterupgrade0"} << A::Run << false << false;
+    QTest::newRow("after an update")
+        << QStringList{"+", "/afterupgrade0"} << A::Run << false << false;
     QTest::newRow("after an update, hidden")
         << QStringList{"/afterupgrade1", "/autorun"} << A::Run << true << false;
     QTest::newRow("unknown arguments")
         << QStringList{"--bogus", "/x", "-q", "file.txt"} << A::Run << false << false;
-    QTest::newRow("autorun as a part of a word") << QStringList{"/autorunx"} << A::Run << false << false;
+    QTest::newRow("autorun as a part of a word")
+        << QStringList{"/autorunx"} << A::Run << false << false;
     QTest::newRow("--show") << QStringList{"--show"} << A::Run << false << true;
     QTest::newRow("--show wins over /autorun")
         << QStringList{"/autorun", "--show"} << A::Run << false << true;
@@ -64,7 +66,8 @@ void TestStartSwitches::texts() {
     QCOMPARE(StartSwitches::versionText(),
              QStringLiteral("Vantiro Viewer ") + QStringLiteral(VANTIRO_PROJECT_VERSION));
     const QString usage = StartSwitches::usageText();
-    for (const char *option : {"--autorun", "/autorun", "--minimized", "--show", "--help", "--version"})
+    for (const char *option :
+         {"--autorun", "/autorun", "--minimized", "--show", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
 }
 

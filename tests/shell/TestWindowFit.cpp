@@ -39,8 +39,8 @@ void TestWindowFit::fitted_data() {
         << QRect(2900, 900, 600, 430) << two << QSize() << QRect(2600, 650, 600, 430);
     QTest::newRow("screen gone: to the primary one")
         << QRect(3500, 200, 600, 430) << one << QSize() << QRect(680, 200, 600, 430);
-    QTest::newRow("a bigger screen: kept") << QRect(1800, 900, 600, 430) << QList<QRect>{big}
-                                           << QSize() << QRect(1800, 900, 600, 430);
+    QTest::newRow("a bigger screen: kept")
+        << QRect(1800, 900, 600, 430) << QList<QRect>{big} << QSize() << QRect(1800, 900, 600, 430);
     QTest::newRow("no screens: unchanged")
         << QRect(10, 10, 600, 430) << QList<QRect>{} << QSize() << QRect(10, 10, 600, 430);
 }
