@@ -538,10 +538,11 @@ expect_equal() {
 # shellcheck disable=SC2034 # used by the scenarios
 ACCOUNT=alice PASSWORD='s3cret pass' SITE=www.example.com
 
+# start_logged_in [service options...]
 start_logged_in() {
     start_display
     start_tray
-    start_server --account "$ACCOUNT:$PASSWORD:1"
+    start_server --account "$ACCOUNT:$PASSWORD:1" "$@"
     # A settings file of an older version: account name and password, auto-login on by default.
     ini_set Account Username "$ACCOUNT"
     ini_set Account Password "$PASSWORD"

@@ -44,14 +44,16 @@ cp "$E2E_VIEWER" "$SERVED"
 printf '\nnewer version of the end-to-end run %s\n' "$E2E_NAME" >>"$SERVED"
 cp "$SERVED" "$NEW_VERSION"
 cmp -s "$SERVED" "$ORIGINAL" && fail "the served file equals the installed one"
-# The default trusted comment names the file ("file:vantiro-viewer"), as the program requires.
-minisign -S -s "$VANTIRO_E2E_UPDATE_KEY" -m "$SERVED" >/dev/null </dev/null ||
+# The trusted comment names the file and the version offered below, as the program requires.
+OFFERED_VERSION=0.1.05020101.1
+minisign -S -s "$VANTIRO_E2E_UPDATE_KEY" -m "$SERVED" \
+    -t "file:vantiro-viewer version:$OFFERED_VERSION" >/dev/null </dev/null ||
     fail "minisign could not sign $SERVED"
 
 start_display
 start_tray
 start_server --update-dir "$UPDATE_DIR"
-printf '#version=0.1.05020101.1\r\n#url=%s/desktop/vantiro-viewer\r\n' "$E2E_BASE_URL" \
+printf '#version=%s\r\n#url=%s/desktop/vantiro-viewer\r\n' "$OFFERED_VERSION" "$E2E_BASE_URL" \
     >"$UPDATE_DIR/updater.info"
 
 # ---- helpers ----

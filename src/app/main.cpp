@@ -13,17 +13,23 @@
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
+#include "shell/SleepWatcher.h"
 #include "shell/StartSwitches.h"
 #include "shell/SystemBrowser.h"
 #include "shell/TrayHostWatcher.h"
+#include "shell/SystemNetworkStatus.h"
+#include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
 #include "update/AutoUpgrader.h"
 #include "update/HandOverLauncher.h"
 #include "update/UpdateMessageBoxDialogs.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QSessionManager>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 // How long an exit waits at most for the keyring to finish a save.
@@ -49,8 +55,14 @@ int main(int argc, char *argv[]) {
     // The desktop's activation token is for the copy that shows the window.
     const SingleInstance::Request request{switches.showWindow(),
                                           qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
-    if (!instance.tryToRun(request))
-        return 0;
+    if (!instance.tryToRun(request)) {
+        if (instance.failure().isEmpty())
+            return 0; // the running copy comes forward
+        // A copy that cannot start says why, where a terminal and where a desktop shows it.
+        qCritical().noquote() << instance.failure();
+        MessageBoxDialogs(nullptr).warning(instance.failure());
+        return 1;
+    }
 
     MessageBoxDialogs dialogs(nullptr);
     SystemBrowser browser({}, &dialogs);
@@ -67,6 +79,8 @@ int main(int argc, char *argv[]) {
                            {},
                            QCoreApplication::applicationPid(),
                            SelfReplacement::enabled()});
+    SystemNetworkStatus network(QUrl(TCommunicatorForm::builtInBaseUrl()).host());
+    SleepWatcher sleepWatcher(QDBusConnection::systemBus());
     DesktopNotifications notifications;
     TrayHostWatcher trayHosts;
     const bool trayNow = trayHosts.hostPresent();
@@ -80,15 +94,44 @@ int main(int argc, char *argv[]) {
                                  switches.startHidden() && trayNow,
                                  &upgrader,
                                  &TrayIcon::isAvailable,
+                                 &network,
+                                 &sleepWatcher,
                                  &notifications,
                                  &trayHosts,
                                  {}};
     TMainForm window(parts);
     dialogs.setMainWindow(&window);
     // Ends the event loop without asking windows to close: the progress window refuses that.
+    // A request still queued when the loop has ended does not cut short the wait after it.
+    bool loopEnded = false;
     QObject::connect(
-        &window, &TMainForm::quitRequested, &app, [] { QCoreApplication::exit(0); },
+        &window, &TMainForm::quitRequested, &app,
+        [&loopEnded] {
+            if (!loopEnded)
+                QCoreApplication::exit(0);
+        },
         Qt::QueuedConnection);
+    // The end of the desktop session, a shutdown, `systemctl stop`, Ctrl+C: the Exit command.
+    // A second request while the program waits for its logout ends the wait.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, [&window, &loopEnded] {
+        if (loopEnded)
+            QCoreApplication::exit(0);
+        else
+            window.endSession();
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] {
+        try {
+            window.SaveSettings();
+        } catch (const std::exception &) {
+            // Said again, in the log, by the Exit command that follows.
+        }
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window, &loopEnded] {
+        if (!window.isTerminating())
+            window.endSession();
+        loopEnded = true;
+    });
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TMainForm::comeForward);
     QObject::connect(&instance, &SingleInstance::showRequested, &window,
@@ -104,6 +147,10 @@ int main(int argc, char *argv[]) {
         FreedMemory::returnToSystem();
     });
     const int status = app.exec();
+    loopEnded = true;
+    // A copy started from now on runs by itself; nothing here starts anything more.
+    instance.release();
+    window.stopActivity();
     window.hideAll();
     // An exit while logged in has just sent the logout, and a login may have just asked the
     // keyring to save its password: the loop runs on until both are done.

@@ -17,6 +17,10 @@ struct HttpRequestSettings {
     QList<std::pair<QByteArray, QByteArray>> headers;
     int connectTimeoutMs = 30000;
     int transferBufferSize = 4096;
+    // The most bytes of a response body taken; a body declared or grown past it ends the
+    // request at once as a failed one (OnAnyError alone). 0: no limit.
+    static constexpr qint64 DefaultBodyLimit = 128 * 1024 * 1024;
+    qint64 bodyLimit = DefaultBodyLimit;
 };
 
 // The events of one request, delivered on the GUI thread in this order:
@@ -24,6 +28,8 @@ struct HttpRequestSettings {
 //   HTTP error:                    OnAnyError, then OnHTTPError
 //   no status line:                OnAnyError, then OnHostUnreachable
 //   short body (declared length):  OnAnyError
+//   body past settings.bodyLimit:  OnAnyError
+//   redirected to another origin:  OnAnyError
 //   abandoned by AbortRequest:     nothing
 // OnProgress follows every piece of the body read (at most transferBufferSize bytes).
 // A body may be taken piece by piece as it arrives: when the first piece of a response with
@@ -47,6 +53,9 @@ struct HttpTransportEvents {
 };
 
 // One request at a time, run asynchronously; its outcome comes back through the events.
+// Redirections are followed only within the origin of the request's address (scheme, host and
+// port), and from "http:" to "https:" on the same host; any other ends the request before
+// anything is sent to the new address.
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;

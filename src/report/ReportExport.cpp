@@ -25,6 +25,39 @@ QList<QStringList> siteLines(const ReportTreeModel &model, int siteRow) {
     return lines;
 }
 
+// Whether field is a plain decimal number ("12", "-3", "1,234", "0.5"), which a spreadsheet
+// should read as a number.
+bool isPlainNumber(const QString &field) {
+    qsizetype at = field.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (at >= field.size() || !field.at(at).isDigit())
+        return false;
+    for (; at < field.size(); ++at) {
+        const QChar c = field.at(at);
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(',') &&
+            c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
+
+// A field a spreadsheet would run as a formula ("=HYPERLINK(...)", "+1", "@SUM(1)", or one
+// that starts with a tab or carriage return) gets a leading "'", which shows it as text.
+QString withoutFormula(const QString &field) {
+    if (field.isEmpty() || isPlainNumber(field))
+        return field;
+    switch (field.at(0).unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return QLatin1Char('\'') + field;
+    default:
+        return field;
+    }
+}
+
 QString tabField(QString field) {
     for (QChar &c : field)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
@@ -44,7 +77,7 @@ QByteArray csvField(const QString &field) {
 QByteArray csvLine(const QStringList &fields) {
     QByteArrayList encoded;
     for (const QString &field : fields)
-        encoded << csvField(field);
+        encoded << csvField(withoutFormula(field));
     return encoded.join(',') + "\r\n";
 }
 } // namespace
@@ -61,7 +94,7 @@ QString ReportExport::tabSeparated(const ReportTreeModel &model, const QList<int
     for (const int site : sites) {
         for (QStringList fields : siteLines(model, site)) {
             for (QString &field : fields)
-                field = tabField(field);
+                field = tabField(withoutFormula(field));
             lines << fields.join(QLatin1Char('\t'));
         }
     }

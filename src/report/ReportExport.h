@@ -7,7 +7,9 @@
 class ReportTreeModel;
 
 // The report as data for other programs: one line per row of a site (site name, row label and
-// the four counters), after a line of headings.
+// the four counters), after a line of headings. A field that starts with "=", "+", "-", "@", a
+// tab or a carriage return, and is no plain number ("-12" stays a number), starts with "'" in
+// both forms, so that a spreadsheet shows it as text instead of running it as a formula.
 class ReportExport {
 public:
     // The headings: "Site", "Row" and the four counters' column headings.

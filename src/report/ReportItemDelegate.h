@@ -15,6 +15,8 @@ class QTreeView;
 //   line as long as they are empty, from the cell's left edge: every cell of the run draws its
 //   own background, then the part of the text that falls inside it. The text is cut with an
 //   ellipsis only at the end of the run. A text that fits is drawn as usual.
+// - The texts it measures and draws are the model's display texts, which stop at
+//   ReportTreeModel::DisplayLimit characters: a name of megabytes costs what a long line costs.
 class ReportItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

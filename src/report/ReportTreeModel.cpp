@@ -98,6 +98,15 @@ QString ReportTreeModel::cellText(const TNodeData &data, int column) {
     }
 }
 
+QString ReportTreeModel::displayText(QStringView text) {
+    if (text.size() <= DisplayLimit)
+        return text.toString();
+    qsizetype cut = DisplayLimit;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut).toString() + QChar(0x2026);
+}
+
 QStringView ReportTreeModel::cellText(const NodeRecord &record, int column) {
     if (column == 0)
         return record.text(0);
@@ -113,7 +122,7 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(*node, column).toString();
+        return displayText(cellText(*node, column));
     case Qt::TextAlignmentRole:
         return column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
                            : int(Qt::AlignRight | Qt::AlignVCenter);

@@ -9,7 +9,9 @@
 
 // The nodes of the report tree: sites at the top level, their rows below them, one TNodeData
 // record per node. Five columns; the display, alignment, colour and font roles carry the
-// tree's cell rules.
+// tree's cell rules. A cell shows at most DisplayLimit characters of its text, then an
+// ellipsis: painting a cell never measures more than that, however long a name the service
+// sends. Copy and export take the whole text (cellText).
 class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -17,6 +19,8 @@ public:
     static constexpr int ColumnCount = 5;
     // The node's Level, as an int.
     static constexpr int LevelRole = Qt::UserRole + 1;
+    // The most characters of a cell's text that are shown (far wider than any screen).
+    static constexpr qsizetype DisplayLimit = 1024;
 
     explicit ReportTreeModel(QObject *parent = nullptr);
     ~ReportTreeModel() override;
@@ -65,6 +69,9 @@ public:
     // The text of a cell: Name in column 0; the counters in columns 1 to 4 of nodes whose
     // Level is above 0; the empty text everywhere else.
     static QString cellText(const TNodeData &data, int column);
+    // text as a cell shows it: whole up to DisplayLimit characters, else cut there (never
+    // inside a surrogate pair) with "…" after it.
+    static QString displayText(QStringView text);
 
 private:
     struct Site {

@@ -29,6 +29,42 @@ qint64 declaredLength(const QNetworkReply *reply) {
     return ok && length > 0 ? length : 0;
 }
 
+// Whether a redirection from `from` to `to` stays with the same service: the same scheme, host
+// and port, or the step from "http:" to "https:" on the same host (at any port, since the
+// secure connection proves the host).
+bool isSameOriginRedirect(const QUrl &from, const QUrl &to) {
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0 || to.host().isEmpty())
+        return false;
+    if (fromScheme == QLatin1String("http") && toScheme == QLatin1String("https"))
+        return true;
+    if (fromScheme != toScheme ||
+        (toScheme != QLatin1String("http") && toScheme != QLatin1String("https")))
+        return false;
+    const int defaultPort = toScheme == QLatin1String("https") ? 443 : 80;
+    return from.port(defaultPort) == to.port(defaultPort);
+}
+
+// A redirection the transport did not follow (to a scheme it does not speak): the response is
+// no answer of the service.
+bool isUnfollowedRedirect(int status, const QNetworkReply *reply) {
+    switch (status) {
+    case 301:
+    case 302:
+    case 303:
+    case 305:
+    case 307:
+    case 308:
+        return !reply->rawHeader("Location").isEmpty();
+    default:
+        return false;
+    }
+}
+
+// Redirections followed at most for one request (Qt's own limit, 50, is never reached).
+constexpr int MostRedirections = 20;
+
 // Room for the declared length at most this large is made before the body arrives; a larger
 // body grows as it comes, so that a false length cannot claim much memory.
 constexpr qint64 LargestReservation = 64 * 1024 * 1024;
@@ -66,15 +102,18 @@ void NetworkHttpTransport::StartRequest() {
     m_received = 0;
     m_bodyTaker = BodyTaker::Undecided;
     m_pieceSize = settings.transferBufferSize > 0 ? settings.transferBufferSize : 4096;
+    m_origin = QUrl(settings.url);
+    m_redirections = 0;
 
-    QNetworkRequest request(QUrl(settings.url));
+    QNetworkRequest request(m_origin);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // The manager has no cache, so every request reaches the network. Cache directives for
     // caches on the way are the caller's own headers (Qt's AlwaysNetwork would add them to
     // every GET).
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Each redirection is looked at (onRedirected) before anything goes to its address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     if (!settings.acceptTypes.isEmpty())
         request.setRawHeader("Accept", settings.acceptTypes);
     if (!settings.agent.isEmpty())
@@ -94,7 +133,11 @@ void NetworkHttpTransport::StartRequest() {
         m_reply = manager().post(request, settings.postData);
     }
     m_busy = true;
+    // Qt reads no further ahead of this transport than this: a handler that runs a modal loop
+    // leaves the rest of the body on the connection.
+    m_reply->setReadBufferSize(qMax<qint64>(m_pieceSize * 16, 256 * 1024));
 
+    connect(m_reply, &QNetworkReply::requestSent, this, &NetworkHttpTransport::onRequestSent);
     connect(m_reply, &QNetworkReply::metaDataChanged, this,
             &NetworkHttpTransport::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::redirected, this, &NetworkHttpTransport::onRedirected);
@@ -126,15 +169,55 @@ void NetworkHttpTransport::abandonReply() {
     }
 }
 
-void NetworkHttpTransport::onMetaDataChanged() {
-    // A status line and headers have arrived: the connection stands.
+void NetworkHttpTransport::onRequestSent() {
+    // The connection stands: how long the server then takes to answer is the caller's watch,
+    // not this time-out's.
     m_connectTimer.stop();
 }
 
-void NetworkHttpTransport::onRedirected() {
+void NetworkHttpTransport::onMetaDataChanged() {
+    // A status line and headers have arrived: the connection stands.
+    m_connectTimer.stop();
+    if (m_inHandler || !m_reply)
+        return; // looked at again when the body is read
+    if (withinBodyLimit(declaredLength(m_reply)))
+        return;
+    qCDebug(lcService) << "declared body of" << declaredLength(m_reply)
+                       << "bytes is past the limit of" << settings.bodyLimit;
+    // Not from inside the reply's announcement of its headers, which an abort would confuse;
+    // a piece of the body that comes first fails the request the same way.
+    QMetaObject::invokeMethod(
+        this,
+        [this, request = m_request] {
+            if (request == m_request && m_reply && !m_inHandler)
+                failRequest();
+        },
+        Qt::QueuedConnection);
+}
+
+void NetworkHttpTransport::onRedirected(const QUrl &target) {
+    const QUrl next = m_origin.resolved(target);
+    if (++m_redirections > MostRedirections) {
+        qCDebug(lcService) << "too many redirections";
+        failRequest();
+        return;
+    }
+    if (!isSameOriginRedirect(m_origin, next)) {
+        // The body of a POST, with the account's password, never goes to another service.
+        qCDebug(lcService) << "redirection to another origin refused:" << next.scheme()
+                           << next.host() << next.port();
+        failRequest();
+        return;
+    }
+    m_origin = next;
     // The next address needs a connection of its own.
     if (settings.connectTimeoutMs > 0)
         m_connectTimer.start(settings.connectTimeoutMs);
+    Q_EMIT m_reply->redirectAllowed();
+}
+
+bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {
+    return settings.bodyLimit <= 0 || more <= settings.bodyLimit - m_received;
 }
 
 void NetworkHttpTransport::onReadyRead() {
@@ -235,7 +318,7 @@ qint64 NetworkHttpTransport::readPiece(qint64 wanted) {
     return read;
 }
 
-void NetworkHttpTransport::failAfterThrow() {
+void NetworkHttpTransport::failRequest() {
     abandonReply();
     m_body.clear();
     m_piece.clear();
@@ -253,7 +336,13 @@ NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
         if (m_bodyTaker == BodyTaker::Undecided)
             handled = decideBodyTaker();
         if (handled == Handled::Continue) {
-            if (readPiece(qMin<qint64>(m_pieceSize, m_reply->bytesAvailable())) <= 0)
+            const qint64 wanted = qMin<qint64>(m_pieceSize, m_reply->bytesAvailable());
+            if (!withinBodyLimit(qMax(wanted, declaredLength(m_reply) - m_received))) {
+                qCDebug(lcService) << "body past the limit of" << settings.bodyLimit << "bytes";
+                failRequest();
+                return Reading::Gone;
+            }
+            if (readPiece(wanted) <= 0)
                 break;
             const auto onBodyPiece = events.OnBodyPiece;
             if (m_bodyTaker == BodyTaker::Handler && onBodyPiece)
@@ -272,7 +361,7 @@ NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
             return Reading::Gone;
         case Handled::Threw:
             // A handler of the body failed: the request ends as a failed one.
-            failAfterThrow();
+            failRequest();
             return Reading::Gone;
         }
     }
@@ -305,7 +394,13 @@ void NetworkHttpTransport::finishRequest() {
     const qint64 received = m_received;
 
     Outcome outcome = Outcome::HttpError;
-    if (status == -1)
+    // An informational status is no answer: Qt 6.4 ends a redirection to the very same
+    // address with one.
+    if (isUnfollowedRedirect(status, reply) || (status >= 100 && status < 200) ||
+        reply->error() == QNetworkReply::TooManyRedirectsError ||
+        reply->error() == QNetworkReply::InsecureRedirectError)
+        outcome = Outcome::Failed;
+    else if (status == -1)
         outcome = Outcome::NoStatus;
     else if (status == 200 || status == 206)
         outcome = declared != 0 && received != declared ? Outcome::Failed : Outcome::Success;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 
@@ -12,8 +13,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // HttpTransport over QNetworkAccessManager, on the GUI thread: HTTP/1.1 only, the system's
-// proxy configuration, redirects followed unless they lead to a less safe scheme, nothing
-// answered from a local cache, no cache directive but the caller's own, bodies asked for
+// proxy configuration, redirects followed within the request's origin (and to "https:" on the
+// same host) and refused otherwise, at most 20 of them, bodies cut off at the settings' limit,
+// nothing answered from a local cache, no cache directive but the caller's own, bodies asked for
 // uncompressed ("Accept-Encoding: identity") so that their declared length can be checked; a body
 // the server compresses all the same is handed over as it arrived. The events of one request are
 // delivered one after the other from one place; a handler that runs a modal loop holds the next
@@ -44,8 +46,9 @@ private:
     // request abandoned, replaced or failed meanwhile.
     enum class Reading { AllRead, Paused, Gone };
 
+    void onRequestSent();
     void onMetaDataChanged();
-    void onRedirected();
+    void onRedirected(const QUrl &target);
     void onReadyRead();
     void continueReading();
     void onFinished();
@@ -58,8 +61,11 @@ private:
     qint64 readPiece(qint64 wanted);
     // Asks OnBodyStart, once per response, whether its handler takes the body piece by piece.
     Handled decideBodyTaker();
-    // Ends the request as a failed one after a handler threw.
-    void failAfterThrow();
+    // Ends the request as a failed one: a handler threw, the body ran past its limit, a
+    // redirection left the origin.
+    void failRequest();
+    // Whether the body, with `more` bytes to come (or declared), stays within the limit.
+    bool withinBodyLimit(qint64 more) const;
     void finishRequest();
     void deliver(Outcome outcome, int status, const QByteArray &contentType, qint64 length,
                  const QByteArray &body);
@@ -82,9 +88,11 @@ private:
     qint64 m_pieceSize = 4096;
     std::chrono::nanoseconds m_readingSlice = std::chrono::milliseconds(8);
 
-    QByteArray m_body;     // what has arrived of the current response, unless handed on
-    QByteArray m_piece;    // the piece handed to OnBodyPiece
-    qint64 m_received = 0; // bytes of the body received
+    QUrl m_origin;          // the address the request is at now (redirections followed)
+    int m_redirections = 0; // followed for the current request
+    QByteArray m_body;      // what has arrived of the current response, unless handed on
+    QByteArray m_piece;     // the piece handed to OnBodyPiece
+    qint64 m_received = 0;  // bytes of the body received
     enum class BodyTaker { Undecided, Transport, Handler };
     BodyTaker m_bodyTaker = BodyTaker::Undecided;
 };

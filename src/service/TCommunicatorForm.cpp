@@ -166,6 +166,11 @@ void TCommunicatorForm::Logout() {
     HTTP.StartRequest();
 }
 
+void TCommunicatorForm::HangUp() {
+    HTTP.AbortRequest();
+    m_owner.HTTPBodyDropped();
+}
+
 void TCommunicatorForm::HTTPDone(const QByteArray &contentType, qint64 fileSize,
                                  const QByteArray &stream) {
     // An exception from here goes back to the transport, which reports a failed request.

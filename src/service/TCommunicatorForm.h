@@ -29,6 +29,9 @@ public:
     void Login(const QString &accountName, const QString &password);
     void GetReport(const QByteArray &reportName);
     void Logout();
+    // The window gave up waiting: the request in flight is abandoned and its connection closed,
+    // nothing of it is handled afterwards, and what was read of its body goes.
+    void HangUp();
     // At the program's end: when a request (the logout) is still going out, lets it finish
     // without handling its answer, calls done once it has finished, failed or waitMs have
     // passed, and returns true. Returns false at once when nothing is going out.

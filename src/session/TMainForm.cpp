@@ -5,6 +5,7 @@
 #include "core/CredentialStore.h"
 #include "core/Dialogs.h"
 #include "core/FreedMemory.h"
+#include "core/NetworkStatus.h"
 #include "core/ProgramVersion.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
@@ -24,6 +25,7 @@
 #include "shell/ProgressWindow.h"
 #include "shell/ReportAnnouncer.h"
 #include "shell/TrayHostWatcher.h"
+#include "shell/SleepWatcher.h"
 #include "shell/TrayIcon.h"
 #include "shell/WindowFit.h"
 #include "ui_MainForm.h"
@@ -48,6 +50,7 @@ const QString LayoutSection = QStringLiteral("Layout");
 const QString SettingsSection = QStringLiteral("Settings");
 constexpr int RefreshIntervalMs = 600000;
 constexpr int LoginFollowUpMs = 750;
+const QString WaitingForNetworkText = QStringLiteral("Waiting for the network\u2026");
 constexpr QPoint DesignedPosition(301, 261);
 // After a response this large, freed memory is handed back to the system.
 constexpr qsizetype LargeResponseBytes = 1024 * 1024;
@@ -58,7 +61,8 @@ const QColor ToolBarFace(242, 243, 243);
 
 TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     : QMainWindow(parent)
-    , m_dialogs(parts.dialogs)
+    , m_boxes(parts.dialogs)
+    , m_dialogs(m_boxes)
     , m_browser(parts.browser)
     , m_credentials(parts.credentials)
     , ui(std::make_unique<Ui::MainForm>())
@@ -80,6 +84,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_loginTimer.setInterval(LoginFollowUpMs);
     bindCommand(&m_jvTimer, &QTimer::timeout, &TMainForm::JvTimerTimer);
     bindCommand(&m_loginTimer, &QTimer::timeout, &TMainForm::LoginTimerTimer);
+    m_networkWaitTimer.setInterval(NetworkWaitMs);
+    bindCommand(&m_networkWaitTimer, &QTimer::timeout, &TMainForm::NetworkWaitTimerTimer);
     m_progressDialog = std::make_unique<ProgressWindow>(this);
     m_progressDialog->setOnShow([this] { m_progressDialog->setPosition(0); });
     m_progressDialog->setOnProgress(
@@ -97,12 +103,21 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
+    m_network = parts.network;
+    if (m_network)
+        m_network->onChange = [this] { runCommand([this] { networkChanged(); }); };
+    m_networkWasDown = networkKnownDown();
+    if (parts.sleepWatcher)
+        bindCommand(parts.sleepWatcher, &SleepWatcher::resumed, &TMainForm::resumedFromSleep);
     if (parts.startHidden)
         MinimizeToTray();
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    if (m_network)
+        m_network->onChange = nullptr;
+}
 
 void TMainForm::createStatusPanels() {
     for (int i = 0; i < 3; ++i) {
@@ -336,7 +351,7 @@ QString TMainForm::passwordFromOlderFile() {
 void TMainForm::savedPasswordKnown(const QString &password) {
     ui->TxtPassword->setText(password);
     if (AutoLogin && !ui->TxtUsername->text().isEmpty() && !ui->TxtPassword->text().isEmpty())
-        Login();
+        autoLoginWhenReachable();
 }
 
 void TMainForm::readLayout() {
@@ -421,6 +436,8 @@ void TMainForm::exportReport() {
 // ---- login and preferences ----
 
 void TMainForm::Login() {
+    endNetworkWait();
+    m_quietLogin = false;
     m_communicator->UserAction = 1;
     setBusyCursor(true);
     showProgress(QStringLiteral("Logging into Vantiro..."));
@@ -518,25 +535,117 @@ void TMainForm::GetSummaryReport() {
 
 void TMainForm::BtnRefreshClick() {
     m_communicator->UserAction = 1;
+    m_reportIsRefresh = true;
     GetSummaryReport();
 }
 
 void TMainForm::PageControlChange() {
     if (ui->PageControl->currentWidget() == ui->TabTreeView &&
-        !m_communicator->SessionID().isEmpty() && ReportCount == 0)
+        !m_communicator->SessionID().isEmpty() && ReportCount == 0) {
+        m_reportIsRefresh = false;
         GetSummaryReport();
+    }
 }
 
 void TMainForm::JvTimerTimer() {
     m_jvTimer.stop();
-    if (!m_communicator->SessionID().isEmpty())
-        GetSummaryReport();
+    if (m_communicator->SessionID().isEmpty())
+        return;
+    if (networkKnownDown()) {
+        m_refreshWaits = true;
+        showWaitingForNetwork();
+        return;
+    }
+    automaticRefresh(false);
 }
 
 void TMainForm::LoginTimerTimer() {
     m_loginTimer.stop();
-    if (!m_communicator->SessionID().isEmpty())
+    if (!m_communicator->SessionID().isEmpty()) {
+        m_reportIsRefresh = false;
         GetSummaryReport();
+    }
+}
+
+// ---- sleep and the network ----
+
+bool TMainForm::networkKnownDown() const {
+    return m_network && m_network->reach() == NetworkStatus::Reach::Down;
+}
+
+void TMainForm::automaticRefresh(bool rearmTimer) {
+    m_refreshWaits = false;
+    restoreTrayToolTip();
+    if (rearmTimer) {
+        // Not the user's request, whatever came last.
+        m_communicator->UserAction = 0;
+        if (AutoRefresh)
+            m_jvTimer.start();
+    }
+    m_reportIsRefresh = true;
+    GetSummaryReport();
+}
+
+void TMainForm::resumedFromSleep() {
+    if (m_terminating || m_communicator->SessionID().isEmpty())
+        return;
+    // Refreshed at once when the network is there, else as soon as it is back.
+    m_jvTimer.stop();
+    if (networkKnownDown()) {
+        m_refreshWaits = true;
+        showWaitingForNetwork();
+        return;
+    }
+    automaticRefresh(true);
+}
+
+void TMainForm::networkChanged() {
+    const bool down = networkKnownDown();
+    const bool cameBack = m_networkWasDown && !down;
+    m_networkWasDown = down;
+    if (down || m_terminating)
+        return;
+    if (m_autoLoginWaits) {
+        Login();
+        return;
+    }
+    if ((m_refreshWaits || cameBack) && !m_communicator->SessionID().isEmpty())
+        automaticRefresh(true);
+}
+
+void TMainForm::autoLoginWhenReachable() {
+    if (!networkKnownDown()) {
+        Login();
+        return;
+    }
+    m_autoLoginWaits = true;
+    showWaitingForNetwork();
+    m_networkWaitTimer.start();
+}
+
+void TMainForm::NetworkWaitTimerTimer() {
+    m_networkWaitTimer.stop();
+    if (m_autoLoginWaits)
+        Login(); // fails as it would have at once, with the usual boxes
+}
+
+void TMainForm::showWaitingForNetwork() {
+    setStatusPanel(1, WaitingForNetworkText);
+    QSystemTrayIcon *icon = m_trayIcon->icon();
+    if (m_trayToolTip.isNull())
+        m_trayToolTip = icon->toolTip();
+    icon->setToolTip(WaitingForNetworkText);
+}
+
+void TMainForm::endNetworkWait() {
+    m_networkWaitTimer.stop();
+    m_autoLoginWaits = false;
+    restoreTrayToolTip();
+}
+
+void TMainForm::restoreTrayToolTip() {
+    if (!m_trayToolTip.isNull())
+        m_trayIcon->icon()->setToolTip(std::exchange(m_trayToolTip, QString()));
 }
 
 void TMainForm::Logout() {
@@ -558,9 +667,12 @@ void TMainForm::BtnLogoutClick() {
 }
 
 void TMainForm::ProgressDialogProgress() {
-    if (progressPosition() >= 90)
+    if (progressPosition() >= 90) {
+        // A request given up on is hung up on: an answer that comes later would set up a
+        // session behind the box that says the connection failed.
+        m_communicator->HangUp();
         FailedToConnect();
-    else
+    } else
         setProgressPosition(progressPosition() + 2);
 }
 
@@ -736,12 +848,7 @@ void TMainForm::LoadXMLHeader() {
                 XmlFields::fieldText(header, "action", P::Required));
             if (XmlFields::fieldText(header, "eid", P::Required) != QLatin1String("0")) {
                 m_communicator->SetSession({});
-                const QString message = XmlFields::fieldText(header, "msg", P::Required).left(255);
-                updateTrayState(TrayIcon::Connection::Failed, message.section(u'\n', 0, 0));
-                hideProgress();
-                m_dialogs.warning(message);
-                activatePage(ui->TabConfigure);
-                ui->TxtUsername->setFocus();
+                serviceErrorReceived(XmlFields::fieldText(header, "msg", P::Required).left(255));
             } else if (action != "logout") {
                 m_communicator->SetSession(TCommunicatorForm::toServiceCodePage(
                     XmlFields::fieldText(header, "sessionid", P::Required)));
@@ -757,8 +864,53 @@ void TMainForm::LoadXMLHeader() {
         always);
 }
 
+void TMainForm::serviceErrorReceived(const QString &message) {
+    if (mayLogInQuietly()) {
+        // Once the response has been handled in full; its progress window goes with it.
+        QTimer::singleShot(0, this, [this] { runCommand([this] { logInQuietly(); }); });
+        return;
+    }
+    updateTrayState(TrayIcon::Connection::Failed, message.section(u'\n', 0, 0));
+    hideProgress();
+    m_dialogs.warning(message);
+    activatePage(ui->TabConfigure);
+    // A login that came meanwhile (while the box was open) may hold a session again.
+    if (m_communicator->SessionID().isEmpty())
+        showLoggedOff();
+    ui->TxtUsername->setFocus();
+}
+
+bool TMainForm::mayLogInQuietly() const {
+    return m_communicator->LastAction() == "summary" && m_reportIsRefresh && AutoLogin &&
+           !m_terminating && !ui->TxtUsername->text().isEmpty() &&
+           !ui->TxtPassword->text().isEmpty();
+}
+
+void TMainForm::logInQuietly() {
+    if (m_terminating || !m_communicator->SessionID().isEmpty())
+        return;
+    qCDebug(lcSession) << "the session has ended: logging in again";
+    // Its report is no refresh: a second service error shows its box.
+    m_reportIsRefresh = false;
+    m_quietLogin = true;
+    m_communicator->UserAction = 0;
+    setBusyCursor(true);
+    if (!InTray())
+        showProgress(QStringLiteral("Logging into Vantiro..."));
+    setStatusPanel(1, QStringLiteral("Logging in..."));
+    m_communicator->Login(ui->TxtUsername->text(), ui->TxtPassword->text());
+}
+
+void TMainForm::showLoggedOff() {
+    DoLogout();
+    ui->BtnRefresh->setEnabled(false);
+    ui->BtnLogout->setEnabled(false);
+}
+
 void TMainForm::loginSucceeded() {
-    storeAccount();
+    // A quiet login again after an ended session changes nothing that is stored.
+    if (!std::exchange(m_quietLogin, false))
+        storeAccount();
     for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout})
         button->setEnabled(true);
     ui->CoolBar->setVisible(true);
@@ -856,6 +1008,32 @@ void TMainForm::configureUpdateChecker() {
             Qt::UniqueConnection);
 }
 
+void TMainForm::endSession() {
+    if (m_terminating) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    try {
+        Exit1Click();
+    } catch (const std::exception &error) {
+        qCWarning(lcSession) << "ending without the settings saved:" << error.what();
+    }
+    if (!m_terminating) {
+        m_terminating = true;
+        Q_EMIT quitRequested();
+    }
+}
+
+void TMainForm::stopActivity() {
+    m_jvTimer.stop();
+    m_loginTimer.stop();
+    endNetworkWait();
+    m_refreshWaits = false;
+    m_progressDialog->hide();
+    if (m_upgrader)
+        m_upgrader->stop();
+}
+
 void TMainForm::endForUpdate() {
     close(); // hides the window to the tray
     m_terminating = true;
@@ -890,6 +1068,9 @@ void TMainForm::DoLogout() {
     m_loginTimer.stop();
     ReportCount = 0;
     setBusyCursor(false);
+    // A refresh that waited for the network has nothing left to refresh.
+    m_refreshWaits = false;
+    restoreTrayToolTip();
 }
 
 void TMainForm::FailedToConnect() {

@@ -2,6 +2,7 @@
 
 #include "response/XmlDocument.h"
 #include "service/CommunicatorOwner.h"
+#include "session/OneWarningAtATime.h"
 #include "settings/IniSettings.h"
 #include "shell/TrayIcon.h"
 
@@ -16,6 +17,7 @@ class Browser;
 class CredentialStore;
 class Dialogs;
 class HttpTransport;
+class NetworkStatus;
 class QLabel;
 class QProgressBar;
 class AutoUpgrader;
@@ -24,6 +26,7 @@ class DesktopNotifications;
 class ReportAnnouncer;
 class TrayHostWatcher;
 class ProgressWindow;
+class SleepWatcher;
 class TCommunicatorForm;
 class TTreeViewForm;
 
@@ -50,6 +53,10 @@ public:
         AutoUpgrader *upgrader = nullptr;
         // Whether a tray host runs right now; the real one asks the desktop.
         std::function<bool()> trayAvailable = &TrayIcon::isAvailable;
+        // Whether the network is there; none: taken as there.
+        NetworkStatus *network = nullptr;
+        // When the machine wakes up from sleep; none: never.
+        SleepWatcher *sleepWatcher = nullptr;
         // The desktop's notification server; none where only the program's own alert is used.
         DesktopNotifications *notifications = nullptr;
         // Tells when a tray host comes up after the start; none where nobody watches.
@@ -82,6 +89,16 @@ public:
     void Logout();
     void BtnLogoutClick();
     void ProgressDialogProgress();
+
+    // Sleep and the network. While the network is known to be down, an automatic refresh
+    // waits for it instead of failing, and so does the auto-login at start, for at most
+    // NetworkWaitMs (the handler of NetworkWaitTimer then logs in all the same).
+    static constexpr int NetworkWaitMs = 60000;
+    void resumedFromSleep();
+    void networkChanged();
+    void NetworkWaitTimerTimer();
+    QTimer &NetworkWaitTimer() { return m_networkWaitTimer; }
+    bool networkKnownDown() const;
 
     // Response dispatch.
     void LoadXMLHeader();
@@ -141,6 +158,12 @@ public:
     bool isTerminating() const { return m_terminating; }
     // The update's hand-over runs: end at once, without logout and without saving.
     void endForUpdate();
+    // The system or the desktop session asks the program to end (a termination signal, the
+    // session's end): the Exit command, without any box; a failing settings write is logged
+    // and the program ends all the same. Once ending, asks to quit at once.
+    void endSession();
+    // The event loop has ended: no timer, update check or network wait starts anything more.
+    void stopActivity();
 
     bool AutoLogin = true;
     bool AutoRefresh = true;
@@ -198,6 +221,19 @@ private:
     void storePassword(const QString &account, const QString &password, bool save);
     void tellKeyringMissing();
     void summaryReceived(XmlNode header);
+    void serviceErrorReceived(const QString &message);
+    // The logged-off state after a service error has ended the session: DoLogout's, with the
+    // tool buttons that need a session disabled as Logout leaves them.
+    void showLoggedOff();
+    // A refresh answered with a service error may log in again once, without a box.
+    bool mayLogInQuietly() const;
+    void logInQuietly();
+    // A refresh of the timer, of a wake-up or of the network's return.
+    void automaticRefresh(bool rearmTimer);
+    void autoLoginWhenReachable();
+    void endNetworkWait();
+    void restoreTrayToolTip();
+    void showWaitingForNetwork();
     void switchOnUpdateChecking();
     void configureUpdateChecker();
     void startHiddenWhenTrayAppears();
@@ -216,6 +252,7 @@ private:
                 [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
     }
 
+    OneWarningAtATime m_boxes;
     Dialogs &m_dialogs;
     Browser &m_browser;
     CredentialStore &m_credentials;
@@ -237,6 +274,16 @@ private:
     IniSettings m_settings;
     QTimer m_jvTimer;
     QTimer m_loginTimer;
+    QTimer m_networkWaitTimer;
+    NetworkStatus *m_network = nullptr;
+    // The report in flight was asked for by a refresh (Refresh, F5, the timer, a wake-up).
+    bool m_reportIsRefresh = false;
+    bool m_autoLoginWaits = false;
+    bool m_refreshWaits = false;
+    bool m_networkWasDown = false;
+    // The login in flight is the quiet one after a refresh found the session ended.
+    bool m_quietLogin = false;
+    QString m_trayToolTip;
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
     std::function<bool()> m_trayAvailable;

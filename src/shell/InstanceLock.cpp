@@ -7,10 +7,12 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -36,34 +38,61 @@ InstanceLock::InstanceLock(QString path)
     : m_path(std::move(path)) {}
 
 InstanceLock::~InstanceLock() {
+    unlock();
+}
+
+void InstanceLock::unlock() {
     if (m_fd < 0)
         return;
     ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
+    ::close(std::exchange(m_fd, -1));
 }
 
 bool InstanceLock::tryLock() {
     if (m_fd >= 0)
         return true;
+    m_error.clear();
     const QByteArray path = QFile::encodeName(m_path);
+    auto failed = [this](const QString &what) {
+        m_error = QStringLiteral("%1 %2: %3")
+                      .arg(what, m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
     // Twice at most: once more when the holder removed the file between its opening and locking,
     // or when the name was not a file of this user's and has been removed.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        // Never through a link: where the runtime folder is the shared temporary folder, the
-        // name could point at another file of the user's.
+        // Never through a link, which could point at another file of the user's.
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno == ELOOP) {
-            ::unlink(path.constData());
+        if (fd < 0 && (errno == ELOOP || errno == EACCES)) {
+            const int openError = errno;
+            struct stat named {};
+            if (::lstat(path.constData(), &named) != 0) {
+                errno = openError; // nothing there: the folder is closed to this user
+                return failed(QStringLiteral("Cannot create the lock file"));
+            }
+            // A link, or a file of another user's: not this program's lock.
+            if (::unlink(path.constData()) != 0)
+                return failed(QStringLiteral("Cannot remove the foreign file"));
             continue;
         }
         if (fd < 0)
-            return false;
+            return failed(QStringLiteral("Cannot create the lock file"));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int lockError = errno;
+            const bool own = isOwnFileAt(fd, path);
             ::close(fd);
-            return false;
+            if (lockError == EWOULDBLOCK && own)
+                return false; // another copy holds it
+            if (!own && ::unlink(path.constData()) == 0)
+                continue;
+            errno = lockError;
+            return failed(QStringLiteral("Cannot lock"));
         }
         if (!isOwnFileAt(fd, path)) {
             ::close(fd);
+            struct stat named {};
+            if (::lstat(path.constData(), &named) == 0 && named.st_uid != ::getuid())
+                ::unlink(path.constData());
             continue;
         }
         // What the file says is for people only: a failed write does not matter.
@@ -73,5 +102,6 @@ bool InstanceLock::tryLock() {
         m_fd = fd;
         return true;
     }
-    return false;
+    errno = EEXIST;
+    return failed(QStringLiteral("Another user's file stands at"));
 }

@@ -3,11 +3,14 @@
 #include "shell/ShellLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,30 +45,93 @@ QString currentUserName() {
     return QString::number(getuid());
 }
 
-// The user's private runtime folder (Qt makes a private one when the session names none).
-QString runtimeFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return folder;
+QString instancePath(const QString &folder, const QString &baseName) {
+    return folder + QLatin1Char('/') + SingleInstance::instanceName(baseName, currentUserName());
 }
 
-QString instancePath(const QString &baseName) {
-    return runtimeFolder() + QLatin1Char('/') +
-           SingleInstance::instanceName(baseName, currentUserName());
+// Whether the socket at path is one of this user's (a socket of another user's is not
+// this program's, whatever listens on it).
+bool isOwnSocket(const QString &path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == ::getuid();
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString &baseName, QObject *parent)
+    : SingleInstance(baseName, privateRuntimeFolder(nullptr), parent) {}
+
+SingleInstance::SingleInstance(const QString &baseName, const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_lockPath(instancePath(baseName) + QStringLiteral(".lock"))
-    , m_serverName(instancePath(baseName) + QStringLiteral(".socket"))
-    , m_lock(m_lockPath) {}
+    , m_lockPath(instancePath(folder, baseName) + QStringLiteral(".lock"))
+    , m_serverName(instancePath(folder, baseName) + QStringLiteral(".socket"))
+    , m_lock(m_lockPath) {
+    if (folder.isEmpty())
+        privateRuntimeFolder(&m_folderError);
+}
+
+bool SingleInstance::isPrivateFolder(const QString &path, QString *why) {
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        *why = QStringLiteral("%1 does not exist").arg(path);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = QStringLiteral("%1 is not a folder").arg(path);
+        return false;
+    }
+    if (info.st_uid != ::getuid()) {
+        *why = QStringLiteral("%1 belongs to another user").arg(path);
+        return false;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        *why = QStringLiteral("others may write to %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QString SingleInstance::privateRuntimeFolder(QString *error) {
+    QStringList reasons;
+    QString why;
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!session.isEmpty()) {
+        if (isPrivateFolder(session, &why))
+            return session;
+        reasons << why;
+    }
+
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(QLatin1Char('/')))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString own = cache + QStringLiteral("/vantiro-runtime");
+    // The cache folder is made as the user's own if missing; the runtime folder within it
+    // closed to everybody else.
+    if (!QDir().mkpath(cache))
+        qCDebug(lcShell) << "cannot make" << cache;
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
+        reasons << QStringLiteral("cannot make %1: %2")
+                       .arg(own, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (isPrivateFolder(own, &why))
+        return own;
+    else
+        reasons << why;
+    if (error)
+        *error = QStringLiteral("No private folder for the lock of %1: %2.")
+                     .arg(productName(), reasons.join(QStringLiteral("; ")));
+    return {};
+}
 
 SingleInstance::~SingleInstance() {
+    release();
+}
+
+void SingleInstance::release() {
     if (m_server)
         m_server->close();
+    m_server.reset();
+    m_lock.unlock();
 }
 
 QString SingleInstance::instanceName(const QString &baseName, const QString &userName) {
@@ -88,9 +154,16 @@ bool SingleInstance::tryToRun() {
 bool SingleInstance::tryToRun(const Request &request) {
     if (m_lock.isLocked())
         return true;
+    m_failure = m_folderError;
+    if (!m_failure.isEmpty())
+        return false;
     if (m_lock.tryLock()) {
         startServer();
         return true;
+    }
+    if (!m_lock.error().isEmpty()) {
+        m_failure = m_lock.error();
+        return false;
     }
     // A living copy holds the lock: it is asked to come forward. One that does not answer
     // (hung before it listens) is not pushed aside either; this copy ends all the same.
@@ -99,10 +172,17 @@ bool SingleInstance::tryToRun(const Request &request) {
 }
 
 bool SingleInstance::signalRunningCopy(const Request &request) {
+    if (!isOwnSocket(m_serverName)) {
+        qCWarning(lcShell) << "Another copy runs, but no socket of this user's is at"
+                           << m_serverName;
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(AnswerWaitMs))
+    if (!socket.waitForConnected(AnswerWaitMs)) {
+        qCWarning(lcShell) << "Another copy runs, but does not answer";
         return false;
+    }
     socket.write(requestLine(request));
     const bool written = socket.waitForBytesWritten(AnswerWaitMs);
     socket.disconnectFromServer();

@@ -11,16 +11,23 @@ class QLocalServer;
 class QLocalSocket;
 
 // Keeps a second copy of the program from running. The first copy holds a lock file in the
-// user's runtime folder and listens on a local socket beside it (user access only); a later copy
-// finds the lock taken, asks the first to come forward (or, started with "--show", to show its
-// window, with the desktop's activation token) and ends. Both names are formed from the
-// base name (the application title) and the user's name. The lock of a copy that is gone is let
-// go by the system, so its file is simply taken over.
+// user's private runtime folder and listens on a local socket beside it (user access only); a
+// later copy finds the lock taken, asks the first to come forward (or, started with "--show",
+// to show its window, with the desktop's activation token) and ends. Both names are
+// formed from the base name (the application title) and the user's name. The lock of a copy
+// that is gone is let go by the system, so its file is simply taken over.
+//
+// The runtime folder is $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else
+// may write to; else the folder "vantiro-runtime" in the user's cache
+// folder ($XDG_CACHE_HOME or ~/.cache), made with mode 0700 and checked the same way. Never a
+// name in a shared folder, which another user could take first.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
     explicit SingleInstance(const QString &baseName = productName(), QObject *parent = nullptr);
+    // With the lock and socket in folder instead of the private runtime folder.
+    SingleInstance(const QString &baseName, const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // What a later copy asks of the first.
@@ -30,9 +37,22 @@ public:
     };
 
     // True for the first copy (which now holds the lock and listens); false for a later copy,
-    // after it has sent the request to the first copy.
+    // after it has sent the request to the first copy, and for a copy that cannot tell
+    // (failure() says why).
     bool tryToRun(const Request &request);
     bool tryToRun();
+    // Why this copy cannot run, when it is not because another copy runs; "" otherwise.
+    const QString &failure() const { return m_failure; }
+
+    // The private runtime folder as described above, made when needed; "" with *error set
+    // when there is none.
+    static QString privateRuntimeFolder(QString *error);
+    // Whether path is a folder (not a link) of this user's that no one else may write to;
+    // otherwise *why says what is wrong with it.
+    static bool isPrivateFolder(const QString &path, QString *why);
+    // The program is ending: stops listening and lets go of the lock, so that a copy started
+    // from now on runs by itself instead of asking this one to come forward.
+    void release();
 
     QString lockFilePath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }
@@ -51,8 +71,10 @@ private:
     void startServer();
     void readRequest(QLocalSocket *socket);
 
+    QString m_folderError;
     QString m_lockPath;
     QString m_serverName;
+    QString m_failure;
     InstanceLock m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -1,6 +1,7 @@
 #include "shell/SystemBrowser.h"
 
 #include "core/Dialogs.h"
+#include "core/WebAddress.h"
 #include "shell/ShellLog.h"
 
 #include <QDesktopServices>
@@ -98,7 +99,15 @@ SystemBrowser::~SystemBrowser() {
 
 void SystemBrowser::openAddress(const QString &address, bool newWindow) {
     // The address may carry a session identifier: it is never logged.
-    const QString target = withScheme(address);
+    const std::optional<QString> parsed = WebAddress::parse(withScheme(address));
+    if (!parsed) {
+        // Another scheme could open a local file or program, and a text that is no URL could
+        // reach the browser as an option. The callers check outside addresses themselves and
+        // say so; here only the build's own addresses arrive.
+        qCWarning(lcShell) << "Refused to open an address that is no web page";
+        return;
+    }
+    const QString target = *parsed;
     if (newWindow && !m_handlerKnown) {
         m_waiting << target;
         startLookup();

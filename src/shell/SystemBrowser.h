@@ -13,7 +13,9 @@
 
 class Dialogs;
 
-// Opens web pages in the desktop's browser. A page asked for in a new window goes to the
+// Opens web pages in the desktop's browser. Only web addresses (WebAddress: "http:" or "https:"
+// with a host) are opened, in their encoded form, which never starts with "-"; anything else is
+// refused and logged. A page asked for in a new window goes to the
 // program registered for html files (the desktop's default handler of text/html), started
 // directly with an argument list; otherwise, when no such program is found, and when it does
 // not start, the address is handed to the desktop's URL opener. Nothing goes through a shell

@@ -3,6 +3,7 @@
 #include "core/Browser.h"
 #include "core/HttpTransport.h"
 #include "core/ProductName.h"
+#include "core/WebAddress.h"
 #include "update/NetworkOnlineProbe.h"
 #include "update/UpdateInfoFile.h"
 #include "update/UpdateLog.h"
@@ -140,6 +141,12 @@ void AutoUpgrader::setAutoCheck(bool on) {
         m_autoTimer.stop();
 }
 
+void AutoUpgrader::stop() {
+    setAutoCheck(false);
+    if (isBusy())
+        abandonDownload();
+}
+
 void AutoUpgrader::autoCheckTimerTimeout() {
     if (!m_autoCheck || m_probing)
         return;
@@ -174,7 +181,7 @@ void AutoUpgrader::CheckUpdate() {
     m_setupContent.clear();
     m_method = QChar();
     qCDebug(lcUpdate) << "update check:" << InfoFileURL;
-    startRequest(InfoFileURL, Caching::NoCache);
+    startRequest(InfoFileURL, SmallFileLimit, Caching::NoCache);
 }
 
 void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname) {
@@ -187,10 +194,11 @@ void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString
     });
 }
 
-void AutoUpgrader::startRequest(const QString &url, Caching caching) {
+void AutoUpgrader::startRequest(const QString &url, qint64 bodyLimit, Caching caching) {
     ++m_request;
     m_errorPending = false;
     m_transport.settings.url = url;
+    m_transport.settings.bodyLimit = bodyLimit;
     m_transport.settings.postData.clear();
     m_transport.settings.agent = Agent;
     m_transport.settings.acceptTypes = "*/*";
@@ -319,6 +327,7 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
     }
 
     m_method = info.method();
+    m_offeredVersion = info.version();
     qCDebug(lcUpdate) << "version" << info.version() << "offered, method" << m_method;
     if (shows(mAskUpgrade)) {
         m_phase = Phase::Asking;
@@ -331,8 +340,16 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
         }
     }
     if (m_method == u'2') {
+        // The address comes from an unsigned file: only a web page may reach the browser.
+        const std::optional<QString> page = WebAddress::parse(addresses.first());
         endCheck();
-        m_browser.openAddress(addresses.first(), true);
+        if (!page) {
+            qCWarning(lcUpdate) << "update page refused:" << addresses.first();
+            m_dialogs.tell(failedBox(QStringLiteral("the update information names no web page "
+                                                    "to open")));
+            return;
+        }
+        m_browser.openAddress(*page, true);
         return;
     }
     startDownloads(addresses);
@@ -372,7 +389,7 @@ void AutoUpgrader::startNextFile() {
     if (m_wizard)
         m_wizard->startFile(int(m_index) + 1, int(m_downloads.size()));
     m_fileClock.start();
-    startRequest(download.address);
+    startRequest(download.address, FileLimit);
 }
 
 void AutoUpgrader::fileArrived(const QByteArray &body) {
@@ -389,7 +406,7 @@ void AutoUpgrader::fileArrived(const QByteArray &body) {
         return;
     }
     m_phase = Phase::Signature;
-    startRequest(download.address + SignatureSuffix);
+    startRequest(download.address + SignatureSuffix, SmallFileLimit);
 }
 
 void AutoUpgrader::verifyAndComplete() {
@@ -405,7 +422,9 @@ void AutoUpgrader::verifyAndComplete() {
         }
         const QByteArray content = file.readAll();
         try {
-            m_verifier.verify(content, download.signature, download.name);
+            // Only files signed for the very version on offer, which is newer than this one:
+            // an old release cannot come back under a new number.
+            m_verifier.verify(content, download.signature, download.name, m_offeredVersion);
         } catch (const MinisignError &e) {
             qCWarning(lcUpdate) << "update file" << download.name << "refused:" << e.what();
             fail(QStringLiteral("\"%1\" could not be verified as the publisher's (%2)")

@@ -22,11 +22,12 @@ class HttpTransport;
 // The update checker. It fetches the service's update information file, and when that offers
 // a newer version it asks, downloads every listed file beside the program as "<name>.uTMP"
 // together with its minisign signature (address + ".minisig"), verifies each file against the
-// publisher's key, and after the user's OK starts the hand-over helper and asks the program to
-// end. A download phase that ends without completion, for whatever reason, leaves no "*.uTMP"
-// file behind. Where the program may not replace itself (a build for a distribution package, or
-// a program folder that is not writable) it never downloads: the update command says that
-// updates come through the package manager.
+// publisher's key and the version on offer (MinisignVerifier), and after the user's OK starts the
+// hand-over helper and asks the program to end. A download phase that ends without completion, for
+// whatever reason, leaves no "*.uTMP" file behind. Where the program may not replace itself (a
+// build for a distribution package, or a program folder that is not writable) it never downloads:
+// the update command says that updates come through the package manager. Every transfer is bounded:
+// the information file and the signatures by small limits, each listed file by FileLimit.
 //
 // The main window sets InfoFileURL, ShowMessages (StartUpMessages) and AutoCheckDelay (15000)
 // at start-up, calls setAutoCheck(true) once after the first login, and for its update
@@ -71,6 +72,10 @@ public:
     explicit AutoUpgrader(Parts parts, QObject *parent = nullptr);
     ~AutoUpgrader() override;
 
+    // The most bytes of one listed file, and of the information file and of a signature.
+    static constexpr qint64 FileLimit = 256 * 1024 * 1024;
+    static constexpr qint64 SmallFileLimit = 1024 * 1024;
+
     QString InfoFileURL;
     QString VersionNumber = QStringLiteral("0.1.05020101");
     QString RestartParams = QStringLiteral("/afterupgrade");
@@ -81,6 +86,9 @@ public:
     // true arms automatic checking: AutoCheckDelay later, and every AutoCheckDelay after that
     // until the machine counts as online, a check starts. false disarms it.
     void setAutoCheck(bool on);
+    // The program ends: automatic checking is disarmed and a check under way is abandoned
+    // (its transfer stopped, its wizard closed, its temporary files removed).
+    void stop();
 
     // Starts a check. Does nothing while a check of the checker is under way (from its
     // request for the information file until its wizard is closed).
@@ -125,7 +133,7 @@ private:
 
     bool shows(MessageKind kind) const { return ShowMessages & messageBit(kind); }
     bool mayReplaceItself() const { return m_selfReplacement && m_folder.isWritable(); }
-    void startRequest(const QString &url, Caching caching = Caching::Ordinary);
+    void startRequest(const QString &url, qint64 bodyLimit, Caching caching = Caching::Ordinary);
     void endCheck();
 
     void onDone(const QByteArray &body);
@@ -169,6 +177,7 @@ private:
     Phase m_phase = Phase::Idle;
     bool m_automatic = false;
     QChar m_method;
+    QString m_offeredVersion; // "#version" of the information file; every file is signed for it
     QList<Download> m_downloads;
     qsizetype m_index = 0;
     QElapsedTimer m_fileClock;

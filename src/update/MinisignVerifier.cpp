@@ -48,15 +48,25 @@ MinisignVerifier::MinisignVerifier(const QByteArray &publicKey) {
     m_hasKey = true;
 }
 
-QByteArray MinisignVerifier::fileField(const QByteArray &trustedComment) {
-    for (const QByteArray &field : trustedComment.split('\t'))
-        if (field.startsWith("file:"))
-            return field.mid(5);
+QByteArray MinisignVerifier::commentField(const QByteArray &trustedComment,
+                                          const QByteArray &name) {
+    const QByteArray prefix = name + ':';
+    qsizetype begin = 0;
+    while (begin <= trustedComment.size()) {
+        qsizetype end = begin;
+        while (end < trustedComment.size() && trustedComment.at(end) != '\t' &&
+               trustedComment.at(end) != ' ')
+            ++end;
+        const QByteArray field = trustedComment.mid(begin, end - begin);
+        if (field.startsWith(prefix))
+            return field.mid(prefix.size());
+        begin = end + 1;
+    }
     return {};
 }
 
 void MinisignVerifier::verify(const QByteArray &data, const QByteArray &signatureFile,
-                              const QString &fileName) const {
+                              const QString &fileName, const QString &version) const {
     if (!m_hasKey)
         throw MinisignError("no usable update key is built into the program");
 
@@ -94,4 +104,9 @@ void MinisignVerifier::verify(const QByteArray &data, const QByteArray &signatur
 
     if (QString::fromUtf8(fileField(trustedComment)) != fileName)
         throw MinisignError("the signature was made for another file");
+    const QByteArray signedVersion = versionField(trustedComment);
+    if (signedVersion.isEmpty())
+        throw MinisignError("the signature names no version");
+    if (QString::fromUtf8(signedVersion) != version)
+        throw MinisignError("the signature was made for another version");
 }

@@ -1,9 +1,23 @@
 #include "LoopbackHttpServer.h"
+#include "settings/IniSettings.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+namespace {
+const QByteArray ViewerPath = "/desktop/viewerv0.php";
+const QByteArray LogoutBody = "&vda=1&action=logout&vtSession=S1&slp=1";
+
+LoopbackHttpServer::Script xmlAnswer(const QByteArray &header) {
+    return LoopbackHttpServer::response("HTTP/1.1 200 OK", {"Content-Type: text/xml"},
+                                        "<?xml version=\"1.0\"?><response><header>" + header +
+                                            "</header></response>");
+}
+} // namespace
 
 // The real executable, started as a user would start it (offscreen, no tray host).
 class TestProgram : public QObject {
@@ -14,16 +28,25 @@ private Q_SLOTS:
     void informationSwitches_data();
     void informationSwitches();
     void secondCopyEndsAtOnce();
+    void endsAsExitDoesOnSignal_data();
+    void endsAsExitDoesOnSignal();
+    void secondCopyRunsWhileTheFirstWaitsForItsLogout();
 
 private:
     // A process of the program in the test's own folder and user session.
     std::unique_ptr<QProcess> start(const QStringList &arguments);
+    // Starts the program with a stored account, and waits until it has logged in and asked for
+    // its first report.
+    std::unique_ptr<QProcess> startLoggedIn();
+    QStringList runtimeFiles() const;
+    IniSettings settings() const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     LoopbackHttpServer m_service;
 };
 
 void TestProgram::init() {
+    m_service.requests.clear();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     QDir(m_folder->path()).mkdir(QStringLiteral("runtime"));
@@ -42,6 +65,8 @@ std::unique_ptr<QProcess> TestProgram::start(const QStringList &arguments) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VANTIRO_BASE_URL"), m_service.url("").toString());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + m_folder->filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + m_folder->filePath(QStringLiteral("no-bus")));
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_folder->path());
@@ -87,6 +112,90 @@ void TestProgram::secondCopyEndsAtOnce() {
     QVERIFY(m_service.requests.isEmpty());
     first->terminate();
     QVERIFY(first->waitForFinished(10000));
+}
+
+IniSettings TestProgram::settings() const {
+    IniSettings settings;
+    settings.setIniFile(m_folder->filePath(QStringLiteral("vantiro.ini")));
+    return settings;
+}
+
+QStringList TestProgram::runtimeFiles() const {
+    return QDir(m_folder->filePath(QStringLiteral("runtime")))
+        .entryList(QDir::Files | QDir::System);
+}
+
+std::unique_ptr<QProcess> TestProgram::startLoggedIn() {
+    // Without a keyring, the password of an older settings file is used.
+    IniSettings stored = settings();
+    stored.WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                       QStringLiteral("demo"));
+    stored.WriteString(QStringLiteral("Account"), QStringLiteral("Password"), QStringLiteral("pw"));
+    m_service.scriptNext(ViewerPath, xmlAnswer("<action>login</action><eid>0</eid>"
+                                               "<sessionid>S1</sessionid>"));
+    m_service.scriptNext(ViewerPath, xmlAnswer("<action>summary</action><eid>0</eid>"
+                                               "<sessionid>S1</sessionid><sites>0</sites>"));
+    auto program = start({});
+    [&] {
+        QVERIFY(program->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.requests.size(), 2, 20000);
+    }();
+    return program;
+}
+
+void TestProgram::endsAsExitDoesOnSignal_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestProgram::endsAsExitDoesOnSignal() {
+    QFETCH(int, signalNumber);
+    const auto program = startLoggedIn();
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(settings().ReadInteger(QStringLiteral("Layout"), QStringLiteral("mfl"), -1), -1);
+    m_service.scriptNext(ViewerPath, xmlAnswer("<action>logout</action><eid>0</eid>"));
+
+    QCOMPARE(::kill(pid_t(program->processId()), signalNumber), 0);
+
+    // The service answers from this loop: waiting without it would hold the logout up.
+    QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(m_service.requests.size(), 3);
+    QCOMPARE(LoopbackHttpServer::body(m_service.requests.last()), LogoutBody);
+    // What Save writes: the window's place and the preferences.
+    QCOMPARE(settings().ReadInteger(QStringLiteral("Layout"), QStringLiteral("mfl"), -1), 301);
+    QCOMPARE(settings().ReadInteger(QStringLiteral("Layout"), QStringLiteral("mft"), -1), 261);
+    QVERIFY(settings().ReadBool(QStringLiteral("Settings"), QStringLiteral("autorefresh"), false));
+    QVERIFY(runtimeFiles().isEmpty());
+}
+
+void TestProgram::secondCopyRunsWhileTheFirstWaitsForItsLogout() {
+    const auto first = startLoggedIn();
+    QVERIFY(!QTest::currentTestFailed());
+    // The service takes the logout and says nothing: the first copy waits for it.
+    m_service.scriptNext(ViewerPath, LoopbackHttpServer::Script{{}, false});
+    first->terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.requests.size(), 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(runtimeFiles().isEmpty(), 20000);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    const auto second = start({});
+    QVERIFY(second->waitForStarted());
+    // The second copy holds the name now, and stays.
+    QTRY_VERIFY_WITH_TIMEOUT(runtimeFiles().size() == 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(first->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(second->state(), QProcess::Running);
+    QFile lock(m_folder->filePath(QStringLiteral("runtime/")) +
+               runtimeFiles().filter(QStringLiteral(".lock")).value(0));
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readLine().trimmed(), QByteArray::number(second->processId()));
+    second->terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(second->exitCode(), 0);
 }
 
 int runTestProgram(int argc, char **argv) {

@@ -3,8 +3,9 @@
 // The input is used as a signature file, as edits to the good signature file, as a public key
 // line, as edits to the good key line, and as the signed file's content. Properties: a
 // verifier accepts only the very signature that was made (same signature, same trusted
-// comment), only for the signed bytes and the signed name, and only with the signer's key; a
-// verifier holding the other key accepts nothing.
+// comment), only for the signed bytes, the signed name and the signed version, and only with
+// the signer's key; a verifier holding the other key accepts nothing. The fields read from a
+// trusted comment are fields of it.
 
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
@@ -21,7 +22,8 @@ namespace {
 
 const QByteArray signedContent = "#!/bin/sh\necho the update of the day\n";
 const QString signedName = QStringLiteral("vantiro-viewer");
-const QByteArray trustedComment = "timestamp:1700000000\tfile:vantiro-viewer\thashed";
+const QString signedVersion = QStringLiteral("0.1.05020101.1");
+const QByteArray trustedComment = "file:vantiro-viewer version:0.1.05020101.1";
 
 struct KeyPair {
     QByteArray id; // 8 bytes
@@ -117,9 +119,10 @@ QByteArray edited(QByteArray text, const QByteArray &edits) {
 }
 
 bool accepts(const MinisignVerifier &verifier, const QByteArray &content,
-             const QByteArray &signatureFile, const QString &name) {
+             const QByteArray &signatureFile, const QString &name,
+             const QString &version = signedVersion) {
     try {
-        verifier.verify(content, signatureFile, name);
+        verifier.verify(content, signatureFile, name, version);
         return true;
     } catch (const MinisignError &) {
         return false;
@@ -154,6 +157,9 @@ void checkSignatureFile(const QByteArray &file) {
                 "a signature over other bytes is never accepted", shown);
     fuzzRequire(!accepts(k.signerVerifier, signedContent, file, signedName + u'2'),
                 "a signature made for another file name is not accepted", shown);
+    fuzzRequire(!accepts(k.signerVerifier, signedContent, file, signedName, signedVersion + u'0') &&
+                    !accepts(k.signerVerifier, signedContent, file, signedName, QString()),
+                "a signature made for another version is not accepted", shown);
     fuzzRequire(!accepts(k.strangerVerifier, signedContent, file, signedName),
                 "nothing signed by another key is accepted", shown);
 }
@@ -190,8 +196,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (accepts(k.signerVerifier, input, k.good.file(), signedName))
         fuzzRequire(input == signedContent, "the signature accepts only the signed bytes");
 
-    const QByteArray field = MinisignVerifier::fileField(input);
-    fuzzRequire(!field.contains('\t') && (field.isEmpty() || input.contains("file:" + field)),
-                "the file field is a field of the comment", [&] { return fuzzShow(input); });
+    for (const QByteArray &name : {QByteArray("file"), QByteArray("version")}) {
+        const QByteArray field = MinisignVerifier::commentField(input, name);
+        fuzzRequire(!field.contains('\t') && !field.contains(' ') &&
+                        (field.isEmpty() || input.contains(name + ':' + field)),
+                    "a field read is a field of the comment", [&] { return fuzzShow(input); });
+    }
+    fuzzRequire(MinisignVerifier::versionField(input) ==
+                    MinisignVerifier::commentField(input, "version"),
+                "the version field is the field named version", [&] { return fuzzShow(input); });
     return 0;
 }

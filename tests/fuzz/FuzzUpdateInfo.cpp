@@ -3,10 +3,13 @@
 // calls a version newer than itself, nor both of two versions newer than the other, and
 // follows its rule where every part is a number; the temporary file of every listed address
 // with a name (as the update checker derives it) is a plain file directly inside the
-// program's folder, and removing the temporary files leaves none behind.
+// program's folder, and removing the temporary files leaves none behind; an address that
+// passes for a web page (what method 2 hands to the browser) is an "http:" or "https:" URL
+// with a host, which never starts with "-" and reads back as itself.
 
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
+#include "core/WebAddress.h"
 #include "update/UpdateFolder.h"
 #include "update/UpdateInfoFile.h"
 #include "update/UpdateVersion.h"
@@ -116,6 +119,19 @@ void checkTemporaryFile(const UpdateFolder &folder, const QString &address) {
                 "removing the temporary files leaves none behind", shown);
 }
 
+void checkWebAddress(const QString &address) {
+    const std::optional<QString> page = WebAddress::parse(address);
+    if (!page)
+        return;
+    const auto shown = [&] { return fuzzShow(address) + " -> " + fuzzShow(*page); };
+    fuzzRequire(page->startsWith(QLatin1String("http://")) ||
+                    page->startsWith(QLatin1String("https://")),
+                "a web page handed to the browser is an http or https URL", shown);
+    fuzzRequire(!QUrl(*page).host().isEmpty(), "a web page handed to the browser has a host",
+                shown);
+    fuzzRequire(WebAddress::parse(*page) == page, "a web page reads back as itself", shown);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -140,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzzRequire(!address.isEmpty() && !hasControlCharacter(address),
                     "a listed address is a plain value", [&] { return fuzzShow(address); });
         checkTemporaryFile(folder, address);
+        checkWebAddress(address);
     }
     return 0;
 }

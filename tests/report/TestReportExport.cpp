@@ -32,6 +32,8 @@ private Q_SLOTS:
     void cleanup();
 
     void csvBytes();
+    void formulasStayText_data();
+    void formulasStayText();
     void copyFromTheTree_data();
     void copyFromTheTree();
     void contextMenuOffersCopy();
@@ -57,6 +59,59 @@ void TestReportExport::cleanup() {
 
 void TestReportExport::csvBytes() {
     QCOMPARE(ReportExport::csv(*m_form->model()), SampleReport::csv());
+}
+
+void TestReportExport::formulasStayText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QByteArray>("csvLine");
+    QTest::addColumn<QString>("copiedLine");
+
+    QTest::newRow("hyperlink formula")
+        << "=HYPERLINK(\"http://x.example\",\"click\")"
+        << "1"
+        << QByteArray("\"'=HYPERLINK(\"\"http://x.example\"\",\"\"click\"\")\",Today,1,1,1,1")
+        << "'=HYPERLINK(\"http://x.example\",\"click\")\tToday\t1\t1\t1\t1";
+    QTest::newRow("plus") << "+1"
+                          << "+1" << QByteArray("'+1,Today,'+1,1,1,1")
+                          << "'+1\tToday\t'+1\t1\t1\t1";
+    QTest::newRow("at") << "@SUM(1)"
+                        << "2" << QByteArray("'@SUM(1),Today,2,1,1,1")
+                        << "'@SUM(1)\tToday\t2\t1\t1\t1";
+    QTest::newRow("minus formula")
+        << "-1+2"
+        << "-3" << QByteArray("'-1+2,Today,-3,1,1,1") << "'-1+2\tToday\t-3\t1\t1\t1";
+    QTest::newRow("tab first") << "\tcmd"
+                               << "5" << QByteArray("'\tcmd,Today,5,1,1,1")
+                               << "' cmd\tToday\t5\t1\t1\t1";
+    QTest::newRow("carriage return first")
+        << "\rcmd"
+        << "5" << QByteArray("\"'\rcmd\",Today,5,1,1,1") << "' cmd\tToday\t5\t1\t1\t1";
+    QTest::newRow("negative numbers stay numbers")
+        << "plain.example"
+        << "-1,234.5" << QByteArray("plain.example,Today,\"-1,234.5\",1,1,1")
+        << "plain.example\tToday\t-1,234.5\t1\t1\t1";
+    QTest::newRow("equals inside")
+        << "a=b"
+        << "0" << QByteArray("a=b,Today,0,1,1,1") << "a=b\tToday\t0\t1\t1\t1";
+}
+
+void TestReportExport::formulasStayText() {
+    QFETCH(QString, name);
+    QFETCH(QString, counter);
+    QFETCH(QByteArray, csvLine);
+    QFETCH(QString, copiedLine);
+
+    m_form->clear();
+    const QModelIndex site = m_form->addSite();
+    m_form->SetNodeData(site, TNodeData{name, {}, {}, {}, {}, 0});
+    m_form->SetNodeData(m_form->addRow(site),
+                        TNodeData{QStringLiteral("Today"), counter, QStringLiteral("1"),
+                                  QStringLiteral("1"), QStringLiteral("1"), 1});
+
+    const QByteArray csv = ReportExport::csv(*m_form->model());
+    QCOMPARE(csv.mid(csv.indexOf("\r\n") + 2), csvLine + "\r\n");
+    QCOMPARE(ReportExport::tabSeparated(*m_form->model(), {0}), Headings + copiedLine + '\n');
 }
 
 void TestReportExport::copyFromTheTree_data() {

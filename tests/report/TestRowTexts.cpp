@@ -1,5 +1,6 @@
 #include "ReportTests.h"
 
+#include "report/ReportExport.h"
 #include "report/ReportLoader.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
@@ -17,6 +18,8 @@ class TestRowTexts : public QObject {
 private Q_SLOTS:
     void cellsShowFieldTexts_data();
     void cellsShowFieldTexts();
+    void longTextsAreCutForDisplay_data();
+    void longTextsAreCutForDisplay();
 };
 
 void TestRowTexts::cellsShowFieldTexts_data() {
@@ -74,6 +77,46 @@ void TestRowTexts::cellsShowFieldTexts() {
         shown << row.siblingAtColumn(column).data().toString();
     QCOMPARE(shown, cells);
     QCOMPARE(form.nodeData(row), (TNodeData{cells[0], cells[1], cells[2], cells[3], cells[4], 1}));
+}
+
+void TestRowTexts::longTextsAreCutForDisplay_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString limit(ReportTreeModel::DisplayLimit, u'n');
+    QTest::newRow("at the limit") << limit << limit;
+    QTest::newRow("one past the limit") << limit + u'x' << limit + u'\u2026';
+    QTest::newRow("20 MB") << QString(10 * 1024 * 1024, u'w')
+                           << QString(limit).fill(u'w') + u'\u2026';
+    // A character beyond 16 bits that the limit would split stays whole or goes whole.
+    const QString pairAtTheEnd =
+        QString(ReportTreeModel::DisplayLimit - 1, u'p') + QString::fromUtf8("\U0001F600z");
+    QTest::newRow("surrogate pair at the limit")
+        << pairAtTheEnd << QString(ReportTreeModel::DisplayLimit - 1, u'p') + u'\u2026';
+}
+
+void TestRowTexts::longTextsAreCutForDisplay() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    IniSettings settings;
+    settings.setIniFile(dir.filePath("vantiro.ini"));
+    TTreeViewForm form(settings, {});
+    const QModelIndex site = form.addSite();
+    form.SetNodeData(site, TNodeData{text, {}, {}, {}, {}, 0});
+    const QModelIndex row = form.addRow(site);
+    form.SetNodeData(row, TNodeData{QStringLiteral("Today"), text, "2", "3", "4", 1});
+    form.setExpanded(site, true);
+
+    QCOMPARE(site.data().toString(), shown);
+    QCOMPARE(row.siblingAtColumn(1).data().toString(), shown);
+    // The tree draws it (the whole window, run-on cells included) ...
+    form.resize(600, 300);
+    QVERIFY(!form.grab().isNull());
+    // ... and copying keeps every character.
+    const QString copied = ReportExport::tabSeparated(*form.model(), {0});
+    QVERIFY(copied.contains(u'\n' + text + QStringLiteral("\tToday\t") + text + u'\t'));
+    QCOMPARE(form.nodeData(site).Name, text);
 }
 
 int runTestRowTexts(int argc, char **argv) {

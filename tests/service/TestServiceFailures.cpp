@@ -54,6 +54,11 @@ void TestServiceFailures::serviceClientFailures_data() {
     QTest::newRow("response the window cannot load")
         << respond("HTTP/1.1 200 OK", {"Content-Type: text/xml"}, "<a", true) << false << true
         << QStringList{"HTTPProgress", "HTTPDone", "DoLogout", "FailedToConnect"} << QStringList();
+    // The window says "Connection to Vantiro failed." (FailedToConnect).
+    QTest::newRow("login redirected to another host")
+        << respond("HTTP/1.1 307 Temporary Redirect",
+                   {"Location: http://127.0.0.2:9/desktop/viewerv0.php"}, "", true)
+        << false << false << QStringList{"DoLogout", "FailedToConnect"} << QStringList();
     QTest::newRow("success") << respond("HTTP/1.1 200 OK", {"Content-Type: text/xml"}, "<a/>", true)
                              << false << false << QStringList{"HTTPProgress", "HTTPDone"}
                              << QStringList();

@@ -6,7 +6,51 @@
 #include "DialogsRecorder.h"
 #include "RecordingCommunicatorOwner.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A listening socket whose queue of connections is full: the kernel drops further attempts to
+// connect, so that a client waits for a handshake that never completes.
+class FullListener {
+public:
+    FullListener() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        // The one connection the queue holds.
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr *>(&address), length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~FullListener() {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    FullListener(const FullListener &) = delete;
+    FullListener &operator=(const FullListener &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    quint16 m_port = 0;
+};
+
+} // namespace
 
 // The real transport against a loopback server that answers, and misbehaves, on purpose: the
 // bytes on the wire, redirects, and the events of every outcome.
@@ -18,6 +62,8 @@ private Q_SLOTS:
     void outcomes();
     void redirects_data();
     void redirects();
+    void connectionNeverMadeTimesOut();
+    void slowAnswerIsNotCutByTheConnectTimeOut();
     void loginRequestOnTheWire();
     void getWithoutBody_data();
     void getWithoutBody();
@@ -68,11 +114,12 @@ void TestTransportWire::outcomes_data() {
         << Script{{head("HTTP/1.1 200 OK", {"Content-Type: text/xml", "Content-Length: 100"}) +
                    "0123456789"}}
         << false << 30000 << QStringList{"anyError"} << 1;
+    // Past the body limit: refused before any of it is read.
     QTest::newRow("Content-Length far beyond the body")
         << Script{{head("HTTP/1.1 200 OK",
                         {"Content-Type: text/xml", "Content-Length: 1000000000000000"}) +
                    "0123456789"}}
-        << false << 30000 << QStringList{"anyError"} << 1;
+        << false << 30000 << QStringList{"anyError"} << 0;
     QTest::newRow("body without Content-Length, then closed")
         << Script{{head("HTTP/1.1 200 OK", {"Content-Type: text/xml"}) + "0123456789"}} << false
         << 30000 << QStringList{"done [text/xml] 10 [0123456789]"} << 1;
@@ -100,8 +147,6 @@ void TestTransportWire::outcomes_data() {
         << QStringList{"done [text/xml] 10240 [" + QString::fromLatin1(big) + "]"} << 3;
     QTest::newRow("connection refused")
         << Script{} << true << 30000 << QStringList{"anyError", "hostUnreachable"} << 0;
-    QTest::newRow("no response within the connect time-out")
-        << Script{{}, false} << false << 300 << QStringList{"anyError", "hostUnreachable"} << 0;
     QTest::newRow("closed without a response")
         << Script{{}, true} << false << 30000 << QStringList{"anyError", "hostUnreachable"} << 0;
     QTest::newRow("status line without a number")
@@ -167,8 +212,6 @@ void TestTransportWire::redirects_data() {
     QTest::newRow("final response decides: error")
         << LoopbackHttpServer::response("HTTP/1.1 403 Forbidden", {}, "no") << 30000
         << QStringList{"anyError", "httpError 403 [no]"};
-    QTest::newRow("new address never answers") << LoopbackHttpServer::Script{{}, false} << 300
-                                               << QStringList{"anyError", "hostUnreachable"};
 }
 
 void TestTransportWire::redirects() {
@@ -196,6 +239,48 @@ void TestTransportWire::redirects() {
     QCOMPARE(requestLineOf(server.requests.at(0)),
              QByteArray("POST /desktop/viewerv0.php HTTP/1.1"));
     QCOMPARE(requestLineOf(server.requests.at(1)), QByteArray("GET /desktop/moved.php HTTP/1.1"));
+}
+
+void TestTransportWire::connectionNeverMadeTimesOut() {
+    FullListener listener;
+    QVERIFY(listener.port() != 0);
+    NetworkHttpTransport http;
+    TransportEventLog log(http);
+    http.settings.url = QString("http://127.0.0.1:%1%2").arg(listener.port()).arg(ViewerPath);
+    http.settings.postData = "&vda=1";
+    http.settings.connectTimeoutMs = 200;
+
+    http.StartRequest();
+    WAIT_IDLE(http);
+
+    QCOMPARE(log.outcome(), (QStringList{"anyError", "hostUnreachable"}));
+}
+
+// Once the connection stands, a server that is slow to answer is the caller's to give up on.
+void TestTransportWire::slowAnswerIsNotCutByTheConnectTimeOut() {
+    LoopbackHttpServer server;
+    server.script(ViewerPath, LoopbackHttpServer::Script{{}, false});
+    NetworkHttpTransport http;
+    TransportEventLog log(http);
+    http.settings.url = server.url(ViewerPath).toString();
+    http.settings.postData = "&vda=1";
+    http.settings.connectTimeoutMs = 100;
+
+    http.StartRequest();
+    QTRY_COMPARE(server.requests.size(), 1);
+    QTimer thriceTheTimeOut;
+    thriceTheTimeOut.setSingleShot(true);
+    QSignalSpy passed(&thriceTheTimeOut, &QTimer::timeout);
+    thriceTheTimeOut.start(300);
+    QVERIFY(passed.wait());
+    QVERIFY(http.isBusy());
+    QCOMPARE(log.outcome(), QStringList());
+
+    const LoopbackHttpServer::Script late =
+        LoopbackHttpServer::response("HTTP/1.1 200 OK", {"Content-Type: text/xml"}, "<late/>");
+    QCOMPARE(server.answerHeld(late.writes.first()), 1);
+    WAIT_IDLE(http);
+    QCOMPARE(log.outcome(), QStringList{"done [text/xml] 7 [<late/>]"});
 }
 
 void TestTransportWire::loginRequestOnTheWire() {

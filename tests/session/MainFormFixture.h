@@ -58,5 +58,8 @@ public:
     RecordingTransport updateHttp;
     UpdateDialogsRecorder updateDialogs;
     std::unique_ptr<AutoUpgrader> upgrader;
+    // What the window learns of the network and of sleep from; none unless a test sets them.
+    NetworkStatus *networkStatus = nullptr;
+    SleepWatcher *sleepWatcher = nullptr;
     std::unique_ptr<TMainForm> window;
 };

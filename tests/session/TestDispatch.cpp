@@ -69,13 +69,14 @@ private Q_SLOTS:
     void emptySessionIdInSummaryEndsTheSession();
     void logout();
     void exitWhileLoggedIn();
-    void watchdogGivesUpAndALateResponseStillCounts_data();
-    void watchdogGivesUpAndALateResponseStillCounts();
+    void watchdogHangsUp_data();
+    void watchdogHangsUp();
     void refreshWithoutSessionSendsNothing();
     void summaryPageRequestsFirstReportOnly();
     void refreshTimerFindsNoSession();
     void transportFailures_data();
     void transportFailures();
+    void aFailureWhileAFailureBoxIsOpenAddsNoBox();
 };
 
 void TestDispatch::loginSuccessAndFollowUpReport() {
@@ -436,13 +437,13 @@ void TestDispatch::exitWhileLoggedIn() {
     QVERIFY(f.waitFor([&quit] { return quit.size() == 2; }));
 }
 
-void TestDispatch::watchdogGivesUpAndALateResponseStillCounts_data() {
+void TestDispatch::watchdogHangsUp_data() {
     QTest::addColumn<int>("sentBeforeWatchdog");
     QTest::newRow("nothing sent") << 0;
     QTest::newRow("half of the body sent") << -1;
 }
 
-void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
+void TestDispatch::watchdogHangsUp() {
     QFETCH(int, sentBeforeWatchdog);
     const QByteArray late = MainFormFixture::response("login", "0", "LATE");
     const QByteArray whole = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
@@ -471,10 +472,15 @@ void TestDispatch::watchdogGivesUpAndALateResponseStillCounts() {
     QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
     QVERIFY(!w.ProgressDialog().isShown());
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
-
-    QCOMPARE(f.server.answerHeld(whole.mid(sent)), 1);
-    QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
-    QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray("LATE"));
+    QVERIFY(!w.XMLDoc().isLoading());
+    // The connection is closed from this side: the rest of the answer finds nobody.
+    QVERIFY(f.waitFor([&f] { return f.server.closedConnections == 1; }));
+    QCOMPARE(f.server.answerHeld(whole.mid(sent)), 0);
+    QVERIFY(!w.CommunicatorForm().HTTP.isBusy());
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
+    QCOMPARE(w.CommunicatorForm().SessionID(), QByteArray());
+    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QVERIFY(!w.LoginTimer().isActive());
 }
 
 void TestDispatch::refreshWithoutSessionSendsNothing() {
@@ -567,6 +573,35 @@ void TestDispatch::transportFailures() {
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
     QCOMPARE(currentPage(f), QStringLiteral("TabConfigure"));
     QVERIFY(!w.ProgressDialog().isShown());
+}
+
+// A request that fails while the user has not yet answered the box of an earlier failure adds
+// no box of its own. (The earlier failure's second box is not shown either: the new request
+// replaced the one that failed, as any new request does.)
+void TestDispatch::aFailureWhileAFailureBoxIsOpenAddsNoBox() {
+    WireFixture f;
+    TMainForm &w = f.create();
+    QVERIFY(f.logInOverWire());
+    w.LoginTimer().stop();
+    const auto gone =
+        LoopbackHttpServer::response("HTTP/1.1 404 Gone", {"Content-Type: text/html"}, "gone");
+    f.answer(gone);
+    f.answer(gone);
+    bool failedAgain = false;
+    f.dialogs.onShow = [&](const DialogsRecorder::Box &) {
+        if (failedAgain)
+            return;
+        // While the first box is open, a login goes out and fails as well.
+        f.control<QPushButton>("BtnLogin")->click();
+        failedAgain =
+            f.waitForRequests(3) && f.waitFor([&w] { return !w.CommunicatorForm().HTTP.isBusy(); });
+    };
+
+    f.control<QToolButton>("BtnRefresh")->click();
+
+    QVERIFY(f.waitFor([&] { return failedAgain && !w.CommunicatorForm().HTTP.isBusy(); }));
+    QCOMPARE(f.dialogs.texts(), QStringList{"Connection to Vantiro failed."});
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
 }
 
 int runTestDispatch(int argc, char **argv) {

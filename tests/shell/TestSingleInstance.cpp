@@ -2,6 +2,7 @@
 
 #include "shell/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,40 @@ qint64 deadProcessId() {
     process.start(QStringLiteral("true"), {});
     process.waitForFinished();
     return pid;
+}
+
+// Sets an environment variable (unsets it for a null value) until the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const QString &value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable() {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
+constexpr uid_t AnotherUser = 65534; // nobody
+
+// Makes path belong to another user; only root can.
+bool giveAway(const QString &path) {
+    return ::lchown(QFile::encodeName(path).constData(), AnotherUser, AnotherUser) == 0;
 }
 
 // A name of its own for each test, short enough that the socket's path stays within the
@@ -44,11 +80,16 @@ private Q_SLOTS:
     void secondInstanceSignalsFirst();
     void showRequestCarriesTheToken_data();
     void showRequestCarriesTheToken();
+    void releasedWhileStillRunning();
     void staleLockTakenOver_data();
     void staleLockTakenOver();
     void livingHolderKeepsLock();
     void lockOfAKilledCopyIsTakenOver();
     void linkAtTheLockIsNotFollowed();
+    void runtimeFolder_data();
+    void runtimeFolder();
+    void foreignFilesAreNotOurs_data();
+    void foreignFilesAreNotOurs();
 
 private:
     QTemporaryDir m_runtimeDir;
@@ -110,6 +151,28 @@ void TestSingleInstance::showRequestCarriesTheToken() {
     QVERIFY(shown.wait());
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().first().toString(), received);
+    QCOMPARE(activated.size(), 0);
+}
+
+void TestSingleInstance::releasedWhileStillRunning() {
+    const QString name = uniqueBaseName();
+    SingleInstance ending(name);
+    QVERIFY(ending.tryToRun());
+    QSignalSpy activated(&ending, &SingleInstance::activationRequested);
+
+    ending.release();
+
+    QVERIFY(!QFile::exists(ending.lockFilePath()));
+    QVERIFY(!QFile::exists(ending.serverName()));
+    SingleInstance next(name);
+    QVERIFY(next.tryToRun());
+    QVERIFY(QFile::exists(next.lockFilePath()));
+    // The one ending is not asked to come forward: the next copy runs by itself, and a copy
+    // after that asks the next one.
+    QSignalSpy nextActivated(&next, &SingleInstance::activationRequested);
+    SingleInstance third(name);
+    QVERIFY(!third.tryToRun());
+    QVERIFY(nextActivated.wait());
     QCOMPARE(activated.size(), 0);
 }
 
@@ -212,6 +275,143 @@ void TestSingleInstance::linkAtTheLockIsNotFollowed() {
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me\n"));
+}
+
+void TestSingleInstance::runtimeFolder_data() {
+    QTest::addColumn<QString>("session"); // XDG_RUNTIME_DIR: "private", "shared", "link", none
+    QTest::addColumn<QString>("cache");   // what stands at the cache's vantiro-runtime
+    QTest::addColumn<QString>("used");    // "session", "cache", or "" (cannot start)
+    QTest::addColumn<QString>("failure"); // a part of the text the user is told
+
+    QTest::newRow("session folder") << "private"
+                                    << ""
+                                    << "session"
+                                    << "";
+    QTest::newRow("unset: a folder of the user's own") << ""
+                                                       << ""
+                                                       << "cache"
+                                                       << "";
+    QTest::newRow("unset, made before") << ""
+                                        << "private"
+                                        << "cache"
+                                        << "";
+    QTest::newRow("session folder others may write to") << "shared"
+                                                        << ""
+                                                        << "cache"
+                                                        << "";
+    QTest::newRow("session folder is a link") << "link"
+                                              << ""
+                                              << "cache"
+                                              << "";
+    QTest::newRow("fallback is a link") << ""
+                                        << "link"
+                                        << ""
+                                        << "vantiro-runtime is not a folder";
+    QTest::newRow("fallback is a file") << ""
+                                        << "file"
+                                        << ""
+                                        << "vantiro-runtime is not a folder";
+    QTest::newRow("fallback others may write to") << ""
+                                                  << "shared"
+                                                  << ""
+                                                  << "others may write to";
+    if (::getuid() == 0)
+        QTest::newRow("fallback made by another user") << ""
+                                                       << "foreign"
+                                                       << ""
+                                                       << "belongs to another user";
+}
+
+void TestSingleInstance::runtimeFolder() {
+    QFETCH(QString, session);
+    QFETCH(QString, cache);
+    QFETCH(QString, used);
+    QFETCH(QString, failure);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    // Short names: the socket's path stays within its 107 bytes under a long temporary folder.
+    const QString sessionFolder = root.filePath(QStringLiteral("s"));
+    const QString cacheFolder = root.filePath(QStringLiteral("c"));
+    const QString fallback = cacheFolder + QStringLiteral("/vantiro-runtime");
+    const QString elsewhere = root.filePath(QStringLiteral("e"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(cacheFolder));
+    QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
+    const auto make = [&](const QString &kind, const QString &path) {
+        if (kind == QLatin1String("private") || kind == QLatin1String("shared") ||
+            kind == QLatin1String("foreign")) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(),
+                            kind == QLatin1String("shared") ? 0777 : 0700) == 0);
+            if (kind == QLatin1String("foreign"))
+                QVERIFY(giveAway(path));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (kind == QLatin1String("file")) {
+            writeFile(path, "not a folder");
+        }
+    };
+    make(session, sessionFolder);
+    make(cache, fallback);
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", session.isEmpty() ? QString() : sessionFolder);
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", cacheFolder);
+    // Nothing goes to the shared temporary folder, whoever owns what stands there.
+    const ScopedVariable tmp("TMPDIR", elsewhere);
+
+    const QString name = QStringLiteral("VT ") + QUuid::createUuid().toString(QUuid::Id128).left(6);
+    SingleInstance copy(name);
+    const bool runs = copy.tryToRun();
+
+    QCOMPARE(runs, !used.isEmpty());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{});
+    if (used.isEmpty()) {
+        QVERIFY2(copy.failure().contains(failure), qPrintable(copy.failure()));
+        QVERIFY(copy.failure().startsWith(QStringLiteral("No private folder for the lock")));
+        return;
+    }
+    QCOMPARE(copy.failure(), QString());
+    const QString folder = used == QLatin1String("session") ? sessionFolder : fallback;
+    QCOMPARE(QFileInfo(copy.lockFilePath()).absolutePath(), folder);
+    QCOMPARE(QFileInfo(copy.serverName()).absolutePath(), folder);
+    QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+    if (used == QLatin1String("cache") && cache.isEmpty()) {
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    }
+
+    // A later copy finds this one there.
+    QSignalSpy activated(&copy, &SingleInstance::activationRequested);
+    SingleInstance later(name);
+    QVERIFY(!later.tryToRun());
+    QCOMPARE(later.failure(), QString());
+    QVERIFY(activated.wait());
+}
+
+void TestSingleInstance::foreignFilesAreNotOurs_data() {
+    QTest::addColumn<QString>("at"); // "lock" or "socket"
+    if (::getuid() != 0)
+        QSKIP("only root can make files of another user's");
+    QTest::newRow("another user's lock file") << "lock";
+    QTest::newRow("another user's socket") << "socket";
+}
+
+void TestSingleInstance::foreignFilesAreNotOurs() {
+    QFETCH(QString, at);
+    const QString name = uniqueBaseName();
+    SingleInstance copy(name);
+    const QString path = at == QLatin1String("lock") ? copy.lockFilePath() : copy.serverName();
+    writeFile(path, "someone else's");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    QVERIFY(giveAway(path));
+
+    QVERIFY(copy.tryToRun());
+    QCOMPARE(copy.failure(), QString());
+    struct stat info {};
+    QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_uid, ::getuid());
 }
 
 int runTestSingleInstance(int argc, char **argv) {

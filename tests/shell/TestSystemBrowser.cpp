@@ -22,6 +22,8 @@ private Q_SLOTS:
     void handlerCommand();
     void openAddress_data();
     void openAddress();
+    void browserArguments_data();
+    void browserArguments();
 };
 
 void TestSystemBrowser::scheme_data() {
@@ -158,6 +160,86 @@ void TestSystemBrowser::openAddress() {
 
     QCOMPARE(starts, started.isEmpty() ? QStringList() : QStringList{started});
     QCOMPARE(opens, openedUrl.isEmpty() ? QStringList() : QStringList{openedUrl});
+}
+
+void TestSystemBrowser::browserArguments_data() {
+    QTest::addColumn<QString>("address");
+    // The address as the browser gets it; "" refused; "*" refused or behind "http://".
+    QTest::addColumn<QString>("handedOver");
+
+    QTest::newRow("https page") << "https://www.vantiro.com/a?b=1"
+                                << "https://www.vantiro.com/a?b=1";
+    QTest::newRow("capitals") << "HTTP://WWW.Vantiro.COM/Page"
+                              << "http://www.vantiro.com/Page";
+    QTest::newRow("blank in the query") << "http://www.vantiro.com/r?s=a b"
+                                        << "http://www.vantiro.com/r?s=a%20b";
+    QTest::newRow("ftp") << "ftp://files.example/"
+                         << "";
+    QTest::newRow("local file") << "file:///etc/passwd"
+                                << "";
+    QTest::newRow("no host") << "https:///path"
+                             << "";
+    QTest::newRow("data") << "data://text/html,x"
+                          << "";
+    QTest::newRow("desktop file") << "file:///usr/share/applications/xterm.desktop"
+                                  << "";
+    // Words a browser would take as options: never handed over as they stand.
+    QTest::newRow("option") << "--some-browser-option=value"
+                            << "*";
+    QTest::newRow("option as host") << "http://--new-tab/"
+                                    << "*";
+    QTest::newRow("single dash") << "-remote"
+                                 << "*";
+}
+
+void TestSystemBrowser::browserArguments() {
+    QFETCH(QString, address);
+    QFETCH(QString, handedOver);
+
+    QTemporaryDir data;
+    writeFile(data.filePath(QStringLiteral("applications/mybrowser.desktop")),
+              "[Desktop Entry]\nType=Application\nExec=mybrowser --new %u --last\n");
+    QList<QStringList> starts;
+    QStringList opens;
+    SystemBrowser::Environment environment;
+    environment.defaultHtmlHandler = [] { return QStringLiteral("mybrowser.desktop"); };
+    environment.dataDirs = [&] { return QStringList{data.path()}; };
+    environment.startProgram = [&](const QString &program, const QStringList &arguments) {
+        starts << (QStringList{program} + arguments);
+        return true;
+    };
+    environment.openUrl = [&](const QUrl &url) {
+        opens << url.toString(QUrl::FullyEncoded);
+        return true;
+    };
+    SystemBrowser browser(environment);
+    browser.openAddress(address, true);
+    browser.openAddress(address, false);
+    QTRY_VERIFY(browser.isIdle());
+
+    // Option-like words are refused as no URL, or handed over behind "http://".
+    if (handedOver == QLatin1String("*") && starts.isEmpty() && opens.isEmpty())
+        return;
+    if (handedOver.isEmpty()) {
+        QCOMPARE(starts, QList<QStringList>{});
+        QCOMPARE(opens, QStringList{});
+        return;
+    }
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(opens.size(), 1);
+    // The address stands where the desktop entry's %u stands, the other words around it.
+    const QStringList command = starts.first();
+    QCOMPARE(command.size(), 4);
+    QCOMPARE(command.at(0), QStringLiteral("mybrowser"));
+    QCOMPARE(command.at(1), QStringLiteral("--new"));
+    QCOMPARE(command.at(3), QStringLiteral("--last"));
+    for (const QString &argument : {command.at(2), opens.first()}) {
+        QVERIFY2(argument.startsWith(QLatin1String("http://")) ||
+                     argument.startsWith(QLatin1String("https://")),
+                 qPrintable(argument));
+        if (handedOver != QLatin1String("*"))
+            QCOMPARE(argument, handedOver);
+    }
 }
 
 int runTestSystemBrowser(int argc, char **argv) {

@@ -5,9 +5,12 @@
 #include <QTimer>
 
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : LoopbackHttpServer(QHostAddress(QHostAddress::LocalHost), parent) {}
+
+LoopbackHttpServer::LoopbackHttpServer(const QHostAddress &address, QObject *parent)
     : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_server.listen(address, 0))
         qFatal("loopback server: cannot listen: %s", qPrintable(m_server.errorString()));
 }
 
@@ -43,7 +46,9 @@ LoopbackHttpServer::Script LoopbackHttpServer::response(const QByteArray &status
 }
 
 QUrl LoopbackHttpServer::url(const QByteArray &path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromLatin1(path));
+    return QUrl(
+        QStringLiteral("http://%1:%2").arg(m_server.serverAddress().toString()).arg(port()) +
+        QString::fromLatin1(path));
 }
 
 quint16 LoopbackHttpServer::closedPort() {

@@ -25,7 +25,9 @@ public:
         bool close = true;
     };
 
+    // address: a loopback address of 127.0.0.0/8 (a second one stands for another host).
     explicit LoopbackHttpServer(QObject *parent = nullptr);
+    explicit LoopbackHttpServer(const QHostAddress &address, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
     // Every path not scripted gets a 404.

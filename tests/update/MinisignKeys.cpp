@@ -44,6 +44,14 @@ MinisignKeys::MinisignKeys() {
 }
 
 QByteArray MinisignKeys::sign(const QString &name, const QByteArray &content, bool legacy) {
+    return signWithComment(
+        name, content,
+        QStringLiteral("file:%1 version:%2").arg(name, QString::fromLatin1(DefaultVersion)),
+        legacy);
+}
+
+QByteArray MinisignKeys::signWithComment(const QString &name, const QByteArray &content,
+                                         const QString &trustedComment, bool legacy) {
     // Each signature in a folder of its own: the trusted comment names the file's base name.
     const QString folder = m_dir.filePath(QStringLiteral("sig%1").arg(++m_signatures));
     QDir().mkpath(folder);
@@ -56,6 +64,8 @@ QByteArray MinisignKeys::sign(const QString &name, const QByteArray &content, bo
                           m_dir.filePath(QStringLiteral("key.sec")), QStringLiteral("-m"), path};
     if (legacy)
         arguments << QStringLiteral("-l");
+    if (!trustedComment.isEmpty())
+        arguments << QStringLiteral("-t") << trustedComment;
     if (!run(arguments, &m_error))
         return {};
     QFile signature(path + QStringLiteral(".minisig"));

@@ -15,7 +15,7 @@ QByteArray flipped(const QByteArray &signatureFile, int line) {
     QList<QByteArray> lines = signatureFile.split('\n');
     QByteArray &text = lines[line];
     if (line == 2) {
-        const qsizetype at = text.indexOf("file:") - 2; // a digit of the timestamp
+        const qsizetype at = text.size() - 1; // the last digit of the version
         text[at] = text.at(at) == '1' ? '2' : '1';
     } else {
         QByteArray raw = QByteArray::fromBase64(text);
@@ -38,6 +38,8 @@ private Q_SLOTS:
     void unusableKey();
     void fileField_data();
     void fileField();
+    void versionField_data();
+    void versionField();
 
 private:
     std::unique_ptr<MinisignKeys> m_keys;
@@ -97,6 +99,28 @@ void TestMinisignVerifier::verify_data() {
         << QByteArray("other") << m_keys->sign(QStringLiteral("readme.txt"), "other")
         << "vantiro-viewer"
         << "another file";
+    QTest::newRow("version in a tab-separated comment")
+        << program
+        << m_keys->signWithComment(QStringLiteral("vantiro-viewer"), program,
+                                   "timestamp:1\tfile:vantiro-viewer\tversion:0.1.05020101.1")
+        << "vantiro-viewer"
+        << "";
+    QTest::newRow("minisign's own comment, without a version")
+        << program << m_keys->signWithComment(QStringLiteral("vantiro-viewer"), program, {})
+        << "vantiro-viewer"
+        << "names no version";
+    QTest::newRow("signed for an older version")
+        << program
+        << m_keys->signWithComment(QStringLiteral("vantiro-viewer"), program,
+                                   "file:vantiro-viewer version:0.1.05020100")
+        << "vantiro-viewer"
+        << "another version";
+    QTest::newRow("version only as a prefix")
+        << program
+        << m_keys->signWithComment(QStringLiteral("vantiro-viewer"), program,
+                                   "file:vantiro-viewer version:0.1.05020101.10")
+        << "vantiro-viewer"
+        << "another version";
     QTest::newRow("empty signature file") << program << QByteArray() << "vantiro-viewer"
                                           << "not in the minisign format";
     QTest::newRow("an HTML page instead of a signature")
@@ -119,7 +143,8 @@ void TestMinisignVerifier::verify() {
     QVERIFY(verifier.hasKey());
     QString thrown;
     try {
-        verifier.verify(data, signature, fileName);
+        verifier.verify(data, signature, fileName,
+                        QString::fromLatin1(MinisignKeys::DefaultVersion));
     } catch (const MinisignError &e) {
         thrown = QString::fromUtf8(e.what());
     }
@@ -156,7 +181,8 @@ void TestMinisignVerifier::unusableKey() {
     QCOMPARE(verifier.hasKey(), hasKey);
     bool accepted = true;
     try {
-        verifier.verify(data, signature, QStringLiteral("f"));
+        verifier.verify(data, signature, QStringLiteral("f"),
+                        QString::fromLatin1(MinisignKeys::DefaultVersion));
     } catch (const MinisignError &) {
         accepted = false;
     }
@@ -169,7 +195,8 @@ void TestMinisignVerifier::fileField_data() {
 
     QTest::newRow("minisign's own")
         << QByteArray("timestamp:1\tfile:vantiro-viewer\thashed") << QByteArray("vantiro-viewer");
-    QTest::newRow("file field first") << QByteArray("file:a b\tx") << QByteArray("a b");
+    QTest::newRow("file field first") << QByteArray("file:a\tx") << QByteArray("a");
+    QTest::newRow("blank-separated") << QByteArray("file:a b version:1") << QByteArray("a");
     QTest::newRow("no file field") << QByteArray("timestamp:1\thashed") << QByteArray();
     QTest::newRow("file inside another field") << QByteArray("note:file:x") << QByteArray();
 }
@@ -178,6 +205,25 @@ void TestMinisignVerifier::fileField() {
     QFETCH(QByteArray, comment);
     QFETCH(QByteArray, expected);
     QCOMPARE(MinisignVerifier::fileField(comment), expected);
+}
+
+void TestMinisignVerifier::versionField_data() {
+    QTest::addColumn<QByteArray>("comment");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("after the file")
+        << QByteArray("file:vantiro-viewer version:0.1.2.3") << QByteArray("0.1.2.3");
+    QTest::newRow("tab-separated")
+        << QByteArray("timestamp:1\tversion:2\tfile:x") << QByteArray("2");
+    QTest::newRow("first one counts") << QByteArray("version:1 version:2") << QByteArray("1");
+    QTest::newRow("none") << QByteArray("timestamp:1\tfile:x\thashed") << QByteArray();
+    QTest::newRow("inside another field") << QByteArray("file:version:3") << QByteArray();
+}
+
+void TestMinisignVerifier::versionField() {
+    QFETCH(QByteArray, comment);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(MinisignVerifier::versionField(comment), expected);
 }
 
 int runTestMinisignVerifier(int argc, char **argv) {

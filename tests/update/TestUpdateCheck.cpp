@@ -22,6 +22,7 @@ private Q_SLOTS:
     void noUpdate();
     void checkWhileBusyIsIgnored();
     void automaticChecking();
+    void stopAtTheProgramsEnd();
     void hostUnreachableRepeatsAutomaticChecks_data();
     void hostUnreachableRepeatsAutomaticChecks();
     void systemWideInstallUsesThePackageManager_data();
@@ -232,6 +233,32 @@ void TestUpdateCheck::automaticChecking() {
     f.upgrader->setAutoCheck(false);
     QVERIFY(!f.upgrader->autoCheckTimer().isActive());
     f.upgrader->autoCheckTimerTimeout();
+    QVERIFY(!f.upgrader->isBusy());
+}
+
+void TestUpdateCheck::stopAtTheProgramsEnd() {
+    UpgraderFixture f(m_keys->publicKey());
+    f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
+    // The information file is slow to come.
+    f.server.script(InfoPath, LoopbackHttpServer::Script{{}, false});
+    f.upgrader->setAutoCheck(true);
+    f.upgrader->CheckUpdate();
+    QVERIFY(f.upgrader->isBusy());
+    QTRY_COMPARE(f.server.requests.size(), 1);
+
+    f.upgrader->stop();
+
+    QVERIFY(!f.upgrader->AutoCheck());
+    QVERIFY(!f.upgrader->autoCheckTimer().isActive());
+    QVERIFY(!f.upgrader->isBusy());
+    // The answer that still comes is not looked at: no box, no wizard.
+    const QByteArray body = infoFile(Newer, {f.address(ProgramName)});
+    f.server.answerHeld("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                        "\r\n\r\n" + body);
+    QTRY_COMPARE(f.server.closedConnections, 1);
+    QTest::qWait(0);
+    QVERIFY(f.dialogs.boxes.isEmpty());
+    QCOMPARE(visibleWizards(), 0);
     QVERIFY(!f.upgrader->isBusy());
 }
 

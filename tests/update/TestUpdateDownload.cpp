@@ -23,6 +23,8 @@ private Q_SLOTS:
     void downloadVerifyAndHandOver();
     void downloadFailures_data();
     void downloadFailures();
+    void noRollback_data();
+    void noRollback();
     void skippingEveryFileStillCompletes();
     void writeFailureDeletesTheFiles_data();
     void writeFailureDeletesTheFiles();
@@ -216,6 +218,64 @@ void TestUpdateDownload::downloadFailures() {
     // The checker is ready for the next check.
     f.upgrader->CheckUpdate();
     QVERIFY(f.upgrader->isBusy());
+}
+
+void TestUpdateDownload::noRollback_data() {
+    QTest::addColumn<QString>("offered");        // "#version" of the information file
+    QTest::addColumn<QString>("trustedComment"); // of the file's signature
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("completed");
+
+    const QString older = QStringLiteral("0.1.05020100");
+    const QString far = QStringLiteral("9.9.9.9");
+    const auto signedFor = [](const QString &version) {
+        return QStringLiteral("file:vantiro-viewer version:") + version;
+    };
+    const auto refused = [](const char *why) {
+        return failed(QStringLiteral("\"vantiro-viewer\" could not be verified as the "
+                                     "publisher's (%1)")
+                          .arg(QLatin1String(why)));
+    };
+    QTest::newRow("newer version") << Newer << signedFor(Newer) << QStringList{AskNoNotes} << true;
+    QTest::newRow("older release offered as a newer version")
+        << far << signedFor(older)
+        << QStringList{AskNoNotes, refused("the signature was made for another version")} << false;
+    QTest::newRow("running release offered as a newer version")
+        << far << signedFor(Current)
+        << QStringList{AskNoNotes, refused("the signature was made for another version")} << false;
+    QTest::newRow("older version") << older << signedFor(older) << QStringList{NoUpdate} << false;
+    QTest::newRow("same version") << Current << signedFor(Current) << QStringList{NoUpdate}
+                                  << false;
+    QTest::newRow("trusted comment without a version")
+        << Newer << QStringLiteral("file:vantiro-viewer")
+        << QStringList{AskNoNotes, refused("the signature names no version")} << false;
+    QTest::newRow("version mismatch")
+        << Newer << signedFor(QStringLiteral("0.1.05020101.2"))
+        << QStringList{AskNoNotes, refused("the signature was made for another version")} << false;
+}
+
+void TestUpdateDownload::noRollback() {
+    QFETCH(QString, offered);
+    QFETCH(QString, trustedComment);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, completed);
+
+    UpgraderFixture f(m_keys->publicKey());
+    f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
+    const QByteArray release = f.programBytes + QByteArray("\nsome release\n");
+    f.publish(ProgramName, release, m_keys->signWithComment(ProgramName, release, trustedComment));
+    f.publishInfo(infoFile(offered, {f.address(ProgramName)}));
+    f.dialogs.answers = {true};
+
+    f.upgrader->CheckUpdate();
+    QTRY_VERIFY((f.upgrader->wizard() && f.upgrader->wizard()->isCompleted()) ||
+                !f.upgrader->isBusy());
+
+    QCOMPARE(f.dialogs.shown(), shown);
+    QCOMPARE(f.upgrader->wizard() != nullptr, completed);
+    QCOMPARE(tempFiles(f.folder),
+             completed ? QStringList{ProgramName + QStringLiteral(".uTMP")} : QStringList{});
+    QCOMPARE(fileBytes(f.program()), f.programBytes);
 }
 
 void TestUpdateDownload::skippingEveryFileStillCompletes() {

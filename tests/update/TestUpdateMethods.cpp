@@ -16,6 +16,8 @@ class TestUpdateMethods : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void methodTwoOpensTheBrowser();
+    void methodTwoOpensOnlyWebPages_data();
+    void methodTwoOpensOnlyWebPages();
     void methodOneRunsTheSetupProgram();
     void handOverFailureKeepsTheProgramRunning();
 
@@ -42,6 +44,30 @@ void TestUpdateMethods::methodTwoOpensTheBrowser() {
     QCOMPARE(f.dialogs.shown(), QStringList{AskNoNotes});
     QCOMPARE(f.requestLines().size(), 1);
     QCOMPARE(visibleWizards(), 0);
+}
+
+void TestUpdateMethods::methodTwoOpensOnlyWebPages_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("browser option") << "--some-browser-option=/tmp/x";
+    QTest::newRow("single dash") << "-remote";
+    QTest::newRow("local file") << "file:///home/user/.bashrc";
+    QTest::newRow("ftp") << "ftp://files.example/setup";
+    QTest::newRow("no host") << "https:///download";
+    QTest::newRow("plain word") << "download";
+}
+
+void TestUpdateMethods::methodTwoOpensOnlyWebPages() {
+    QFETCH(QString, address);
+    UpgraderFixture f(m_keys->publicKey());
+    f.publishInfo(infoFile(Newer, {address}, {}, QStringLiteral("2")));
+    f.dialogs.answers = {true};
+
+    f.upgrader->CheckUpdate();
+    QTRY_VERIFY(!f.upgrader->isBusy());
+    QCOMPARE(f.browser.pages, QList<BrowserRecorder::Page>{});
+    QCOMPARE(f.dialogs.shown(),
+             (QStringList{AskNoNotes, failed("the update information names no web page to open")}));
+    QCOMPARE(f.requestLines().size(), 1);
 }
 
 void TestUpdateMethods::methodOneRunsTheSetupProgram() {

@@ -1,0 +1,202 @@
+#include "WireFixture.h"
+
+#include "LogindStandIn.h"
+#include "PrivateBus.h"
+#include "ScriptedNetworkStatus.h"
+#include "service/TCommunicatorForm.h"
+#include "shell/ProgressWindow.h"
+#include "shell/SleepWatcher.h"
+#include "shell/TrayIcon.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+using Reach = NetworkStatus::Reach;
+const QString Waiting = QStringLiteral("Waiting for the network\u2026");
+const QByteArray LoginBody = "&vda=1&ac=demo&pw=pw&view=xml&action=login&slp=1";
+const QByteArray AutomaticSummaryBody = "&vda=1&ac=demo&pw=pw&vtSession=S1&slp=0&action=summary";
+
+QString trayToolTip(TMainForm &w) {
+    return w.trayIcon().icon()->toolTip();
+}
+
+// Logged in as demo over the wire with the follow-up report left out, the network up.
+bool logInWithNetwork(WireFixture &f, ScriptedNetworkStatus &network) {
+    network.set(Reach::Up);
+    if (!f.logInOverWire("S1"))
+        return false;
+    f.form().LoginTimer().stop();
+    f.form().CommunicatorForm().UserAction = 0; // as after any report
+    return true;
+}
+} // namespace
+
+// Sleep and a network that comes and goes: an automatic refresh, and the auto-login at start,
+// wait for the network instead of failing; waking up and the network's return refresh.
+// The network's reach comes from a scripted status (the desktop's network service cannot be
+// switched off and on here); sleep comes from a stand-in for logind on a private bus.
+class TestSleepAndNetwork : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void autoLoginWaitsForTheNetwork_data();
+    void autoLoginWaitsForTheNetwork();
+    void refreshWaitsForTheNetwork_data();
+    void refreshWaitsForTheNetwork();
+    void wakingUpRefreshes_data();
+    void wakingUpRefreshes();
+};
+
+void TestSleepAndNetwork::autoLoginWaitsForTheNetwork_data() {
+    QTest::addColumn<int>("atStart");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("network comes up") << int(Reach::Down) << "up";
+    QTest::newRow("wait runs out") << int(Reach::Down) << "time";
+    QTest::newRow("user logs in meanwhile") << int(Reach::Down) << "user";
+    QTest::newRow("network up") << int(Reach::Up) << "";
+    QTest::newRow("nothing reports the network") << int(Reach::Unknown) << "";
+}
+
+void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
+    QFETCH(int, atStart);
+    QFETCH(QString, then);
+    WireFixture f;
+    ScriptedNetworkStatus network;
+    network.set(Reach(atStart));
+    f.networkStatus = &network;
+    f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
+                             QStringLiteral("demo"));
+    f.credentials.passwords.insert("demo", "pw");
+    f.answer(MainFormFixture::response("login", "0", "S1"));
+    TMainForm &w = f.create();
+    const QString normalToolTip = trayToolTip(w);
+    QTRY_COMPARE(f.credentials.outstanding, 0);
+
+    if (!then.isEmpty()) {
+        QCOMPARE(f.statusPanel(1), Waiting);
+        QCOMPARE(trayToolTip(w), Waiting);
+        QVERIFY(w.NetworkWaitTimer().isActive());
+        QCOMPARE(w.NetworkWaitTimer().interval(), 60000);
+        QVERIFY(!w.ProgressDialog().isShown());
+        network.set(Reach::Down); // still down: nothing changes
+        QTest::qWait(0);
+        QVERIFY(f.server.requests.isEmpty());
+        if (then == QLatin1String("up"))
+            network.set(Reach::Up);
+        else if (then == QLatin1String("time"))
+            w.NetworkWaitTimerTimer();
+        else
+            w.BtnLoginClick();
+    }
+
+    QVERIFY(f.waitForRequests(1));
+    QCOMPARE(f.bodies(), QList<QByteArray>{LoginBody});
+    QVERIFY(!w.NetworkWaitTimer().isActive());
+    QCOMPARE(trayToolTip(w), normalToolTip);
+    QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
+    QCOMPARE(f.server.requests.size(), 1);
+    QVERIFY(f.dialogs.boxes.isEmpty());
+}
+
+void TestSleepAndNetwork::refreshWaitsForTheNetwork_data() {
+    QTest::addColumn<bool>("timerFires");
+    QTest::newRow("the timer's refresh waits") << true;
+    QTest::newRow("the network comes back") << false;
+}
+
+void TestSleepAndNetwork::refreshWaitsForTheNetwork() {
+    QFETCH(bool, timerFires);
+    WireFixture f;
+    ScriptedNetworkStatus network;
+    f.networkStatus = &network;
+    TMainForm &w = f.create();
+    QVERIFY(logInWithNetwork(f, network));
+    network.set(Reach::Down);
+    QCOMPARE(f.server.requests.size(), 1);
+
+    if (timerFires) {
+        w.JvTimerTimer();
+        QCOMPARE(f.statusPanel(1), Waiting);
+        QCOMPARE(trayToolTip(w), Waiting);
+        QVERIFY(!w.ProgressDialog().isShown());
+        QTest::qWait(0);
+        QCOMPARE(f.server.requests.size(), 1);
+        QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
+    }
+    f.answer(MainFormFixture::response("summary", "0", "S1", "0"));
+    network.set(Reach::Up);
+
+    QVERIFY(f.waitForRequests(2));
+    QCOMPARE(f.bodies().last(), AutomaticSummaryBody);
+    QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));
+    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
+    QVERIFY(w.JvTimer().isActive());
+    QVERIFY(trayToolTip(w) != Waiting);
+    QVERIFY(f.dialogs.boxes.isEmpty());
+    network.set(Reach::Up); // no change: no other refresh
+    QTest::qWait(0);
+    QCOMPARE(f.server.requests.size(), 2);
+}
+
+void TestSleepAndNetwork::wakingUpRefreshes_data() {
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("networkDownOnWaking");
+    QTest::newRow("network there") << true << false;
+    QTest::newRow("network back later") << true << true;
+    QTest::newRow("logged off") << false << false;
+}
+
+void TestSleepAndNetwork::wakingUpRefreshes() {
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, networkDownOnWaking);
+    PrivateBus bus;
+    QVERIFY(bus.isRunning());
+    LogindStandIn logind(bus.connect(QStringLiteral("logind")));
+    QVERIFY(logind.ownsName());
+    SleepWatcher watcher(bus.connect(QStringLiteral("viewer")));
+    QVERIFY(watcher.isWatching());
+    QSignalSpy woken(&watcher, &SleepWatcher::resumed);
+    QSignalSpy sleeping(&watcher, &SleepWatcher::goingToSleep);
+    WireFixture f;
+    ScriptedNetworkStatus network;
+    f.networkStatus = &network;
+    f.sleepWatcher = &watcher;
+    TMainForm &w = f.create();
+    if (loggedIn)
+        QVERIFY(logInWithNetwork(f, network));
+    QVERIFY(logind.sendPrepareForSleep(true));
+    QVERIFY(sleeping.wait());
+    if (networkDownOnWaking)
+        network.set(Reach::Down);
+    f.answer(MainFormFixture::response("summary", "0", "S1", "0"));
+
+    QVERIFY(logind.sendPrepareForSleep(false));
+    QVERIFY(woken.wait());
+
+    if (!loggedIn) {
+        QTest::qWait(0);
+        QVERIFY(f.server.requests.isEmpty());
+        QCOMPARE(f.statusPanel(1), QString());
+        return;
+    }
+    if (networkDownOnWaking) {
+        QTest::qWait(0);
+        QCOMPARE(f.server.requests.size(), 1);
+        QCOMPARE(f.statusPanel(1), Waiting);
+        network.set(Reach::Up);
+    }
+    QVERIFY(f.waitForRequests(2));
+    QCOMPARE(f.bodies().last(), AutomaticSummaryBody);
+    QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));
+    QVERIFY(w.JvTimer().isActive());
+    QCOMPARE(f.server.requests.size(), 2);
+    QVERIFY(f.dialogs.boxes.isEmpty());
+}
+
+int runTestSleepAndNetwork(int argc, char **argv) {
+    TestSleepAndNetwork test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestSleepAndNetwork.moc"
