@@ -9,8 +9,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
     libexpat1-dev libpugixml-dev qtkeychain-qt6-dev libsodium-dev libcpp-httplib-dev
     python3 xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
-    libxdamage-dev
-    qt6-wayland qt6ct
+    libxdamage-dev libxcb1-dev
+    qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
     gnome-keyring libsecret-tools

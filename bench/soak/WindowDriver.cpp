@@ -21,7 +21,10 @@ WindowDriver::WindowDriver(const Account &account)
                                  QIcon(),
                                  false,
                                  nullptr,
-                                 [] { return false; }};
+                                 [] { return false; },
+                                 nullptr,
+                                 nullptr,
+                                 m_folder.filePath(QStringLiteral("autostart"))};
     m_window = std::make_unique<TMainForm>(parts);
     m_window->show();
 }

@@ -4,8 +4,8 @@
 # desktop entry's Exec line starts it and its window shows, with the class the entry names;
 # the update command says that updates come through the package manager and asks the service
 # for nothing; Exit writes the settings file to $XDG_CONFIG_HOME/vantiro/ and nothing beside
-# the program (this run is root, so the program's folder is writable). Then the autostart
-# entry's Exec line starts it hidden in the tray.
+# the program (this run is root, so the program's folder is writable). The package installs no
+# autostart entry.
 
 : "${VANTIRO_PACKAGES:?folder of the packages made by cpack}"
 
@@ -19,7 +19,6 @@ dpkg-deb -x "$deb" "$ROOT"
 E2E_VIEWER="$ROOT/usr/bin/vantiro-viewer"
 E2E_SETTINGS="$E2E_HOME/.config/vantiro/vantiro.ini"
 APPLICATIONS="$ROOT/usr/share/applications"
-AUTOSTART="$ROOT/etc/xdg/autostart"
 E2E_LOG_RULES="vantiro.session.debug=true;vantiro.update.debug=true"
 # The installed program is found through PATH, as the desktop entries expect.
 PATH="$ROOT/usr/bin:$PATH"
@@ -106,12 +105,7 @@ expect_viewer_exit
 expect_equal "the settings folder's mode" 700 "$(stat -c %a "$(dirname "$E2E_SETTINGS")")"
 expect_equal "the program's folder" vantiro-viewer "$(ls -A "$ROOT/usr/bin")"
 
-# ---- the autostart entry: hidden in the tray ----
+# ---- nothing that starts at login ----
 
-start_entry "$AUTOSTART/com.vantiro.Viewer.desktop"
-wait_for 20 "the tray icon" tray_icon_shown
-main_window_hidden || fail "the autostart entry showed the main window"
-expect_viewer_running
-exit_from_tray
-expect_viewer_exit
+[[ ! -e "$ROOT/etc" ]] || fail "the package installs files under /etc: $(find "$ROOT/etc" -type f)"
 log "passed"

@@ -38,7 +38,8 @@ log "item $service $path"
 
 menu_with_window() {
     local restore=$1 hide=$2
-    printf '%s\n' 'Online Support...|true|true' 'User Forum...|true|true' \
+    printf '%s\n' 'Logged off|false|true' - 'Refresh|false|true' \
+        'Online Support...|true|true' 'User Forum...|true|true' \
         'Update Software...|true|true' - "Restore|$restore|true" "Hide|$hide|true" - \
         'Exit|true|true'
 }

@@ -16,7 +16,6 @@ fail() {
 }
 
 expected_deb=(
-    ./etc/xdg/autostart/com.vantiro.Viewer.desktop
     ./usr/bin/vantiro-viewer
     ./usr/share/applications/com.vantiro.Viewer.desktop
     ./usr/share/doc/vantiro-viewer/README.md
@@ -34,8 +33,10 @@ wanted=$(printf '%s\n' "${expected_deb[@]}" | sort)
 [[ "$found" == "$wanted" ]] || fail "Debian package files differ: $(diff <(echo "$wanted") <(echo "$found") || true)"
 [[ "$(dpkg-deb -f "$deb" Section)" == net ]] || fail "Section is not net"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no Qt dependency found by dpkg-shlibdeps"
-[[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" == /etc/xdg/autostart/com.vantiro.Viewer.desktop ]] ||
-    fail "the autostart entry is not a conffile"
+# Nothing starts at login for every user: the user's own check box writes an entry.
+if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q conffiles; then
+    fail "the package has conffiles: $(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)"
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 for size in 16 48 512; do

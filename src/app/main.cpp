@@ -9,12 +9,14 @@
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
 #include "shell/AfterFirstFrame.h"
+#include "shell/DesktopNotifications.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SingleInstance.h"
 #include "shell/SleepWatcher.h"
 #include "shell/StartSwitches.h"
 #include "shell/SystemBrowser.h"
+#include "shell/TrayHostWatcher.h"
 #include "shell/SystemNetworkStatus.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
@@ -50,7 +52,10 @@ int main(int argc, char *argv[]) {
     const QIcon programIcon = ProgramIcon::icon();
 
     SingleInstance instance;
-    if (!instance.tryToRun()) {
+    // The desktop's activation token is for the copy that shows the window.
+    const SingleInstance::Request request{switches.showWindow(),
+                                          qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
+    if (!instance.tryToRun(request)) {
         if (instance.failure().isEmpty())
             return 0; // the running copy comes forward
         // A copy that cannot start says why, where a terminal and where a desktop shows it.
@@ -76,7 +81,9 @@ int main(int argc, char *argv[]) {
                            SelfReplacement::enabled()});
     SystemNetworkStatus network(QUrl(TCommunicatorForm::builtInBaseUrl()).host());
     SleepWatcher sleepWatcher(QDBusConnection::systemBus());
-    const bool trayNow = TrayIcon::isAvailable();
+    DesktopNotifications notifications;
+    TrayHostWatcher trayHosts;
+    const bool trayNow = trayHosts.hostPresent();
     const TMainForm::Parts parts{dialogs,
                                  browser,
                                  credentials,
@@ -88,7 +95,10 @@ int main(int argc, char *argv[]) {
                                  &upgrader,
                                  &TrayIcon::isAvailable,
                                  &network,
-                                 &sleepWatcher};
+                                 &sleepWatcher,
+                                 &notifications,
+                                 &trayHosts,
+                                 {}};
     TMainForm window(parts);
     dialogs.setMainWindow(&window);
     // Ends the event loop without asking windows to close: the progress window refuses that.
@@ -124,6 +134,8 @@ int main(int argc, char *argv[]) {
     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TMainForm::comeForward);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     &TMainForm::showWindowOnRequest);
 
     window.showAtStart(switches.startHidden());
     // Not needed for the first frame: the windows' icon, for task bars and window switchers,

@@ -20,22 +20,26 @@
 #include "session/RunAlways.h"
 #include "session/SessionLog.h"
 #include "shell/AboutBox.h"
+#include "shell/AutostartEntry.h"
 #include "shell/DesktopAlert.h"
 #include "shell/ProgressWindow.h"
+#include "shell/ReportAnnouncer.h"
+#include "shell/TrayHostWatcher.h"
 #include "shell/SleepWatcher.h"
 #include "shell/TrayIcon.h"
+#include "shell/WindowFit.h"
 #include "ui_MainForm.h"
 #include "update/AutoUpgrader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -62,6 +66,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_browser(parts.browser)
     , m_credentials(parts.credentials)
     , ui(std::make_unique<Ui::MainForm>())
+    , m_trayHosts(parts.trayHosts)
+    , m_autostartFolder(parts.autostartFolder)
     , m_trayAvailable(parts.trayAvailable)
     , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
@@ -87,8 +93,13 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_desktopAlert = std::make_unique<DesktopAlert>();
     if (!parts.icon.isNull())
         m_desktopAlert->setPicture(parts.icon);
-    connect(m_desktopAlert.get(), &DesktopAlert::messageClicked, this,
-            &TMainForm::DesktopAlertMessageClick);
+    m_announcer = std::make_unique<ReportAnnouncer>(*m_desktopAlert, parts.notifications);
+    connect(m_announcer.get(), &ReportAnnouncer::openRequested, this, [this](const QString &token) {
+        if (token.isEmpty())
+            DesktopAlertMessageClick();
+        else
+            showWindowOnRequest(token);
+    });
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
@@ -230,8 +241,31 @@ void TMainForm::createTrayIcon(const QIcon &icon) {
     bindCommand(tray.Exit2, &QAction::triggered, &TMainForm::Exit1Click);
     connect(&tray, &TrayIcon::restoreRequested, this, &TMainForm::RestoreFromTray);
     connect(&tray, &TrayIcon::hideRequested, this, &TMainForm::MinimizeToTray);
+    bindCommand(tray.Refresh, &QAction::triggered, &TMainForm::BtnRefreshClick);
+    tray.refreshAvailable = [this] { return ui->BtnRefresh->isEnabled(); };
     tray.updateWindowItems(true);
-    tray.show();
+    // Qt's tray is made once a host is there: made earlier, it would never use a host that
+    // comes up later.
+    if (m_trayHosts)
+        connect(m_trayHosts, &TrayHostWatcher::hostAppeared, this, &TMainForm::trayHostAppeared);
+    if (trayAvailable())
+        tray.show();
+}
+
+void TMainForm::trayHostAppeared() {
+    m_trayIcon->show();
+    // A hidden start that waited, or gave up waiting and minimised, ends in the tray as asked.
+    if (m_waitingForTray || (isMinimized() && !m_inTray)) {
+        m_waitingForTray = false;
+        MinimizeToTray();
+    }
+}
+
+void TMainForm::updateTrayState(TrayIcon::Connection connection, const QString &failure) {
+    TrayIcon::State state = m_trayIcon->state();
+    state.connection = connection;
+    state.failure = failure;
+    m_trayIcon->setState(state);
 }
 
 void TMainForm::runCommand(const std::function<void()> &command) {
@@ -270,6 +304,9 @@ void TMainForm::FormCreate() {
     ui->ChkAutoRefresh->setChecked(AutoRefresh);
     ui->ChkSummaryAlert->setChecked(SummaryAlert);
     ui->ChkAutoUpdateCheck->setChecked(AutoUpdateCheck);
+    ui->ChkDesktopNotifications->setChecked(UseDesktopNotifications);
+    m_announcer->setUseDesktopNotifications(UseDesktopNotifications);
+    ui->ChkStartAtLogin->setChecked(AutostartEntry(m_autostartFolder).isEnabled());
     ProgressBar->hide();
     // The General Summary page is made when the first report arrives: it stays hidden until
     // then, and making it is a noticeable part of the start. Exporting needs that report.
@@ -324,6 +361,23 @@ void TMainForm::readLayout() {
     const int height = m_settings.ReadInteger(LayoutSection, QStringLiteral("mfh"), this->height());
     const int width = m_settings.ReadInteger(LayoutSection, QStringLiteral("mfw"), this->width());
     resize(width, height);
+    fitToScreen();
+}
+
+void TMainForm::fitToScreen() {
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    // Before the window is shown its frame is not known yet: the title bar below the position
+    // (the frame's corner) is reckoned with.
+    const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QRect fitted =
+        WindowFit::fitted(QRect(pos(), size() + titleBar), areas, minimumSize() + titleBar);
+    move(fitted.topLeft());
+    resize(fitted.size() - titleBar);
 }
 
 void TMainForm::readPreferences() {
@@ -331,6 +385,10 @@ void TMainForm::readPreferences() {
     AutoRefresh = m_settings.ReadBool(SettingsSection, QStringLiteral("autorefresh"), true);
     SummaryAlert = m_settings.ReadBool(SettingsSection, QStringLiteral("summaryalert"), true);
     AutoUpdateCheck = m_settings.ReadBool(SettingsSection, QStringLiteral("autoupdatecheck"), true);
+    // A Wayland session does not let the program's own alert place itself.
+    UseDesktopNotifications =
+        m_settings.ReadBool(SettingsSection, QStringLiteral("desktopnotifications"),
+                            QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
 }
 
 TTreeViewForm &TMainForm::TreeViewForm() {
@@ -406,12 +464,30 @@ void TMainForm::BtnSavePreferencesClick() {
     AutoRefresh = ui->ChkAutoRefresh->isChecked();
     SummaryAlert = ui->ChkSummaryAlert->isChecked();
     AutoUpdateCheck = ui->ChkAutoUpdateCheck->isChecked();
+    UseDesktopNotifications = ui->ChkDesktopNotifications->isChecked();
+    m_announcer->setUseDesktopNotifications(UseDesktopNotifications);
     SaveSettings();
+    applyStartAtLogin(ui->ChkStartAtLogin->isChecked());
     if (AutoRefresh)
         m_jvTimer.start();
     else
         m_jvTimer.stop();
     m_dialogs.information(QStringLiteral("Preferences Saved."));
+}
+
+void TMainForm::applyStartAtLogin(bool wanted) {
+    const AutostartEntry entry(m_autostartFolder);
+    if (wanted == entry.isEnabled())
+        return;
+    const QString failure =
+        wanted ? entry.enable(QCoreApplication::applicationFilePath()) : entry.disable();
+    if (failure.isEmpty())
+        return;
+    ui->ChkStartAtLogin->setChecked(entry.isEnabled());
+    m_dialogs.warning(QStringLiteral("The autostart entry %1 could not be %2: %3.")
+                          .arg(QDir::toNativeSeparators(entry.filePath()),
+                               wanted ? QStringLiteral("written") : QStringLiteral("removed"),
+                               failure));
 }
 
 void TMainForm::SaveSettings() {
@@ -423,6 +499,8 @@ void TMainForm::SaveSettings() {
     m_settings.WriteBool(SettingsSection, QStringLiteral("autorefresh"), AutoRefresh);
     m_settings.WriteBool(SettingsSection, QStringLiteral("summaryalert"), SummaryAlert);
     m_settings.WriteBool(SettingsSection, QStringLiteral("autoupdatecheck"), AutoUpdateCheck);
+    m_settings.WriteBool(SettingsSection, QStringLiteral("desktopnotifications"),
+                         UseDesktopNotifications);
 }
 
 void TMainForm::SaveSettingsAndQuit() {
@@ -642,10 +720,12 @@ void TMainForm::AboutDialogCustomClick() {
 void TMainForm::MinimizeToTray() {
     if (m_inTray)
         return;
-    m_trayIcon->show();
+    const bool trayHost = trayAvailable();
+    if (trayHost)
+        m_trayIcon->show();
     if (m_terminating)
         return;
-    if (!trayAvailable()) {
+    if (!trayHost) {
         // Without a tray host a hidden window could not be brought back: minimise instead.
         showMinimized();
         return;
@@ -790,6 +870,7 @@ void TMainForm::serviceErrorReceived(const QString &message) {
         QTimer::singleShot(0, this, [this] { runCommand([this] { logInQuietly(); }); });
         return;
     }
+    updateTrayState(TrayIcon::Connection::Failed, message.section(u'\n', 0, 0));
     hideProgress();
     m_dialogs.warning(message);
     activatePage(ui->TabConfigure);
@@ -836,6 +917,7 @@ void TMainForm::loginSucceeded() {
     ui->CoolBar->setEnabled(true);
     setStatusPanel(1, QString());
     setStatusPanel(0, QStringLiteral("Logged In"));
+    updateTrayState(TrayIcon::Connection::LoggedIn);
     ui->BtnLogin->setEnabled(false);
     if (AutoUpdateCheck && !UpdateCheckArmed) {
         UpdateCheckArmed = true;
@@ -903,10 +985,10 @@ void TMainForm::LoadXMLData() {
             ReportLoader loader(*m_treeViewForm, m_settings);
             const ReportLoader::Outcome outcome = loader.load(m_xmlDoc, ReportCount, SummaryAlert);
             setStatusPanel(1, outcome.statusText);
-            if (outcome.alertText) {
-                m_desktopAlert->setMessageText(*outcome.alertText);
-                m_desktopAlert->show();
-            }
+            m_trayIcon->setState(
+                {m_trayIcon->state().connection, {}, QDateTime::currentDateTime()});
+            if (outcome.alertText)
+                m_announcer->announce(*outcome.alertText);
         },
         always);
 }
@@ -979,6 +1061,8 @@ void TMainForm::DoLogout() {
     activatePage(ui->TabConfigure);
     setStatusPanel(0, QStringLiteral("Logged Off"));
     setStatusPanel(1, QString());
+    if (m_trayIcon->state().connection != TrayIcon::Connection::Failed)
+        updateTrayState(TrayIcon::Connection::LoggedOff);
     ui->BtnLogin->setEnabled(true);
     m_jvTimer.stop();
     m_loginTimer.stop();
@@ -991,6 +1075,7 @@ void TMainForm::DoLogout() {
 
 void TMainForm::FailedToConnect() {
     DoLogout();
+    updateTrayState(TrayIcon::Connection::Failed, QStringLiteral("Connection to Vantiro failed."));
     m_dialogs.warning(QStringLiteral("Connection to Vantiro failed."));
 }
 
@@ -1061,7 +1146,6 @@ void TMainForm::activatePage(QWidget *page) {
 namespace {
 // A tray host may come up a few seconds after the program at the start of a login session.
 constexpr int TrayHostWaitMs = 30000;
-constexpr int TrayHostPollMs = 500;
 } // namespace
 
 void TMainForm::showAtStart(bool hiddenRequested) {
@@ -1072,18 +1156,20 @@ void TMainForm::showAtStart(bool hiddenRequested) {
 }
 
 void TMainForm::startHiddenWhenTrayAppears() {
-    auto *poll = new QTimer(this);
-    const QDeadlineTimer deadline(TrayHostWaitMs);
-    connect(poll, &QTimer::timeout, this, [this, poll, deadline] {
-        if (m_trayAvailable()) {
-            poll->deleteLater();
+    // The watcher tells when a host comes up; until then the window stays hidden, and after a
+    // while it is shown minimised, so that it can be reached. A host that comes up later still
+    // takes it into the tray.
+    qCDebug(lcSession) << "waiting for a tray host";
+    m_waitingForTray = true;
+    QTimer::singleShot(TrayHostWaitMs, this, [this] {
+        if (!m_waitingForTray)
+            return;
+        m_waitingForTray = false;
+        if (m_trayAvailable())
             MinimizeToTray();
-        } else if (deadline.hasExpired()) {
-            poll->deleteLater();
+        else
             showMinimized();
-        }
     });
-    poll->start(TrayHostPollMs);
 }
 
 void TMainForm::comeForward() {
@@ -1099,8 +1185,18 @@ void TMainForm::comeForward() {
     activateWindow();
 }
 
+void TMainForm::showWindowOnRequest(const QString &activationToken) {
+    if (m_terminating)
+        return;
+    // Qt's Wayland window hands this token to the compositor with its next activation.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    m_waitingForTray = false;
+    RestoreFromTray();
+}
+
 void TMainForm::hideAll() {
     hide();
     m_progressDialog->hide();
-    m_trayIcon->icon()->hide();
+    m_trayIcon->hide();
 }

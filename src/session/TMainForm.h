@@ -22,6 +22,9 @@ class QLabel;
 class QProgressBar;
 class AutoUpgrader;
 class DesktopAlert;
+class DesktopNotifications;
+class ReportAnnouncer;
+class TrayHostWatcher;
 class ProgressWindow;
 class SleepWatcher;
 class TCommunicatorForm;
@@ -54,6 +57,12 @@ public:
         NetworkStatus *network = nullptr;
         // When the machine wakes up from sleep; none: never.
         SleepWatcher *sleepWatcher = nullptr;
+        // The desktop's notification server; none where only the program's own alert is used.
+        DesktopNotifications *notifications = nullptr;
+        // Tells when a tray host comes up after the start; none where nobody watches.
+        TrayHostWatcher *trayHosts = nullptr;
+        // The user's autostart folder; the XDG one when empty.
+        QString autostartFolder;
     };
 
     explicit TMainForm(const Parts &parts, QWidget *parent = nullptr);
@@ -117,6 +126,9 @@ public:
     void showAtStart(bool hiddenRequested);
     // A second copy asked this one to come forward.
     void comeForward();
+    // A second copy started with "--show", or the notification's action, asks for the window,
+    // also from the tray; the token lets a Wayland compositor raise it.
+    void showWindowOnRequest(const QString &activationToken);
     // The program ends: the window, the progress window and the tray icon go away at once.
     void hideAll();
 
@@ -138,6 +150,7 @@ public:
     TTreeViewForm &TreeViewForm();
     ProgressWindow &ProgressDialog() { return *m_progressDialog; }
     DesktopAlert &desktopAlert() { return *m_desktopAlert; }
+    ReportAnnouncer &announcer() { return *m_announcer; }
     XmlDocument &XMLDoc() { return m_xmlDoc; }
     IniSettings &LMDIni() { return m_settings; }
     QTimer &JvTimer() { return m_jvTimer; }
@@ -156,6 +169,7 @@ public:
     bool AutoRefresh = true;
     bool SummaryAlert = true;
     bool AutoUpdateCheck = true;
+    bool UseDesktopNotifications = false;
     int ReportCount = 0;
     bool UpdateCheckArmed = false;
     QString ExitMarker;
@@ -223,6 +237,12 @@ private:
     void switchOnUpdateChecking();
     void configureUpdateChecker();
     void startHiddenWhenTrayAppears();
+    void trayHostAppeared();
+    // The tray's tool tip, picture and status line after a change of state.
+    void updateTrayState(TrayIcon::Connection connection, const QString &failure = QString());
+    // The saved position and size, fitted to the screens as they are now.
+    void fitToScreen();
+    void applyStartAtLogin(bool wanted);
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
     // Runs handler as a user command whenever sender emits signal.
@@ -241,6 +261,11 @@ private:
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<ProgressWindow> m_progressDialog;
     std::unique_ptr<DesktopAlert> m_desktopAlert;
+    std::unique_ptr<ReportAnnouncer> m_announcer;
+    TrayHostWatcher *m_trayHosts;
+    QString m_autostartFolder;
+    // A hidden start waits for a tray host to appear.
+    bool m_waitingForTray = false;
     TTreeViewForm *m_treeViewForm = nullptr;
     XmlDocument m_xmlDoc;
     bool m_keyringWarningShown = false;

@@ -19,12 +19,19 @@ DesktopAlert::DesktopAlert(PointerSource pointerPosition, QObject *parent)
     : QObject(parent)
     , m_pointerPosition(pointerPosition ? std::move(pointerPosition)
                                         : [] { return QCursor::pos(); })
+    , m_abilities(abilitiesOf(QGuiApplication::platformName()))
     , m_picture(ProgramIcon::icon()) {
     m_displayTimer.setSingleShot(true);
     m_pointerTimer.setInterval(PointerCheckMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, &DesktopAlert::fadeStep);
     connect(&m_displayTimer, &QTimer::timeout, this, &DesktopAlert::displayElapsed);
     connect(&m_pointerTimer, &QTimer::timeout, this, &DesktopAlert::checkPointer);
+}
+
+DesktopAlert::Abilities DesktopAlert::abilitiesOf(const QString &platformName) {
+    if (platformName.startsWith(QLatin1String("wayland")))
+        return {false, false, false};
+    return {};
 }
 
 DesktopAlert::~DesktopAlert() {
@@ -48,20 +55,40 @@ void DesktopAlert::show() {
     m_window = window;
     connect(window, &DesktopAlertWindow::messageClicked, this, &DesktopAlert::messageClicked);
     connect(window, &DesktopAlertWindow::closeClicked, this, &DesktopAlert::close);
+    window->installEventFilter(this);
+    m_focusBefore = QGuiApplication::focusWindow();
 
-    QRect area(0, 0, 800, 600);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    QRect bounds(QPoint(0, 0), window->size());
-    bounds.moveBottomRight(area.bottomRight());
-    window->move(bounds.topLeft());
+    if (m_abilities.placement) {
+        QRect area(0, 0, 800, 600);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        QRect bounds(QPoint(0, 0), window->size());
+        bounds.moveBottomRight(area.bottomRight());
+        window->move(bounds.topLeft());
+    }
 
-    setOpacity(0.0);
-    window->show();
-    m_phase = Phase::FadingIn;
     m_step = 0;
-    m_fadeTimer.start(FadeInStepMs);
-    m_pointerTimer.start();
+    if (m_abilities.opacity) {
+        setOpacity(0.0);
+        window->show();
+        m_phase = Phase::FadingIn;
+        m_fadeTimer.start(FadeInStepMs);
+    } else {
+        window->show();
+        m_phase = Phase::Shown;
+        m_displayTimer.start(m_displayDuration);
+    }
+    if (m_abilities.pointer)
+        m_pointerTimer.start();
+}
+
+bool DesktopAlert::eventFilter(QObject *watched, QEvent *event) {
+    // A window system that gives the alert the focus anyway: the keys go back where they were.
+    if (event->type() == QEvent::WindowActivate && m_window && watched == m_window.data()) {
+        if (QWindow *before = m_focusBefore; before && before->isVisible())
+            before->requestActivate();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DesktopAlert::close() {
@@ -96,7 +123,7 @@ void DesktopAlert::fadeStep() {
 }
 
 void DesktopAlert::displayElapsed() {
-    if (pointerOver())
+    if (m_abilities.pointer && pointerOver())
         hold();
     else
         startFadeOut();
@@ -111,6 +138,10 @@ void DesktopAlert::checkPointer() {
 }
 
 void DesktopAlert::startFadeOut() {
+    if (!m_abilities.opacity) {
+        close();
+        return;
+    }
     m_phase = Phase::FadingOut;
     m_step = 0;
     m_fadeTimer.start(FadeOutStepMs);
@@ -127,6 +158,6 @@ bool DesktopAlert::pointerOver() const {
 }
 
 void DesktopAlert::setOpacity(qreal opacity) {
-    if (m_window)
+    if (m_window && m_abilities.opacity)
         m_window->setWindowOpacity(opacity);
 }

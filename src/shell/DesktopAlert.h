@@ -8,13 +8,18 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 // The desktop alert announcing a fresh report: a small window in the bottom-right corner of the
 // primary screen's work area that fades in (10 steps, 25 ms apart), stays fully opaque for the
 // display duration (3500 ms), fades out (10 steps, 50 ms apart) and closes. While the pointer
 // rests on it (checked every 200 ms) the fade-out is held back. Only one alert is ever on
-// screen: a new show closes the current one first. Showing it never takes the focus.
+// screen: a new show closes the current one first. Showing it never takes the focus, and where a
+// window system hands it the focus anyway it gives it back to the window that had it.
+//
+// Where the window system cannot place windows, fade them or tell the pointer's position (a
+// Wayland session), the alert is shown without fading and closes after its display time.
 class DesktopAlert : public QObject {
     Q_OBJECT
 
@@ -24,6 +29,14 @@ public:
 
     // Returns the pointer's position in global coordinates.
     using PointerSource = std::function<QPoint()>;
+
+    // What the window system lets the alert do.
+    struct Abilities {
+        bool placement = true; // move the window to a place of its own choosing
+        bool opacity = true;   // fade the window
+        bool pointer = true;   // know where the pointer is when it is over no window of ours
+    };
+    static Abilities abilitiesOf(const QString &platformName);
 
     // pointerPosition defaults to QCursor::pos().
     explicit DesktopAlert(PointerSource pointerPosition = {}, QObject *parent = nullptr);
@@ -36,6 +49,9 @@ public:
     // The picture at the top left; the program's picture unless set.
     void setPicture(const QIcon &picture) { m_picture = picture; }
     void setDisplayDuration(int milliseconds) { m_displayDuration = qMax(0, milliseconds); }
+    // Those of the running platform unless set.
+    void setAbilities(const Abilities &abilities) { m_abilities = abilities; }
+    Abilities abilities() const { return m_abilities; }
 
     // Closes an alert still on screen, then shows a new one.
     void show();
@@ -51,6 +67,9 @@ Q_SIGNALS:
     // The user clicked the message text.
     void messageClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fadeStep();
     void displayElapsed();
@@ -61,6 +80,9 @@ private:
     void setOpacity(qreal opacity);
 
     PointerSource m_pointerPosition;
+    Abilities m_abilities;
+    // The window that had the focus when the alert came up.
+    QPointer<QWindow> m_focusBefore;
     QPointer<DesktopAlertWindow> m_window;
     QString m_messageText;
     QIcon m_picture;

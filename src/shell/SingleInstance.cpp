@@ -14,8 +14,30 @@
 #include <unistd.h>
 
 namespace {
-const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
+const QByteArray ActivateRequest = QByteArrayLiteral("activate");
+const QByteArray ShowRequest = QByteArrayLiteral("show");
+// A request is one line; anything longer is not one of ours.
+constexpr qint64 MaxRequestBytes = 512;
 constexpr int AnswerWaitMs = 1000;
+
+// Activation tokens are opaque printable text; anything else is not passed on.
+bool plausibleToken(const QByteArray &token) {
+    if (token.isEmpty() || token.size() > 400)
+        return false;
+    for (char c : token)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
+
+QByteArray requestLine(const SingleInstance::Request &request) {
+    if (!request.showWindow)
+        return ActivateRequest + '\n';
+    const QByteArray token = request.activationToken.toUtf8();
+    if (plausibleToken(token))
+        return ShowRequest + ' ' + token + '\n';
+    return ShowRequest + '\n';
+}
 
 QString currentUserName() {
     if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_name)
@@ -126,6 +148,10 @@ QString SingleInstance::instanceName(const QString &baseName, const QString &use
 }
 
 bool SingleInstance::tryToRun() {
+    return tryToRun(Request());
+}
+
+bool SingleInstance::tryToRun(const Request &request) {
     if (m_lock.isLocked())
         return true;
     m_failure = m_folderError;
@@ -141,11 +167,11 @@ bool SingleInstance::tryToRun() {
     }
     // A living copy holds the lock: it is asked to come forward. One that does not answer
     // (hung before it listens) is not pushed aside either; this copy ends all the same.
-    signalRunningCopy();
+    signalRunningCopy(request);
     return false;
 }
 
-bool SingleInstance::signalRunningCopy() {
+bool SingleInstance::signalRunningCopy(const Request &request) {
     if (!isOwnSocket(m_serverName)) {
         qCWarning(lcShell) << "Another copy runs, but no socket of this user's is at"
                            << m_serverName;
@@ -157,7 +183,7 @@ bool SingleInstance::signalRunningCopy() {
         qCWarning(lcShell) << "Another copy runs, but does not answer";
         return false;
     }
-    socket.write(ActivateRequest);
+    socket.write(requestLine(request));
     const bool written = socket.waitForBytesWritten(AnswerWaitMs);
     socket.disconnectFromServer();
     return written;
@@ -186,10 +212,20 @@ void SingleInstance::startServer() {
 }
 
 void SingleInstance::readRequest(QLocalSocket *socket) {
-    if (socket->bytesAvailable() < ActivateRequest.size())
+    if (socket->property("answered").toBool())
         return;
-    const QByteArray request = socket->read(ActivateRequest.size());
+    const bool gone = socket->state() != QLocalSocket::ConnectedState;
+    if (!socket->canReadLine() && socket->bytesAvailable() < MaxRequestBytes && !gone)
+        return; // the rest of the line is on its way
+    socket->setProperty("answered", true);
+    const QByteArray line = socket->readLine(MaxRequestBytes).trimmed();
     socket->disconnectFromServer();
-    if (request == ActivateRequest)
+    if (line == ActivateRequest) {
         Q_EMIT activationRequested();
+    } else if (line == ShowRequest) {
+        Q_EMIT showRequested(QString());
+    } else if (line.startsWith(ShowRequest + ' ')) {
+        const QByteArray token = line.mid(ShowRequest.size() + 1);
+        Q_EMIT showRequested(plausibleToken(token) ? QString::fromLatin1(token) : QString());
+    }
 }

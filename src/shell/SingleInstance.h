@@ -12,7 +12,8 @@ class QLocalSocket;
 
 // Keeps a second copy of the program from running. The first copy holds a lock file in the
 // user's private runtime folder and listens on a local socket beside it (user access only); a
-// later copy finds the lock taken, asks the first to come forward and ends. Both names are
+// later copy finds the lock taken, asks the first to come forward (or, started with "--show",
+// to show its window, with the desktop's activation token) and ends. Both names are
 // formed from the base name (the application title) and the user's name. The lock of a copy
 // that is gone is let go by the system, so its file is simply taken over.
 //
@@ -29,9 +30,16 @@ public:
     SingleInstance(const QString &baseName, const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // What a later copy asks of the first.
+    struct Request {
+        bool showWindow = false; // show the window, also from the tray
+        QString activationToken; // lets a Wayland compositor raise it; may be empty
+    };
+
     // True for the first copy (which now holds the lock and listens); false for a later copy,
-    // after it has asked the first copy to come forward, and for a copy that cannot tell
+    // after it has sent the request to the first copy, and for a copy that cannot tell
     // (failure() says why).
+    bool tryToRun(const Request &request);
     bool tryToRun();
     // Why this copy cannot run, when it is not because another copy runs; "" otherwise.
     const QString &failure() const { return m_failure; }
@@ -55,9 +63,11 @@ public:
 Q_SIGNALS:
     // A later copy asked this one to come forward.
     void activationRequested();
+    // A later copy started with "--show" asked this one to show its window.
+    void showRequested(const QString &activationToken);
 
 private:
-    bool signalRunningCopy();
+    bool signalRunningCopy(const Request &request);
     void startServer();
     void readRequest(QLocalSocket *socket);
 

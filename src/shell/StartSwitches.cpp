@@ -11,6 +11,8 @@ StartSwitches::StartSwitches(const QStringList &arguments) {
         if (argument == QLatin1String("/autorun") || argument == QLatin1String("/minimized") ||
             argument == QLatin1String("--autorun") || argument == QLatin1String("--minimized")) {
             m_startHidden = true;
+        } else if (argument == QLatin1String("--show")) {
+            m_showWindow = true;
         } else if (argument == QLatin1String("--help") || arguments.at(i) == QLatin1String("-h")) {
             if (m_action == Action::Run)
                 m_action = Action::ShowHelp;
@@ -64,6 +66,8 @@ QString StartSwitches::usageText() {
                           "Options:\n"
                           "  --autorun, /autorun       start hidden in the notification area\n"
                           "  --minimized, /minimized   the same\n"
+                          "  --show                    show the window; a copy already running\n"
+                          "                            shows its window, also from the tray\n"
                           "  -h, --help                show this text and exit\n"
                           "  --version                 show the version and exit\n"
                           "\n"

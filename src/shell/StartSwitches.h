@@ -7,9 +7,10 @@
 
 // The program's command line, read before any GUI object exists. "/autorun" and "/minimized"
 // (any letter case; also spelled "--autorun" and "--minimized") start the program hidden in the
-// tray. "/afterupgrade" with a digit is the restart argument after an update and is ignored, as
-// is every unknown argument. "--help" or "-h" and "--version" ask for usageText() or
-// versionText() and an exit with 0.
+// tray. "--show" asks for the window: a copy already running shows it even from the tray, and
+// a first copy starts shown whatever else the line says. "/afterupgrade" with a digit is the
+// restart argument after an update and is ignored, as is every unknown argument. "--help" or "-h"
+// and "--version" ask for usageText() or versionText() and an exit with 0.
 class StartSwitches {
 public:
     enum class Action { Run, ShowHelp, ShowVersion };
@@ -21,7 +22,8 @@ public:
     static QStringList argumentsOf(int argc, char **argv);
 
     Action action() const { return m_action; }
-    bool startHidden() const { return m_startHidden; }
+    bool startHidden() const { return m_startHidden && !m_showWindow; }
+    bool showWindow() const { return m_showWindow; }
 
     // What the program does before it makes its first GUI object: prints the help or the
     // version on stdout and gives 0, or, when no display can be reached, prints
@@ -41,6 +43,7 @@ public:
 private:
     Action m_action = Action::Run;
     bool m_startHidden = false;
+    bool m_showWindow = false;
     // Qt's own "-platform" switch chooses the window system, display or none.
     bool m_platformForced = false;
 };

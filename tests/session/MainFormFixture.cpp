@@ -25,7 +25,8 @@ TMainForm &MainFormFixture::create(bool startHidden) {
     TMainForm::Parts parts{dialogs,       browser,        credentials,
                            *transport,    iniPath(),      QIcon(),
                            startHidden,   upgrader.get(), [this] { return trayHost; },
-                           networkStatus, sleepWatcher};
+                           networkStatus, sleepWatcher,  notifications,
+                           nullptr,       autostartFolder()};
     window = std::make_unique<TMainForm>(parts);
     return *window;
 }

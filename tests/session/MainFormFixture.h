@@ -17,6 +17,8 @@ public:
     MainFormFixture();
 
     QString iniPath() const { return folder.filePath(QStringLiteral("vantiro.ini")); }
+    // The user's autostart folder as the window sees it.
+    QString autostartFolder() const { return folder.filePath(QStringLiteral("autostart")); }
     // The settings file's text, empty when it does not exist.
     QByteArray iniText() const;
     // Writes through the settings component, as the program itself would.
@@ -45,6 +47,8 @@ public:
     QTemporaryDir folder;
     // Whether the window sees a tray host (the offscreen platform has none).
     bool trayHost = false;
+    // The notification server's client the window is built with; none unless a test sets one.
+    DesktopNotifications *notifications = nullptr;
     DialogsRecorder dialogs;
     BrowserRecorder browser;
     MemoryCredentialStore credentials;

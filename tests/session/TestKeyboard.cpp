@@ -104,6 +104,7 @@ void TestKeyboard::tabReachesEveryControlInOrder() {
     // round to the tool bar and the page tabs at the top.
     QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
                                    "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
+                                   "ChkDesktopNotifications", "ChkStartAtLogin",
                                    "BtnSavePreferences", "BtnVantiro", "qt_tabwidget_tabbar"}));
 }
 

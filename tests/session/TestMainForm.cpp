@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -57,7 +58,12 @@ void TestMainForm::firstStartWithoutSettingsFile() {
     QVERIFY(!QFile::exists(f.iniPath()));
     QCOMPARE(f.statusPanel(0), QStringLiteral("Not Connected"));
     QCOMPARE(w.size(), QSize(600, 400));
-    QCOMPARE(w.pos(), QPoint(301, 261));
+    // The designed position (301, 261), moved only as far as it takes to lie on the screen
+    // (the offscreen screen is 800 x 600).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.contains(QRect(w.pos(), w.size())));
+    QVERIFY(w.x() <= 301 && w.y() <= 261);
+    QVERIFY(w.x() == 301 || w.x() + w.width() == area.right() + 1);
     auto *pages = f.control<QTabWidget>("PageControl");
     QVERIFY(!pages->isTabVisible(pages->indexOf(f.control<QWidget>("TabTreeView"))));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabConfigure"));
@@ -232,12 +238,14 @@ void TestMainForm::saveWritesLayoutAndPreferences() {
     QCOMPARE(
         f.iniText(),
         QByteArray("[Layout]\nmfl=-40\nmft=120\nmfh=480\nmfw=600\n"
-                   "[Settings]\nautologin=1\nautorefresh=0\nsummaryalert=0\nautoupdatecheck=1\n"));
+                   "[Settings]\nautologin=1\nautorefresh=0\nsummaryalert=0\nautoupdatecheck=1\n"
+                   "desktopnotifications=0\n"));
     QVERIFY(!f.iniText().contains("Account"));
 
     f.window.reset();
     TMainForm &again = f.create();
-    QCOMPARE(again.pos(), QPoint(-40, 120));
+    // Fitted to the screen: the window lies wholly on it.
+    QCOMPARE(again.pos(), QPoint(0, 120));
     QCOMPARE(again.height(), 480);
     QVERIFY(!f.control<QCheckBox>("ChkAutoRefresh")->isChecked());
     QVERIFY(!again.AutoRefresh);

@@ -5,6 +5,9 @@
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 
+#include <QScreen>
+#include <QStyle>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,7 +60,13 @@ void TestMainWindowFontScaling::mainWindow() {
     TMainForm &window = f.create();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.height(), 760);
+    // ... as far as the screen has room for it.
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().height() -
+                     window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    QCOMPARE(window.height(), qMax(window.minimumHeight(), qMin(760, room)));
+    // The pages are looked at in that height, also where the test's screen is smaller.
+    window.resize(window.width(), 760);
+    QTRY_COMPARE(window.height(), 760);
 
     // The Settings page, with every status text panel 0 can show.
     QStringList clipped = ClippedControls::of(&window);

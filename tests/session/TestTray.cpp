@@ -110,8 +110,12 @@ void TestTray::menuItemsFollowTheWindow() {
     QStringList captions;
     for (QAction *item : w.trayIcon().TrayMenu()->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(captions, (QStringList{"Online Support...", "User Forum...", "Update Software...", "-",
-                                    "Restore", "Hide", "-", "Exit"}));
+    QCOMPARE(captions,
+             (QStringList{"Logged off", "-", "Refresh", "Online Support...", "User Forum...",
+                          "Update Software...", "-", "Restore", "Hide", "-", "Exit"}));
+    QVERIFY(!trayItem(w, "StatusLine")->isEnabled());
+    QVERIFY(!trayItem(w, "Refresh")->isEnabled());
+    QCOMPARE(w.trayIcon().icon()->toolTip(), QStringLiteral("Vantiro Viewer\nLogged off"));
 }
 
 void TestTray::menuIsBroughtUpToDateWhenItOpens() {

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void initTestCase();
 
     void secondInstanceSignalsFirst();
+    void showRequestCarriesTheToken_data();
+    void showRequestCarriesTheToken();
     void releasedWhileStillRunning();
     void staleLockTakenOver_data();
     void staleLockTakenOver();
@@ -121,6 +123,35 @@ void TestSingleInstance::secondInstanceSignalsFirst() {
     QVERIFY(!QFile::exists(lockPath));
     SingleInstance next(name);
     QVERIFY(next.tryToRun());
+}
+
+void TestSingleInstance::showRequestCarriesTheToken_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("no token") << QString() << QString();
+    QTest::newRow("a token") << QStringLiteral("weston-42_abc.DEF")
+                             << QStringLiteral("weston-42_abc.DEF");
+    QTest::newRow("a token with a blank is not passed on")
+        << QStringLiteral("two words") << QString();
+    QTest::newRow("a token with a line break is not passed on")
+        << QStringLiteral("x\nactivate") << QString();
+}
+
+void TestSingleInstance::showRequestCarriesTheToken() {
+    QFETCH(QString, token);
+    QFETCH(QString, received);
+    const QString name = uniqueBaseName();
+    SingleInstance first(name);
+    QVERIFY(first.tryToRun());
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    SingleInstance second(name);
+    QVERIFY(!second.tryToRun({true, token}));
+    QVERIFY(shown.wait());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().first().toString(), received);
+    QCOMPARE(activated.size(), 0);
 }
 
 void TestSingleInstance::releasedWhileStillRunning() {

@@ -21,43 +21,53 @@ void TestStartSwitches::actions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<StartSwitches::Action>("action");
     QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("show");
     using A = StartSwitches::Action;
-    QTest::newRow("none") << QStringList{} << A::Run << false;
-    QTest::newRow("/autorun") << QStringList{"/autorun"} << A::Run << true;
-    QTest::newRow("/AutoRun") << QStringList{"/AutoRun"} << A::Run << true;
-    QTest::newRow("/minimized") << QStringList{"/minimized"} << A::Run << true;
-    QTest::newRow("/MINIMIZED") << QStringList{"/MINIMIZED"} << A::Run << true;
-    QTest::newRow("--autorun") << QStringList{"--autorun"} << A::Run << true;
-    QTest::newRow("--minimized") << QStringList{"--minimized"} << A::Run << true;
-    QTest::newRow("after an update") << QStringList{"+", "/afterupgrade0"} << A::Run << false;
+    QTest::newRow("none") << QStringList{} << A::Run << false << false;
+    QTest::newRow("/autorun") << QStringList{"/autorun"} << A::Run << true << false;
+    QTest::newRow("/AutoRun") << QStringList{"/AutoRun"} << A::Run << true << false;
+    QTest::newRow("/minimized") << QStringList{"/minimized"} << A::Run << true << false;
+    QTest::newRow("/MINIMIZED") << QStringList{"/MINIMIZED"} << A::Run << true << false;
+    QTest::newRow("--autorun") << QStringList{"--autorun"} << A::Run << true << false;
+    QTest::newRow("--minimized") << QStringList{"--minimized"} << A::Run << true << false;
+    QTest::newRow("after an update")
+        << QStringList{"+", "/afterupgrade0"} << A::Run << false << false;
     QTest::newRow("after an update, hidden")
-        << QStringList{"/afterupgrade1", "/autorun"} << A::Run << true;
+        << QStringList{"/afterupgrade1", "/autorun"} << A::Run << true << false;
     QTest::newRow("unknown arguments")
-        << QStringList{"--bogus", "/x", "-q", "file.txt"} << A::Run << false;
-    QTest::newRow("autorun as a part of a word") << QStringList{"/autorunx"} << A::Run << false;
-    QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << false;
-    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << false;
-    QTest::newRow("-H is not help") << QStringList{"-H"} << A::Run << false;
-    QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << false;
+        << QStringList{"--bogus", "/x", "-q", "file.txt"} << A::Run << false << false;
+    QTest::newRow("autorun as a part of a word")
+        << QStringList{"/autorunx"} << A::Run << false << false;
+    QTest::newRow("--show") << QStringList{"--show"} << A::Run << false << true;
+    QTest::newRow("--show wins over /autorun")
+        << QStringList{"/autorun", "--show"} << A::Run << false << true;
+    QTest::newRow("--SHOW") << QStringList{"--SHOW"} << A::Run << false << true;
+    QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << false << false;
+    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << false << false;
+    QTest::newRow("-H is not help") << QStringList{"-H"} << A::Run << false << false;
+    QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << false << false;
     QTest::newRow("first of help and version")
-        << QStringList{"--version", "--help"} << A::ShowVersion << false;
+        << QStringList{"--version", "--help"} << A::ShowVersion << false << false;
 }
 
 void TestStartSwitches::actions() {
     QFETCH(QStringList, arguments);
     QFETCH(StartSwitches::Action, action);
     QFETCH(bool, hidden);
+    QFETCH(bool, show);
     const StartSwitches switches(QStringList{QStringLiteral("/usr/bin/vantiro-viewer")} +
                                  arguments);
     QCOMPARE(switches.action(), action);
     QCOMPARE(switches.startHidden(), hidden);
+    QCOMPARE(switches.showWindow(), show);
 }
 
 void TestStartSwitches::texts() {
     QCOMPARE(StartSwitches::versionText(),
              QStringLiteral("Vantiro Viewer ") + QStringLiteral(VANTIRO_PROJECT_VERSION));
     const QString usage = StartSwitches::usageText();
-    for (const char *option : {"--autorun", "/autorun", "--minimized", "--help", "--version"})
+    for (const char *option :
+         {"--autorun", "/autorun", "--minimized", "--show", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DesktopAlert;
+class DesktopNotifications;
+
+// Announces a fresh report: through the desktop's notification server when the user chose it
+// and one is on the bus, otherwise (and whenever the server refuses) with the program's own
+// desktop alert.
+class ReportAnnouncer : public QObject {
+    Q_OBJECT
+
+public:
+    // notifications may be null: only the program's own alert is then used.
+    ReportAnnouncer(DesktopAlert &alert, DesktopNotifications *notifications,
+                    QObject *parent = nullptr);
+
+    void setUseDesktopNotifications(bool use) { m_useNotifications = use; }
+    bool usesDesktopNotifications() const { return m_useNotifications; }
+
+    // text is the alert's message: lines broken with a line feed and a carriage return.
+    void announce(const QString &text);
+
+    // The text as a notification's body: plain lines, no empty lines at either end.
+    static QString notificationBody(const QString &text);
+
+Q_SIGNALS:
+    // The user asked for the window from the announcement (its message or its action); the
+    // activation token is empty unless the notification server sent one.
+    void openRequested(const QString &activationToken);
+
+private:
+    void showAlert(const QString &text);
+
+    DesktopAlert &m_alert;
+    DesktopNotifications *m_notifications;
+    bool m_useNotifications = false;
+    QString m_text;
+};
