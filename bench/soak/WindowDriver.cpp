@@ -24,6 +24,8 @@ WindowDriver::WindowDriver(const Account &account)
                                  [] { return false; },
                                  nullptr,
                                  nullptr,
+                                 nullptr,
+                                 nullptr,
                                  m_folder.filePath(QStringLiteral("autostart"))};
     m_window = std::make_unique<TMainForm>(parts);
     m_window->show();
