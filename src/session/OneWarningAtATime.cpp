@@ -2,7 +2,7 @@
 
 #include "session/SessionLog.h"
 
-#include <utility>
+#include <QScopeGuard>
 
 void OneWarningAtATime::warning(const QString &text) {
     if (m_warningOpen) {
@@ -10,9 +10,6 @@ void OneWarningAtATime::warning(const QString &text) {
         return;
     }
     m_warningOpen = true;
-    struct Closed {
-        bool &open;
-        ~Closed() { open = false; }
-    } closed{m_warningOpen};
+    const auto closed = qScopeGuard([this] { m_warningOpen = false; });
     m_boxes.warning(text);
 }
