@@ -34,6 +34,7 @@ wanted=$(printf '%s\n' "${expected_deb[@]}" | sort)
 [[ "$found" == "$wanted" ]] || fail "Debian package files differ: $(diff <(echo "$wanted") <(echo "$found") || true)"
 [[ "$(dpkg-deb -f "$deb" Section)" == net ]] || fail "Section is not net"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no Qt dependency found by dpkg-shlibdeps"
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6sql6-sqlite' || fail "no dependency on the SQLite driver of Qt SQL"
 [[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" == /etc/xdg/autostart/com.vantiro.Viewer.desktop ]] ||
     fail "the autostart entry is not a conffile"
 

@@ -6,6 +6,8 @@
 #include "core/Dialogs.h"
 #include "core/FreedMemory.h"
 #include "core/ProgramVersion.h"
+#include "history/HistoryController.h"
+#include "history/HistoryLocation.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -86,6 +89,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_communicator = std::make_unique<TCommunicatorForm>(parts.http, m_dialogs, *this);
     m_settings.setIniFile(parts.settingsPath);
     connectControls();
+    connectHistory(parts);
     if (parts.startHidden)
         MinimizeToTray();
     FormCreate();
@@ -334,6 +338,7 @@ void TMainForm::CreateTreeView() {
     connect(model, &QAbstractItemModel::rowsInserted, this, &TMainForm::updateExportCommand);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainForm::updateExportCommand);
     updateExportCommand();
+    m_history->attach(m_treeViewForm);
 }
 
 void TMainForm::updateExportCommand() {
@@ -747,6 +752,7 @@ void TMainForm::LoadXMLData() {
             ReportLoader loader(*m_treeViewForm, m_settings);
             const ReportLoader::Outcome outcome = loader.load(m_xmlDoc, ReportCount, SummaryAlert);
             setStatusPanel(1, outcome.statusText);
+            m_history->reportLoaded(accountNameText());
             if (outcome.alertText) {
                 m_desktopAlert->setMessageText(*outcome.alertText);
                 m_desktopAlert->show();
@@ -918,4 +924,46 @@ void TMainForm::hideAll() {
     hide();
     m_progressDialog->hide();
     m_trayIcon->icon()->hide();
+}
+
+// ---- history of reports ----
+
+void TMainForm::connectHistory(const Parts &parts) {
+    const QString path = parts.historyPath.isEmpty()
+                             ? HistoryLocation::forSettingsFile(parts.settingsPath)
+                             : parts.historyPath;
+    m_history =
+        std::make_unique<HistoryController>(path, ui->StatusBar, nullptr, parts.historyClock);
+    const bool keep = m_settings.ReadBool(SettingsSection, QStringLiteral("keephistory"), true);
+    m_history->setKeepHistory(keep);
+    ui->ChkKeepHistory->setChecked(keep);
+    ui->ChkSmartAlerts->setChecked(
+        m_settings.ReadBool(SettingsSection, QStringLiteral("smartalerts"), false));
+    ui->SpinAlertFactor->setValue(
+        m_settings.ReadInteger(SettingsSection, QStringLiteral("alertfactor"), 3));
+    connect(ui->ChkKeepHistory, &QCheckBox::toggled, this,
+            [this](bool checked) { runCommand([this, checked] { KeepHistoryToggled(checked); }); });
+    bindCommand(ui->BtnForgetHistory, &QPushButton::clicked, &TMainForm::BtnForgetHistoryClick);
+    bindCommand(ui->ChkSmartAlerts, &QCheckBox::toggled, &TMainForm::historyAlertSettingsChanged);
+    bindCommand(ui->SpinAlertFactor, &QSpinBox::valueChanged,
+                &TMainForm::historyAlertSettingsChanged);
+}
+
+void TMainForm::KeepHistoryToggled(bool keep) {
+    m_history->setKeepHistory(keep);
+    m_settings.WriteBool(SettingsSection, QStringLiteral("keephistory"), keep);
+}
+
+void TMainForm::BtnForgetHistoryClick() {
+    if (m_dialogs.question(QStringLiteral("Forget History"),
+                           QStringLiteral("Delete every report kept in the history? The trends "
+                                          "start again from the next report.")))
+        m_history->forget();
+}
+
+void TMainForm::historyAlertSettingsChanged() {
+    m_settings.WriteBool(SettingsSection, QStringLiteral("smartalerts"),
+                         ui->ChkSmartAlerts->isChecked());
+    m_settings.WriteInteger(SettingsSection, QStringLiteral("alertfactor"),
+                            ui->SpinAlertFactor->value());
 }

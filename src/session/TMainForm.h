@@ -20,6 +20,7 @@ class QLabel;
 class QProgressBar;
 class AutoUpgrader;
 class DesktopAlert;
+class HistoryController;
 class ProgressWindow;
 class TCommunicatorForm;
 class TTreeViewForm;
@@ -47,6 +48,10 @@ public:
         AutoUpgrader *upgrader = nullptr;
         // Whether a tray host runs right now; the real one asks the desktop.
         std::function<bool()> trayAvailable = &TrayIcon::isAvailable;
+        // The history of reports; beside the settings file, or in $XDG_DATA_HOME, when empty.
+        QString historyPath;
+        // The clock of the history (seconds since the epoch); the system's when empty.
+        std::function<qint64()> historyClock;
     };
 
     explicit TMainForm(const Parts &parts, QWidget *parent = nullptr);
@@ -121,6 +126,7 @@ public:
     TTreeViewForm &TreeViewForm();
     ProgressWindow &ProgressDialog() { return *m_progressDialog; }
     DesktopAlert &desktopAlert() { return *m_desktopAlert; }
+    HistoryController &history() { return *m_history; }
     XmlDocument &XMLDoc() { return m_xmlDoc; }
     IniSettings &LMDIni() { return m_settings; }
     QTimer &JvTimer() { return m_jvTimer; }
@@ -187,6 +193,11 @@ private:
     void switchOnUpdateChecking();
     void configureUpdateChecker();
     void startHiddenWhenTrayAppears();
+    // The history of reports: its settings, its controls on the Settings page.
+    void connectHistory(const Parts &parts);
+    void KeepHistoryToggled(bool keep);
+    void BtnForgetHistoryClick();
+    void historyAlertSettingsChanged();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
     // Runs handler as a user command whenever sender emits signal.
@@ -204,6 +215,7 @@ private:
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<ProgressWindow> m_progressDialog;
     std::unique_ptr<DesktopAlert> m_desktopAlert;
+    std::unique_ptr<HistoryController> m_history;
     TTreeViewForm *m_treeViewForm = nullptr;
     XmlDocument m_xmlDoc;
     bool m_keyringWarningShown = false;
