@@ -34,7 +34,12 @@ HistoryRecorder &HistoryController::recorderMadeNow() {
                 &HistoryController::applyTrends);
         connect(m_recorder.get(), &HistoryRecorder::switchedOff, this,
                 &HistoryController::showSwitchedOff);
+        connect(m_recorder.get(), &HistoryRecorder::alertsRaised, this,
+                [this](const QStringList &texts) {
+                    Q_EMIT alertRaised(texts.join(QStringLiteral("\n")));
+                });
         m_recorder->setEnabled(m_keep);
+        m_recorder->setAlerts(m_alerts, m_alertFactor);
     }
     return *m_recorder;
 }
@@ -48,6 +53,13 @@ void HistoryController::setKeepHistory(bool keep) {
         if (!keep)
             m_tree->model()->setTrends({});
     }
+}
+
+void HistoryController::setAlerts(bool enabled, int factor) {
+    m_alerts = enabled;
+    m_alertFactor = factor;
+    if (m_recorder)
+        m_recorder->setAlerts(enabled, factor);
 }
 
 void HistoryController::attach(TTreeViewForm *tree) {

@@ -31,6 +31,8 @@ public:
     QString path() const { return m_path; }
     bool keepsHistory() const { return m_keep; }
     void setKeepHistory(bool keep);
+    // Smart alerts: off by default; factor N as AlertRule says.
+    void setAlerts(bool enabled, int factor);
     // The tree the trends go into; made once per run.
     void attach(TTreeViewForm *tree);
     // A report of account was loaded into the attached tree.
@@ -47,6 +49,8 @@ public:
 
 Q_SIGNALS:
     void switchedOff(const QString &reason);
+    // A smart alert, in words, for the desktop alert.
+    void alertRaised(const QString &text);
 
 private:
     HistoryRecorder &recorderMadeNow();
@@ -56,6 +60,8 @@ private:
     QString m_path;
     Clock m_clock;
     bool m_keep = true;
+    bool m_alerts = false;
+    int m_alertFactor = 3;
     QString m_account;
     QPointer<TTreeViewForm> m_tree;
     QLabel *m_statusLabel;

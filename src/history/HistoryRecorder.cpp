@@ -24,6 +24,10 @@ HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject
             Q_EMIT trendsReady(std::move(trends));
     });
     connect(m_worker, &HistoryWorker::forgotten, this, &HistoryRecorder::forgotten);
+    connect(m_worker, &HistoryWorker::alertsRaised, this, [this](const QStringList &texts) {
+        if (m_enabled && m_alerts && !m_switchedOff)
+            Q_EMIT alertsRaised(texts);
+    });
     connect(m_worker, &HistoryWorker::failed, this, &HistoryRecorder::workerFailed);
     m_thread->start(QThread::LowPriority);
 }
@@ -37,14 +41,23 @@ void HistoryRecorder::setEnabled(bool enabled) {
     m_enabled = enabled;
 }
 
+void HistoryRecorder::setAlerts(bool enabled, int factor) {
+    m_alerts = enabled;
+    m_alertFactor = factor;
+}
+
 void HistoryRecorder::record(const ReportTreeModel &model, const QString &account, qint64 time) {
     if (!m_enabled || m_switchedOff)
         return;
     auto snapshot =
         std::make_shared<const ReportSnapshot>(ReportSnapshot::of(model, account, time));
     const int utcOffset = QDateTime::fromSecsSinceEpoch(time).offsetFromUtc();
+    const HistoryWorker::AlertSettings alerts{m_alerts, m_alertFactor};
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, snapshot, utcOffset] { worker->record(snapshot, utcOffset); },
+        m_worker,
+        [worker = m_worker, snapshot, utcOffset, alerts] {
+            worker->record(snapshot, utcOffset, alerts);
+        },
         Qt::QueuedConnection);
 }
 

@@ -3,6 +3,7 @@
 #include "report/RowTrend.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 class HistoryWorker;
@@ -32,6 +33,9 @@ public:
     void setEnabled(bool enabled);
     bool isSwitchedOff() const { return m_switchedOff; }
 
+    // Smart alerts (off by default): judged on the history's thread after each report.
+    void setAlerts(bool enabled, int factor);
+
     // Keeps the report in model, loaded at time (seconds since the epoch), under account.
     void record(const ReportTreeModel &model, const QString &account, qint64 time);
     // Deletes everything kept.
@@ -42,6 +46,7 @@ Q_SIGNALS:
     void recorded(int samples);
     void forgotten();
     void switchedOff(const QString &reason);
+    void alertsRaised(const QStringList &texts);
 
 private:
     void workerFailed(const QString &reason);
@@ -51,4 +56,6 @@ private:
     HistoryWorker *m_worker;
     bool m_enabled = true;
     bool m_switchedOff = false;
+    bool m_alerts = false;
+    int m_alertFactor = 3;
 };

@@ -27,7 +27,8 @@ void HistoryWorker::failWith(const QString &reason) {
     Q_EMIT failed(reason);
 }
 
-void HistoryWorker::record(const std::shared_ptr<const ReportSnapshot> &snapshot, int utcOffset) {
+void HistoryWorker::record(const std::shared_ptr<const ReportSnapshot> &snapshot, int utcOffset,
+                           AlertSettings alerts) {
     if (!ready())
         return;
     const int written = m_store->write(*snapshot);
@@ -40,6 +41,11 @@ void HistoryWorker::record(const std::shared_ptr<const ReportSnapshot> &snapshot
         failWith(m_store->lastError());
         return;
     }
+    if (alerts.enabled && !judgeAlerts(*snapshot, alerts.factor)) {
+        failWith(m_store->lastError());
+        return;
+    }
+    m_lastReport.insert(snapshot->account, snapshot->time);
     qCDebug(lcHistory) << "report kept:" << written << "samples of" << snapshot->rowCount()
                        << "rows";
     Q_EMIT recorded(written, std::make_shared<const TrendTable>(std::move(*trends)));
@@ -53,4 +59,34 @@ void HistoryWorker::forget() {
         return;
     }
     Q_EMIT forgotten();
+}
+
+bool HistoryWorker::judgeAlerts(const ReportSnapshot &snapshot, int factor) {
+    constexpr qint64 Span = 8 * 24 * 3600 + 3600;
+    const auto last = m_lastReport.constFind(snapshot.account);
+    const std::optional<qint64> lastReport =
+        last == m_lastReport.constEnd() ? std::nullopt : std::optional<qint64>(*last);
+    QStringList texts;
+    for (const ReportSnapshot::Site &site : snapshot.sites) {
+        if (site.rows.empty())
+            continue;
+        const auto samples =
+            m_store->samples(snapshot.account, site.name,
+                             HistoryStore::seriesLabel(site.rows.front().text(0).toString(), 1),
+                             snapshot.time - Span, snapshot.time);
+        if (!samples)
+            return false;
+        std::vector<AlertRule::Point> points;
+        points.reserve(samples->size());
+        for (const HistorySample &sample : *samples)
+            if (sample.numbers[0])
+                points.push_back({sample.time, *sample.numbers[0]});
+        const auto alert = AlertRule::judge(site.name, points, lastReport, snapshot.time, factor,
+                                            QStringLiteral("page views"));
+        if (alert && m_throttle.allow(site.name, alert->kind, snapshot.time))
+            texts << alert->text;
+    }
+    if (!texts.isEmpty())
+        Q_EMIT alertsRaised(texts);
+    return true;
 }

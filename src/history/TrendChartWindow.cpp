@@ -2,6 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "history/TrendChartView.h"
+#include "settings/FileReplacement.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,11 +126,8 @@ void TrendChartWindow::reload() {
 }
 
 bool TrendChartWindow::exportCsv(const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(m_series.csv());
-    return file.commit();
+    return FileReplacement::replace(QFile::encodeName(path), m_series.csv(),
+                                    FileReplacement::newFileMode()) == 0;
 }
 
 void TrendChartWindow::askAndExport() {

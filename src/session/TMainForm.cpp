@@ -941,6 +941,11 @@ void TMainForm::connectHistory(const Parts &parts) {
         m_settings.ReadBool(SettingsSection, QStringLiteral("smartalerts"), false));
     ui->SpinAlertFactor->setValue(
         m_settings.ReadInteger(SettingsSection, QStringLiteral("alertfactor"), 3));
+    m_history->setAlerts(ui->ChkSmartAlerts->isChecked(), ui->SpinAlertFactor->value());
+    connect(m_history.get(), &HistoryController::alertRaised, this, [this](const QString &text) {
+        m_desktopAlert->setMessageText(QStringLiteral("\n\r") + text);
+        m_desktopAlert->show();
+    });
     connect(ui->ChkKeepHistory, &QCheckBox::toggled, this,
             [this](bool checked) { runCommand([this, checked] { KeepHistoryToggled(checked); }); });
     bindCommand(ui->BtnForgetHistory, &QPushButton::clicked, &TMainForm::BtnForgetHistoryClick);
@@ -962,6 +967,7 @@ void TMainForm::BtnForgetHistoryClick() {
 }
 
 void TMainForm::historyAlertSettingsChanged() {
+    m_history->setAlerts(ui->ChkSmartAlerts->isChecked(), ui->SpinAlertFactor->value());
     m_settings.WriteBool(SettingsSection, QStringLiteral("smartalerts"),
                          ui->ChkSmartAlerts->isChecked());
     m_settings.WriteInteger(SettingsSection, QStringLiteral("alertfactor"),

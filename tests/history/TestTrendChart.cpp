@@ -88,6 +88,9 @@ void TestTrendChart::exportsTheSeries() {
                         "current,2027-01-15T08:00:00,30,\"1,234\",\"1,234\",\"1,234\"\r\n"
                         "previous,2027-01-13T08:00:00,5,1,1,1\r\n"
                         "previous,2027-01-13T20:00:00,9,1,1,1\r\n"));
+    // A folder that does not exist takes nothing, and says so.
+    QVERIFY(!window.exportCsv(m_folder->filePath(QStringLiteral("missing/trend.csv"))));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("missing/trend.csv"))));
 }
 
 void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
