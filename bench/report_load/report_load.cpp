@@ -5,7 +5,8 @@
 // them. Figures, each a median:
 //   warm         the allocator keeps what it has (trimming and returning memory to the system
 //                switched off through mallopt), so every run reuses pages already touched:
-//                bare expat pass, first load into an empty tree, refresh of the built tree;
+//                bare expat pass, expat reporting to empty handlers, the response document
+//                alone, first load into an empty tree, refresh of the built tree;
 //   first touch  one run in a fresh child process with the allocator as the program has it:
 //                bare expat pass, first load;
 //   memory       a fresh child process with mmap and trimming off, so that the heap only grows:
@@ -109,6 +110,28 @@ double bareParseMs(const QByteArray &body) {
     timer.start();
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUnknownEncodingHandler(parser, &CodePageEncoding::unknownEncoding, nullptr);
+    const bool parsed =
+        XML_Parse(parser, body.constData(), int(body.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!parsed)
+        qFatal("the body does not parse");
+    return elapsedMs(timer);
+}
+
+void XMLCALL ignoreStart(void *, const XML_Char *, const XML_Char **) {}
+void XMLCALL ignoreEnd(void *, const XML_Char *) {}
+void XMLCALL ignoreText(void *, const XML_Char *, int) {}
+
+// expat over the whole buffer reporting elements and texts to handlers that do nothing: the
+// least any reader of the events costs. Reporting a text or a name makes expat convert it
+// from the code page, which the bare pass never does.
+double emptyHandlersParseMs(const QByteArray &body) {
+    QElapsedTimer timer;
+    timer.start();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUnknownEncodingHandler(parser, &CodePageEncoding::unknownEncoding, nullptr);
+    XML_SetElementHandler(parser, &ignoreStart, &ignoreEnd);
+    XML_SetCharacterDataHandler(parser, &ignoreText);
     const bool parsed =
         XML_Parse(parser, body.constData(), int(body.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
@@ -254,9 +277,10 @@ void warmFigures(const QByteArray &first, const QByteArray &second, const QStrin
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     LoadBench bench(dir + QStringLiteral("/warm.ini"));
-    QList<double> parse, document, firstLoad, refresh;
+    QList<double> parse, emptyHandlers, document, firstLoad, refresh;
     for (int i = 0; i < WarmRuns; ++i) {
         parse << bareParseMs(first);
+        emptyHandlers << emptyHandlersParseMs(first);
         document << documentParseMs(first);
         firstLoad << bench.loadMs(first, true);
         parse << bareParseMs(second);
@@ -265,6 +289,7 @@ void warmFigures(const QByteArray &first, const QByteArray &second, const QStrin
     const double base = median(parse);
     std::printf("warm (allocator trimming off), medians of %d:\n", WarmRuns);
     printRatio("bare expat pass", base, base);
+    printRatio("expat reporting to empty handlers", median(emptyHandlers), base);
     printRatio("response document alone", median(document), base);
     printRatio("first load", median(firstLoad), base);
     printRatio("refresh", median(refresh), base);

@@ -7,13 +7,14 @@
 #include <climits>
 #include <cstring>
 #include <expat.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Kind = XmlTree::Kind;
 
-bool isBlank(char c) {
+inline bool isBlank(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
@@ -52,11 +53,12 @@ public:
             refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxBodyBytes));
             return false;
         }
-        // Small pieces are gathered first: expat's cost per call, and its copy of what a call
-        // leaves unfinished, would otherwise come with every piece.
+        // Small pieces are gathered in expat's own buffer first: expat's cost per call, and
+        // its copy of what a call leaves unfinished, would otherwise come with every piece.
         if (size_t(piece.size()) < GatheredBytes) {
-            m_gathered.insert(m_gathered.end(), piece.begin(), piece.end());
-            return (!last && m_gathered.size() < GatheredBytes) || parseGathered(last);
+            if (!gather(piece))
+                return false;
+            return (!last && m_gathered < int(GatheredBytes)) || parseGathered(last);
         }
         return parseGathered(false) && parseNow(piece, last);
     }
@@ -73,13 +75,34 @@ private:
 
     static constexpr size_t GatheredBytes = 64 * 1024;
 
-    bool parseGathered(bool last) {
-        if (m_gathered.empty() && !last)
+    bool gather(QByteArrayView piece) {
+        if (piece.isEmpty())
             return true;
-        const bool parsed =
-            parseNow(QByteArrayView(m_gathered.data(), qsizetype(m_gathered.size())), last);
-        m_gathered.clear();
-        return parsed;
+        if (m_gatherBuffer && m_gathered + piece.size() > qsizetype(GatheredBytes) &&
+            !parseGathered(false))
+            return false;
+        if (!m_gatherBuffer) {
+            m_gatherBuffer = static_cast<char *>(XML_GetBuffer(m_parser, int(GatheredBytes)));
+            if (!m_gatherBuffer) {
+                noteExpatError();
+                return false;
+            }
+        }
+        std::memcpy(m_gatherBuffer + m_gathered, piece.data(), size_t(piece.size()));
+        m_gathered += int(piece.size());
+        return true;
+    }
+
+    bool parseGathered(bool last) {
+        if (!m_gatherBuffer)
+            return !last || parseNow({}, true);
+        m_gatherBuffer = nullptr;
+        if (XML_ParseBuffer(m_parser, std::exchange(m_gathered, 0), last ? XML_TRUE : XML_FALSE) !=
+            XML_STATUS_OK) {
+            noteExpatError();
+            return false;
+        }
+        return true;
     }
 
     bool parseNow(QByteArrayView piece, bool last) {
@@ -139,7 +162,7 @@ private:
             s->m_textBlank = true;
         }
         if (s->m_textBlank && !s->m_inCdata)
-            s->m_textBlank = std::all_of(text, text + length, isBlank);
+            s->m_textBlank = std::all_of(text, text + length, [](char c) { return isBlank(c); });
         s->m_tree.appendText(text, length);
         if (quint64(s->m_tree.textSize() - s->m_textStart) > XmlTree::MaxValueLength)
             s->stop(QStringLiteral("a text is longer than %1 bytes").arg(XmlTree::MaxValueLength));
@@ -247,9 +270,9 @@ private:
             return;
         }
         const OpenNode &parent = m_open.back();
-        XmlTree::Node &parentNode = m_tree.node(parent.index);
-        if (parent.lastChild == 0 && parentNode.kind() == Kind::Element)
-            setValue(parentNode, m_textStart, m_tree.textSize() - m_textStart);
+        // Every open node but the document (index 0) is an element.
+        if (parent.lastChild == 0 && parent.index != 0)
+            setValue(m_tree.node(parent.index), m_textStart, m_tree.textSize() - m_textStart);
         else
             appendValueNode(Kind::Text, m_textStart);
     }
@@ -284,8 +307,9 @@ private:
 
     XmlTree &m_tree;
     XML_Parser m_parser;
-    std::vector<OpenNode> m_open; // the document node, then each element open now
-    std::vector<char> m_gathered; // pieces not yet handed to expat
+    std::vector<OpenNode> m_open;   // the document node, then each element open now
+    char *m_gatherBuffer = nullptr; // expat's buffer being filled with pieces, if any
+    int m_gathered = 0;             // bytes in it
     qsizetype m_bodyBytes = 0;
     bool m_inText = false;
     bool m_inCdata = false;

@@ -5,7 +5,7 @@
 #include <new>
 
 void XmlTree::addBlock() {
-    m_blocks.push_back(std::make_unique<Node[]>(BlockSize));
+    m_blocks.push_back(std::make_unique_for_overwrite<Node[]>(BlockSize));
 }
 
 void XmlTree::growText(qsizetype needed) {
@@ -26,18 +26,25 @@ void XmlTree::releaseNodesBefore(quint32 index) {
 }
 
 quint32 XmlTree::internName(const char *name) {
-    const size_t length = std::strlen(name);
+    // Names are short: plain loops here cost less than calls into the C library.
+    quint32 length = 0;
+    while (name[length] != '\0')
+        ++length;
     // The names of a document differ in their length or at their ends often enough for a slot
     // chosen from those alone; a collision only keeps a name once more.
-    const size_t hash =
+    const quint32 hash =
         length == 0 ? 0 : length * 31 + quint8(name[0]) * 7 + quint8(name[length - 1]);
     KeptName &slot = m_keptNames[hash % KeptNameSlots];
-    const bool kept = slot.length == length && length != 0 &&
-                      std::equal(name, name + length, m_text.get() + slot.at);
-    if (kept)
-        return slot.at;
+    if (slot.length == length && length != 0) {
+        const char *kept = m_text.get() + slot.at;
+        quint32 same = 0;
+        while (same < length && kept[same] == name[same])
+            ++same;
+        if (same == length)
+            return slot.at;
+    }
     const auto at = quint32(m_textSize);
     appendText(name, qsizetype(length) + 1); // with its NUL
-    slot = KeptName{at, quint32(length)};
+    slot = KeptName{at, length};
     return at;
 }

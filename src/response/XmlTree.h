@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // What a read response document holds: its nodes in document order, 16 bytes each, and one
@@ -26,23 +27,24 @@ public:
         ProcessingInstruction,
     };
 
+    // Left uninitialised until appended: a block of nodes is not cleared before it is used.
     struct Node {
         // Where the name of an element or processing instruction starts in the text; names end
         // with a NUL byte.
-        quint32 nameAt = 0;
+        quint32 nameAt;
         // The node's value: the content of text, CDATA, comment and processing instruction
         // nodes, and for an element the text that comes first in it.
-        quint32 valueAt = 0;
-        quint32 valueLength : 28 = 0;
-        quint32 kindBits : 3 = 0;
-        quint32 hasChildren : 1 = 0;
+        quint32 valueAt;
+        quint32 valueLength : 28;
+        quint32 kindBits : 3;
+        quint32 hasChildren : 1;
         // The index of the next sibling; 0, the document's own index, when there is none.
-        quint32 nextSibling = 0;
+        quint32 nextSibling;
 
         Kind kind() const { return Kind(kindBits); }
         void setKind(Kind kind) { kindBits = quint32(kind); }
     };
-    static_assert(sizeof(Node) == 16);
+    static_assert(sizeof(Node) == 16 && std::is_trivial_v<Node>);
 
     // The longest value a node can hold.
     static constexpr quint32 MaxValueLength = (1u << 28) - 1;
@@ -64,7 +66,9 @@ public:
         if ((m_nodeCount & BlockMask) == 0)
             addBlock();
         const quint32 index = m_nodeCount++;
-        node(index).setKind(kind);
+        Node &added = node(index);
+        added = Node{};
+        added.setKind(kind);
         return index;
     }
     // Lets go of the whole blocks of nodes before index; those nodes must not be read again.

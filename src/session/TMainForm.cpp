@@ -247,10 +247,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TMainForm::FormCreate() {
     ExitMarker.clear();
-    readAccount();
+    {
+        // One reading of the file for all that the start reads (it may hold thousands of sites).
+        const IniSettings::SnapshotScope settingsRead(m_settings);
+        readAccount();
+        readLayout();
+        readPreferences();
+    }
     focusAccountField();
-    readLayout();
-    readPreferences();
     ui->ChkAutoLogin->setChecked(AutoLogin);
     ui->ChkAutoRefresh->setChecked(AutoRefresh);
     ui->ChkSummaryAlert->setChecked(SummaryAlert);

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void refuses_data();
     void refuses();
     void refusalMidwayDropsWhatWasRead();
+    void readsALargeBodyTheSameInAnyPieces_data();
+    void readsALargeBodyTheSameInAnyPieces();
 };
 
 void TestXmlReading::readsNodes_data() {
@@ -220,6 +222,46 @@ void TestXmlReading::refusalMidwayDropsWhatWasRead() {
     // The document reads the next body as usual.
     document.load("<r/>");
     QCOMPARE(dump(document.document()), QStringLiteral("D{E r}"));
+}
+
+void TestXmlReading::readsALargeBodyTheSameInAnyPieces_data() {
+    QTest::addColumn<QList<qsizetype>>("pieceSizes");
+    // The reader gathers small pieces into blocks of 64 KiB before expat reads them: pieces
+    // that fill a block exactly, that run past it, that are larger than a block, and small
+    // and large ones in turn.
+    using Sizes = QList<qsizetype>;
+    QTest::newRow("1") << Sizes{1};
+    QTest::newRow("4096") << Sizes{4096};
+    QTest::newRow("65535") << Sizes{65535};
+    QTest::newRow("65536") << Sizes{65536};
+    QTest::newRow("65537") << Sizes{65537};
+    QTest::newRow("200000") << Sizes{200000};
+    QTest::newRow("1000, 70000") << Sizes{1000, 70000};
+    QTest::newRow("60000, 7000") << Sizes{60000, 7000};
+}
+
+void TestXmlReading::readsALargeBodyTheSameInAnyPieces() {
+    QFETCH(QList<qsizetype>, pieceSizes);
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r>";
+    for (int i = 0; text.size() < 300 * 1024; ++i)
+        text += "<site><name>Caf\xE9 &amp; \x80 " + QByteArray::number(i) +
+                "</name><!-- c --><row>a\r\nb<![CDATA[<x>]]></row></site>";
+    text += "</r>";
+    XmlDocument whole;
+    whole.load(text);
+    const QString nodes = dump(whole.document());
+    QVERIFY(nodes.contains(QStringLiteral("Caf\u00E9 & \u20AC 3000")));
+
+    XmlDocument document;
+    document.beginLoad();
+    qsizetype at = 0;
+    for (qsizetype turn = 0; at < text.size(); ++turn) {
+        const qsizetype size = qMin(pieceSizes[turn % pieceSizes.size()], text.size() - at);
+        document.feed(QByteArrayView(text).sliced(at, size));
+        at += size;
+    }
+    document.finishLoad();
+    QCOMPARE(dump(document.document()), nodes);
 }
 
 int runTestXmlReading(int argc, char **argv) {
