@@ -41,8 +41,8 @@ void fill(ReportTreeModel &model, int sites, int rows, std::mt19937 &random, int
     if (first) {
         for (int s = 0; s < sites; ++s) {
             const QModelIndex site = model.appendSite();
-            model.setNodeData(site, TNodeData{QStringLiteral("site%1.example.com").arg(s), {}, {},
-                                              {}, {}, 0});
+            model.setNodeData(
+                site, TNodeData{QStringLiteral("site%1.example.com").arg(s), {}, {}, {}, {}, 0});
             for (int r = 0; r < rows; ++r)
                 model.appendRow(site);
         }
@@ -55,9 +55,9 @@ void fill(ReportTreeModel &model, int sites, int rows, std::mt19937 &random, int
             if (!first && percent(random) >= changedPercent)
                 continue;
             auto text = [&] { return QString::number(count(random)); };
-            model.setNodeData(model.index(r, 0, site),
-                              TNodeData{QStringLiteral("Row %1").arg(r), text(), text(), text(),
-                                        text(), 1});
+            model.setNodeData(
+                model.index(r, 0, site),
+                TNodeData{QStringLiteral("Row %1").arg(r), text(), text(), text(), text(), 1});
         }
     }
     model.endBatch();
@@ -111,8 +111,8 @@ ReportSnapshot snapshotAt(qint64 time, int sites, int rows, qint64 value) {
         ReportSnapshot::Site site{QStringLiteral("site%1.example.com").arg(s), {}};
         for (int r = 0; r < rows; ++r) {
             const QString text = QString::number(value + r);
-            site.rows.push_back(NodeRecord(
-                TNodeData{QStringLiteral("Row %1").arg(r), text, text, text, text, 1}));
+            site.rows.push_back(
+                NodeRecord(TNodeData{QStringLiteral("Row %1").arg(r), text, text, text, text, 1}));
         }
         snapshot.sites.push_back(std::move(site));
     }

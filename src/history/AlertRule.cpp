@@ -95,11 +95,10 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
                                       .arg(*rise / *usual)
                                       .arg(counterName, last)};
     if (*usual >= Noise && *rise * factor < *usual)
-        return Alert{Kind::Drop,
-                     QStringLiteral("%1: %2 fell to %3 in %4, where %5 are usual")
-                         .arg(site, counterName)
-                         .arg(*rise)
-                         .arg(last)
-                         .arg(*usual)};
+        return Alert{Kind::Drop, QStringLiteral("%1: %2 fell to %3 in %4, where %5 are usual")
+                                     .arg(site, counterName)
+                                     .arg(*rise)
+                                     .arg(last)
+                                     .arg(*usual)};
     return std::nullopt;
 }

@@ -12,8 +12,9 @@
 // The usual rise over a stretch of time is the median of the rises over the same stretch on
 // each of the last 7 days, moved by -30, -15, 0, +15 and +30 minutes; a day before the first
 // sample does not count, and fewer than 3 days give no judgement (a new site). A counter
-// keeps the value of its last sample until the next (samples are written on change). Small numbers are noise: a spike must be 10 or more above the usual, a drop is
-// judged only where the usual rise is 10 or more.
+// keeps the value of its last sample until the next (samples are written on change). Small numbers
+// are noise: a spike must be 10 or more above the usual, a drop is judged only where the usual rise
+// is 10 or more.
 class AlertRule {
 public:
     struct Point {

@@ -3,8 +3,8 @@
 #include "report/RowTrend.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 class HistoryWorker;
 class QThread;

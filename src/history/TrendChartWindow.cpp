@@ -5,12 +5,12 @@
 #include "settings/FileReplacement.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QFile>
 #include <QVBoxLayout>
 
 namespace {

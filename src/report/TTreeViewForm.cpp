@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int columnWidths[ReportTreeModel::ViewColumnCount] = {150, 100, 100, 100, 100, 110};
+constexpr int columnWidths[ReportTreeModel::ViewColumnCount] = {150, 100, 100, 100, 100, 100};
 
 } // namespace
 

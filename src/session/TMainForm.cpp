@@ -50,7 +50,8 @@ constexpr int LoginFollowUpMs = 750;
 constexpr QPoint DesignedPosition(301, 261);
 // After a response this large, freed memory is handed back to the system.
 constexpr qsizetype LargeResponseBytes = 1024 * 1024;
-constexpr QSize DesignedSize(600, 400);
+// The designed 600 x 400, and the report's trend column (100 wide) after its counters.
+constexpr QSize DesignedSize(600 + 100, 400);
 constexpr int DesignedPanelWidths[3] = {100, 350, 150};
 const QColor ToolBarFace(242, 243, 243);
 } // namespace

@@ -59,28 +59,32 @@ void TestAlertRule::judge_data() {
 
     const Rate usual = daytime(6);
     QTest::newRow("normal day") << series(8, usual, usual) << false << Now << QString();
-    QTest::newRow("noise") << series(8, usual, [](qint64 t) { return t == Now ? 8 : daytime(6)(t); })
-                           << false << Now << QString();
+    QTest::newRow("noise") << series(8, usual, [](qint64 t) {
+        return t == Now ? 8 : daytime(6)(t);
+    }) << false << Now << QString();
     QTest::newRow("spike")
         << series(8, usual, [](qint64 t) { return t == Now ? 30 : daytime(6)(t); }) << false << Now
         << QStringLiteral("www.example.com: 5\u00D7 the usual page views in the last 10 minutes");
     QTest::newRow("spike at the first report of a run")
         << series(8, usual, [](qint64 t) { return t == Now ? 30 : daytime(6)(t); }) << true << Now
         << QString();
-    QTest::newRow("drop")
-        << series(8, daytime(12), [](qint64 t) { return t == Now ? 2 : daytime(12)(t); }) << false
-        << Now << QStringLiteral("www.example.com: page views fell to 2 in the last 10 minutes, "
+    QTest::newRow("drop") << series(8, daytime(12),
+                                    [](qint64 t) { return t == Now ? 2 : daytime(12)(t); })
+                          << false << Now
+                          << QStringLiteral(
+                                 "www.example.com: page views fell to 2 in the last 10 minutes, "
                                  "where 12 are usual");
     QTest::newRow("silence")
-        << series(8, usual, [](qint64 t) { return t % Day >= 11 * 3600 + 1800 ? 0 : daytime(6)(t); })
+        << series(8, usual,
+                  [](qint64 t) { return t % Day >= 11 * 3600 + 1800 ? 0 : daytime(6)(t); })
         << false << Now
         << QStringLiteral("www.example.com: no page views for 2 hours, when there usually are "
                           "about 72; is the site's tracking still in place?");
-    QTest::newRow("quiet at night") << series(8, usual, usual) << false << Now - 12 * 3600
-                                    << QString();
-    QTest::newRow("new site")
-        << series(2, usual, [](qint64 t) { return t == Now ? 30 : daytime(6)(t); }) << false << Now
-        << QString();
+    QTest::newRow("quiet at night")
+        << series(8, usual, usual) << false << Now - 12 * 3600 << QString();
+    QTest::newRow("new site") << series(2, usual, [](qint64 t) {
+        return t == Now ? 30 : daytime(6)(t);
+    }) << false << Now << QString();
     QTest::newRow("no history") << std::vector<AlertRule::Point>() << false << Now << QString();
 }
 

@@ -27,7 +27,8 @@ QByteArray summary(const QByteArray &pageViews) {
 qint64 sampleCount(const QString &path) {
     qint64 count = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
         db.setDatabaseName(path);
         QSqlQuery query(db);
         if (db.open() && query.exec(QStringLiteral("SELECT COUNT(*) FROM samples")) && query.next())
@@ -106,8 +107,8 @@ void TestReportHistory::damagedFileSwitchesHistoryOffForTheRun() {
     // Later reports load as before, and nothing more is said.
     form.BtnRefreshClick();
     f.respond(summary("11"));
-    QCOMPARE(form.TreeViewForm().nodeData(form.TreeViewForm().firstChild(
-                                              form.TreeViewForm().firstSite()))
+    QCOMPARE(form.TreeViewForm()
+                 .nodeData(form.TreeViewForm().firstChild(form.TreeViewForm().firstSite()))
                  .PageViews,
              QStringLiteral("11"));
     QCOMPARE(off.size(), 1);

@@ -25,11 +25,10 @@ ReportSnapshot snapshotOf(const std::vector<ReportSite> &sites, const QString &a
     for (const ReportSite &site : sites) {
         ReportSnapshot::Site kept{QString::fromStdString(Windows1252::toUtf8(site.name)), {}};
         for (const ReportRow &row : site.rows)
-            kept.rows.push_back(NodeRecord(TNodeData{QString::fromStdString(row.label),
-                                                     QString::number(row.pageViews),
-                                                     QString::number(row.uniqueVisitors),
-                                                     QString::number(row.returnVisitors),
-                                                     QString::number(row.totalVisitors), 1}));
+            kept.rows.push_back(NodeRecord(
+                TNodeData{QString::fromStdString(row.label), QString::number(row.pageViews),
+                          QString::number(row.uniqueVisitors), QString::number(row.returnVisitors),
+                          QString::number(row.totalVisitors), 1}));
         snapshot.sites.push_back(std::move(kept));
     }
     return snapshot;
@@ -77,7 +76,8 @@ int main(int argc, char **argv) {
     int written = 0;
     for (time = now - qint64(days) * 86400; time < now; time += 600) {
         const int samples = store.write(snapshotOf(reports.report(demo, 0), account, time));
-        if (samples < 0 || !store.compact(time, int(QDateTime::fromSecsSinceEpoch(time).offsetFromUtc())))
+        if (samples < 0 ||
+            !store.compact(time, int(QDateTime::fromSecsSinceEpoch(time).offsetFromUtc())))
             return fail(store.lastError());
         written += samples;
     }
