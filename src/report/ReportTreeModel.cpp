@@ -244,7 +244,7 @@ void ReportTreeModel::storeRecord(const QModelIndex &node, NodeRecord newRecord)
     }
     const QModelIndex parentIndex = node.parent();
     Q_EMIT dataChanged(index(node.row(), 0, parentIndex),
-                       index(node.row(), ViewColumnCount - 1, parentIndex));
+                       index(node.row(), ColumnCount - 1, parentIndex));
 }
 
 void ReportTreeModel::beginBatch() {
@@ -269,7 +269,7 @@ void ReportTreeModel::endBatch() {
     }
     arrangeSites(m_siteOrder);
     if (changed && !m_sites.empty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_sites.size()) - 1, ViewColumnCount - 1));
+        Q_EMIT dataChanged(index(0, 0), index(int(m_sites.size()) - 1, ColumnCount - 1));
 }
 
 TNodeData ReportTreeModel::nodeData(const QModelIndex &node) const {
@@ -300,6 +300,7 @@ void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
 void ReportTreeModel::clear() {
     beginResetModel();
     m_sites.clear();
+    m_trends.reset();
     endResetModel();
 }
 

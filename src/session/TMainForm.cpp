@@ -934,11 +934,10 @@ void TMainForm::hideAll() {
 // ---- history of reports ----
 
 void TMainForm::connectHistory(const Parts &parts) {
-    const QString path = parts.historyPath.isEmpty()
-                             ? HistoryLocation::forSettingsFile(parts.settingsPath)
-                             : parts.historyPath;
-    m_history =
-        std::make_unique<HistoryController>(path, ui->StatusBar, nullptr, parts.historyClock);
+    // Beside the settings file, or in $XDG_DATA_HOME where the settings file is in
+    // $XDG_CONFIG_HOME.
+    m_history = std::make_unique<HistoryController>(
+        HistoryLocation::forSettingsFile(parts.settingsPath), ui->StatusBar);
     const bool keep = m_settings.ReadBool(SettingsSection, QStringLiteral("keephistory"), true);
     m_history->setKeepHistory(keep);
     ui->ChkKeepHistory->setChecked(keep);

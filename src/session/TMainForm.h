@@ -48,10 +48,6 @@ public:
         AutoUpgrader *upgrader = nullptr;
         // Whether a tray host runs right now; the real one asks the desktop.
         std::function<bool()> trayAvailable = &TrayIcon::isAvailable;
-        // The history of reports; beside the settings file, or in $XDG_DATA_HOME, when empty.
-        QString historyPath;
-        // The clock of the history (seconds since the epoch); the system's when empty.
-        std::function<qint64()> historyClock;
     };
 
     explicit TMainForm(const Parts &parts, QWidget *parent = nullptr);
