@@ -104,7 +104,9 @@ void TestKeyboard::tabReachesEveryControlInOrder() {
     // round to the tool bar and the page tabs at the top.
     QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
                                    "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
-                                   "BtnSavePreferences", "BtnVantiro", "qt_tabwidget_tabbar"}));
+                                   "BtnSavePreferences", "ChkKeepHistory", "BtnForgetHistory",
+                                   "ChkSmartAlerts", "SpinAlertFactor", "BtnVantiro",
+                                   "qt_tabwidget_tabbar"}));
 }
 
 void TestKeyboard::refreshKey_data() {
