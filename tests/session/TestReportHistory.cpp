@@ -24,14 +24,15 @@ QByteArray summary(const QByteArray &pageViews) {
             "</val1><val2>2</val2><val3>3</val3><val4>4</val4></row></site></body>");
 }
 
-qint64 sampleCount(const QString &path) {
+qint64 sampleCount(const QString &path,
+                   const QString &sql = QStringLiteral("SELECT COUNT(*) FROM samples")) {
     qint64 count = -1;
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
         db.setDatabaseName(path);
         QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("SELECT COUNT(*) FROM samples")) && query.next())
+        if (db.open() && query.exec(sql) && query.next())
             count = query.value(0).toLongLong();
         query.finish();
         db.close();
@@ -81,7 +82,10 @@ void TestReportHistory::keepsReportsAndShowsTrends() {
     f.respond(summary("12"));
     QVERIFY(recorded.wait());
     QCOMPARE(recorded.at(2).at(0).toInt(), 1);
-    QCOMPARE(sampleCount(form.history().path()), 2);
+    // Reports within one second keep the last one's counters.
+    QCOMPARE(sampleCount(form.history().path(),
+                         QStringLiteral("SELECT n1 FROM samples ORDER BY time DESC LIMIT 1")),
+             12);
     QVERIFY(!f.control<QLabel>("HistoryStatus")->isVisible());
 }
 
