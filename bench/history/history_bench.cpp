@@ -95,7 +95,7 @@ void keepReports(int sites, int rows) {
         model.setTrends(trends.takeLast().at(0).value<SharedTrendTable>());
         const double applyMs = apply.nsecsElapsed() / 1e6;
         std::printf("  %-18s GUI thread %6.2f ms (hand-over) + %6.2f ms (trends into the tree) "
-                    "= %.2f of the 10 ms budget; written and answered after %8.1f ms\n",
+                    "= %.2f x the 10 ms budget; written and answered after %8.1f ms\n",
                     report.name, guiMs, applyMs, (guiMs + applyMs) / 10.0, totalMs);
         time += 600;
     }
@@ -149,7 +149,7 @@ void openChart() {
                       QStringLiteral("Row 0"), Now);
     window.setSpan(TrendSeries::Span::Year);
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("chart of a row with a year of samples (%zu points): %.1f ms, %.2f of the 100 ms "
+    std::printf("chart of a row with a year of samples (%zu points): %.1f ms, %.2f x the 100 ms "
                 "budget\n",
                 window.chart(0)->currentLine().size(), ms, ms / 100.0);
 }
