@@ -134,7 +134,7 @@ QString ReportLoader::stampText(const QDateTime &time, const QLocale &locale) {
 }
 
 QString ReportLoader::alertText(const QString &stamp) {
-    return QStringLiteral("\n\r") + QStringLiteral("General Summary Report update complete.") +
+    return QStringLiteral("\n\r") + tr("General Summary Report update complete.") +
            QStringLiteral("\n\r\n\r") + stamp;
 }
 
@@ -234,7 +234,7 @@ ReportLoader::Outcome ReportLoader::finishLoad(int siteCounter, bool firstLoad, 
 
     Outcome outcome;
     outcome.stamp = stampText(m_clock(), m_locale);
-    outcome.statusText = QStringLiteral("Generated: ") + outcome.stamp;
+    outcome.statusText = tr("Generated: %1").arg(outcome.stamp);
     if (summaryAlert)
         outcome.alertText = alertText(outcome.stamp);
     ++reportCount;

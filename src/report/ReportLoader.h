@@ -2,6 +2,7 @@
 
 #include "response/XmlNode.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -26,6 +27,8 @@ class XmlDocument;
 // be read, IniFileError for a refused write of an expansion flag) and changes neither the
 // count nor anything else beyond the nodes it has already written.
 class ReportLoader {
+    Q_DECLARE_TR_FUNCTIONS(ReportLoader)
+
 public:
     using Clock = std::function<QDateTime()>;
 
