@@ -83,11 +83,11 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
     if (quiet && *quiet == 0) {
         const std::optional<qint64> usual = usualRise(samples, now - SilenceSeconds, now);
         if (usual && *usual > 0)
-            return Alert{Kind::Silence,
-                         tr("%1: no %2 for %3, when there usually are about %4; is the site's "
-                            "tracking still in place?")
-                             .arg(site, counterName, durationText(SilenceSeconds))
-                             .arg(*usual)};
+            return Alert{
+                Kind::Silence,
+                tr("%1: no %2 for %3, when there usually are about %4; is the site's "
+                   "tracking still in place?")
+                    .arg(site, counterName, durationText(SilenceSeconds), QString::number(*usual))};
     }
     if (!lastReport || *lastReport >= now)
         return std::nullopt;
@@ -96,16 +96,14 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
     if (!rise || !usual)
         return std::nullopt;
     const QString last = lastStretchText(now - *lastReport);
+    // Each text is filled in one pass: a site's name is never read for placeholders.
     if (*usual > 0 && *rise >= factor * *usual && *rise - *usual >= Noise)
-        return Alert{Kind::Spike, tr("%1: %2\u00D7 the usual %3 in %4")
-                                      .arg(site)
-                                      .arg(*rise / *usual)
-                                      .arg(counterName, last)};
+        return Alert{Kind::Spike,
+                     tr("%1: %2\u00D7 the usual %3 in %4")
+                         .arg(site, QString::number(*rise / *usual), counterName, last)};
     if (*usual >= Noise && *rise * factor < *usual)
         return Alert{Kind::Drop, tr("%1: %2 fell to %3 in %4, where %5 are usual")
-                                     .arg(site, counterName)
-                                     .arg(*rise)
-                                     .arg(last)
-                                     .arg(*usual)};
+                                     .arg(site, counterName, QString::number(*rise), last,
+                                          QString::number(*usual))};
     return std::nullopt;
 }
