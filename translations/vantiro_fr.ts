@@ -747,7 +747,7 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
     <message>
         <source>Select &amp;All</source>
-        <translation>&amp;Tout sélectionner</translation>
+        <translation>Tout &amp;sélectionner</translation>
     </message>
     <message>
         <source>Show &amp;Trend</source>
