@@ -187,7 +187,9 @@ void TestWindowLanguage::trayMenu() {
                              "Restaurer",
                              "Masquer",
                              "Quitter"};
-    QCOMPARE(trayMenuTexts(), language == u"de" ? german : language == u"fr" ? french : english);
+    QCOMPARE(trayMenuTexts(), language == QLatin1String("de")   ? german
+                              : language == QLatin1String("fr") ? french
+                                                                : english);
 }
 
 void TestWindowLanguage::reportHeadings() {
@@ -206,17 +208,17 @@ void TestWindowLanguage::reportHeadings() {
     const QString language = expectedTestLanguage();
     QStringList wanted{"Page Views", "Unique Visitors", "Return Visitors", "Total Visitors",
                        "Trend"};
-    if (language == u"de")
+    if (language == QLatin1String("de"))
         wanted = QStringList{"Seitenaufrufe", "Eindeutige Besucher", "Wiederkehrende Besucher",
                              "Besucher gesamt", "Trend"};
-    if (language == u"fr")
+    if (language == QLatin1String("fr"))
         wanted = QStringList{"Pages vues", "Visiteurs uniques", "Visiteurs récurrents",
                              "Total des visiteurs", "Tendance"};
     QCOMPARE(headings, wanted);
     // The status bar's stamp follows the language; its time stays the locale's.
-    const QString generated = language == u"de"   ? QStringLiteral("Erstellt: ")
-                              : language == u"fr" ? QStringLiteral("Généré le ")
-                                                  : QStringLiteral("Generated: ");
+    const QString generated = language == QLatin1String("de")   ? QStringLiteral("Erstellt: ")
+                              : language == QLatin1String("fr") ? QStringLiteral("Généré le ")
+                                                                : QStringLiteral("Generated: ");
     QVERIFY2(f.statusPanel(1).startsWith(generated), qPrintable(f.statusPanel(1)));
 }
 
@@ -225,9 +227,10 @@ void TestWindowLanguage::programBox() {
     TMainForm &window = f.create();
     window.findChild<QPushButton *>(QStringLiteral("BtnSavePreferences"))->click();
     const QString language = expectedTestLanguage();
-    QCOMPARE(f.dialogs.texts(), QStringList{language == u"de"   ? "Optionen gespeichert."
-                                            : language == u"fr" ? "Préférences enregistrées."
-                                                                : "Preferences Saved."});
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{language == QLatin1String("de")   ? "Optionen gespeichert."
+                         : language == QLatin1String("fr") ? "Préférences enregistrées."
+                                                           : "Preferences Saved."});
 }
 
 void TestWindowLanguage::standardButtons() {
@@ -252,14 +255,15 @@ void TestWindowLanguage::standardButtons() {
     poll->deleteLater();
     buttons.sort();
     const QString language = expectedTestLanguage();
-    QCOMPARE(buttons, language == u"de"   ? QStringList{"&Ja", "&Nein"}
-                      : language == u"fr" ? QStringList{"&Non", "&Oui"}
-                                          : QStringList{"&No", "&Yes"});
+    QCOMPARE(buttons, language == QLatin1String("de")   ? QStringList{"&Ja", "&Nein"}
+                      : language == QLatin1String("fr") ? QStringList{"&Non", "&Oui"}
+                                                        : QStringList{"&No", "&Yes"});
     // The caption is the program's own; the warning box's is translated.
     QCOMPARE(caption, QStringLiteral("Caption"));
-    QCOMPARE(MessageBoxDialogs::tr("Warning"), language == u"de"   ? QStringLiteral("Warnung")
-                                               : language == u"fr" ? QStringLiteral("Avertissement")
-                                                                   : QStringLiteral("Warning"));
+    QCOMPARE(MessageBoxDialogs::tr("Warning"),
+             language == QLatin1String("de")   ? QStringLiteral("Warnung")
+             : language == QLatin1String("fr") ? QStringLiteral("Avertissement")
+                                               : QStringLiteral("Warning"));
 }
 
 int runTestWindowLanguage(int argc, char **argv) {
