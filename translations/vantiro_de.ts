@@ -591,11 +591,11 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     </message>
     <message>
         <source>Return Visitors</source>
-        <translation>Wiederkehrende Besucher</translation>
+        <translation>Stammbesucher</translation>
     </message>
     <message>
         <source>Total Visitors</source>
-        <translation>Besucher gesamt</translation>
+        <translation>Alle Besucher</translation>
     </message>
     <message>
         <source>Trend</source>
@@ -829,11 +829,11 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     </message>
     <message>
         <source>Return Visitors</source>
-        <translation>Wiederkehrende Besucher</translation>
+        <translation>Stammbesucher</translation>
     </message>
     <message>
         <source>Total Visitors</source>
-        <translation>Besucher gesamt</translation>
+        <translation>Alle Besucher</translation>
     </message>
     <message>
         <source>&amp;Export CSV...</source>

@@ -591,11 +591,11 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
     <message>
         <source>Return Visitors</source>
-        <translation>Visiteurs récurrents</translation>
+        <translation>Visiteurs fidèles</translation>
     </message>
     <message>
         <source>Total Visitors</source>
-        <translation>Total des visiteurs</translation>
+        <translation>Total visiteurs</translation>
     </message>
     <message>
         <source>Trend</source>
@@ -829,11 +829,11 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
     <message>
         <source>Return Visitors</source>
-        <translation>Visiteurs récurrents</translation>
+        <translation>Visiteurs fidèles</translation>
     </message>
     <message>
         <source>Total Visitors</source>
-        <translation>Total des visiteurs</translation>
+        <translation>Total visiteurs</translation>
     </message>
     <message>
         <source>&amp;Export CSV...</source>

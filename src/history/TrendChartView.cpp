@@ -3,6 +3,7 @@
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>

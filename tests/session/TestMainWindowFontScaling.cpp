@@ -26,8 +26,8 @@ const QByteArray TypicalReport =
 
 // The main window at the desktop's font sizes: no text cut on the Settings page or in the
 // status bar, the report's headings and a typical site name in full. In English, and in the
-// language of the CTest entry (test_session.TestMainWindowFontScaling.de: German, whose texts
-// are the longest).
+// language of the CTest entries test_session.TestMainWindowFontScaling.de and .fr (German has the
+// longest texts).
 class TestMainWindowFontScaling : public QObject {
     Q_OBJECT
 

@@ -133,7 +133,8 @@ void TestWindowLanguage::windowTexts_data() {
                                   << "Paramètres ";
     QTest::newRow("user name") << "Label1"
                                << "&Username:"
-                               << "&Benutzername:" << QString(u"Nom d’&utilisateur") + nbsp + u':';
+                               << "&Benutzername:"
+                               << QStringLiteral("Nom d’&utilisateur") + nbsp + u':';
     QTest::newRow("Login") << "BtnLogin"
                            << "Login"
                            << "Anmelden"
@@ -203,17 +204,17 @@ void TestWindowLanguage::reportHeadings() {
         "<val2>2</val2><val3>3</val3><val4>4</val4></row></site></body>"));
     const ReportTreeModel *model = window.TreeViewForm().model();
     QStringList headings;
-    for (int column = 1; column < ReportTreeModel::ColumnCount; ++column)
+    for (int column = 1; column < ReportTreeModel::ViewColumnCount; ++column)
         headings << model->headerData(column, Qt::Horizontal).toString();
     const QString language = expectedTestLanguage();
     QStringList wanted{"Page Views", "Unique Visitors", "Return Visitors", "Total Visitors",
                        "Trend"};
     if (language == QLatin1String("de"))
-        wanted = QStringList{"Seitenaufrufe", "Eindeutige Besucher", "Wiederkehrende Besucher",
-                             "Besucher gesamt", "Trend"};
+        wanted = QStringList{"Seitenaufrufe", "Eindeutige Besucher", "Stammbesucher",
+                             "Alle Besucher", "Trend"};
     if (language == QLatin1String("fr"))
-        wanted = QStringList{"Pages vues", "Visiteurs uniques", "Visiteurs récurrents",
-                             "Total des visiteurs", "Tendance"};
+        wanted = QStringList{"Pages vues", "Visiteurs uniques", "Visiteurs fidèles",
+                             "Total visiteurs", "Tendance"};
     QCOMPARE(headings, wanted);
     // The status bar's stamp follows the language; its time stays the locale's.
     const QString generated = language == QLatin1String("de")   ? QStringLiteral("Erstellt: ")
@@ -255,9 +256,12 @@ void TestWindowLanguage::standardButtons() {
     poll->deleteLater();
     buttons.sort();
     const QString language = expectedTestLanguage();
-    QCOMPARE(buttons, language == QLatin1String("de")   ? QStringList{"&Ja", "&Nein"}
-                      : language == QLatin1String("fr") ? QStringList{"&Non", "&Oui"}
-                                                        : QStringList{"&No", "&Yes"});
+    QStringList wanted{"&No", "&Yes"};
+    if (language == QLatin1String("de"))
+        wanted = QStringList{"&Ja", "&Nein"};
+    if (language == QLatin1String("fr"))
+        wanted = QStringList{"&Non", "&Oui"};
+    QCOMPARE(buttons, wanted);
     // The caption is the program's own; the warning box's is translated.
     QCOMPARE(caption, QStringLiteral("Caption"));
     QCOMPARE(MessageBoxDialogs::tr("Warning"),

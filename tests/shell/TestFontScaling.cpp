@@ -14,8 +14,8 @@
 
 // The shell's smaller windows at the desktop's font sizes: no text cut, the alert's texts grown
 // with the font; and the program's pictures drawn for the device's pixels. In English, and in the
-// language of the CTest entry (test_shell.TestFontScaling.de: German, whose texts are the
-// longest).
+// language of the CTest entries test_shell.TestFontScaling.de and .fr (German has the
+// longest texts).
 class TestFontScaling : public QObject {
     Q_OBJECT
 
