@@ -84,8 +84,11 @@ start_tray
 start_server
 ini_set Account Username demo
 ini_set Account Password demo
-# The window in the top-left corner, where it fits the screen at every font size.
-printf '[Layout]\nmfl=0\nmft=0\n[Site.www.example.com]\nexpanded=1\n' >>"$E2E_SETTINGS"
+# The window in the top-left corner, where it fits the screen at every font size; for the
+# German pictures tall enough for the whole Settings page.
+height=""
+[[ "$look" != de ]] || height='mfh=560\n'
+printf "[Layout]\nmfl=0\nmft=0\n$height[Site.www.example.com]\nexpanded=1\n" >>"$E2E_SETTINGS"
 
 if [[ "$look" == de ]]; then
     # As a German desktop starts programs; Qt reads the locale's name from LANG and LC_ALL

@@ -44,8 +44,9 @@ ReportItemDelegate::ReportItemDelegate(QTreeView *view)
 void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
                                          const QModelIndex &index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The view's own locale: the option's has Qt's item views' OmitGroupSeparator.
     if (isCounterColumn(index.column()))
-        option->text = counterText(option->text, option->locale);
+        option->text = counterText(option->text, m_view->locale());
     const ReportColors colours = ReportColors::forPalette(m_view->palette());
     const bool label = index.column() == 0;
     option->backgroundBrush = label ? colours.labelBackground : colours.counterBackground;

@@ -14,6 +14,25 @@
 #include <QTest>
 #include <QTreeView>
 
+namespace {
+
+// The text the delegate paints in a cell, from the options a view gives it: Qt's item views
+// ask for numbers without group separators (QLocale::OmitGroupSeparator) in them.
+class PaintedText : public ReportItemDelegate {
+public:
+    using ReportItemDelegate::ReportItemDelegate;
+    QString of(const QModelIndex &index, QTreeView *view) const {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.locale = view->locale();
+        option.locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+
+} // namespace
+
 // The counters as the user's locale writes numbers: a plain integer with the locale's group
 // separators, any other text as the report sent it. Only the cells show it so: the model,
 // copying and the CSV keep the report's own text.
@@ -115,13 +134,16 @@ void TestCounterGrouping::cellsShowGroupedIntegers() {
     QVERIFY(delegate);
     const QModelIndex site = form.model()->index(0, 0);
     const QModelIndex row = form.model()->index(0, 0, site);
+    const PaintedText painted(form.VST());
     for (int column = 1; column <= 4; ++column) {
         QCOMPARE(delegate->cellText(row.siblingAtColumn(column)), shown);
+        QCOMPARE(painted.of(row.siblingAtColumn(column), form.VST()), shown);
         // The model keeps the report's text.
         QCOMPARE(row.siblingAtColumn(column).data().toString(), text);
     }
     // Names and row labels are texts, not counters.
     QCOMPARE(delegate->cellText(row), text);
+    QCOMPARE(painted.of(row, form.VST()), text);
     QCOMPARE(delegate->cellText(site), QStringLiteral("1234"));
 }
 
