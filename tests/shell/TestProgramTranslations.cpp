@@ -22,33 +22,33 @@ void TestProgramTranslations::firstLanguageTheProgramSpeaks_data() {
     QTest::addColumn<QStringList>("languages"); // as QLocale::uiLanguages gives them
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("hide");   // the tray's "Hide"
-    QTest::addColumn<QString>("cancel"); // Qt's own "&Cancel" button
+    QTest::addColumn<QString>("cancel"); // Qt's own "Cancel" button
 
     QTest::newRow("German") << QStringList{"de-DE", "de"} << "de"
                             << "Ausblenden"
-                            << "&Abbrechen";
+                            << "Abbrechen";
     QTest::newRow("Austrian German") << QStringList{"de-AT"} << "de"
                                      << "Ausblenden"
-                                     << "&Abbrechen";
+                                     << "Abbrechen";
     QTest::newRow("Canadian French") << QStringList{"fr-CA", "fr"} << "fr"
                                      << "Masquer"
-                                     << "&Annuler";
+                                     << "Annuler";
     QTest::newRow("a language without translation is passed over")
         << QStringList{"es-ES", "es", "fr"} << "fr"
         << "Masquer"
-        << "&Annuler";
+        << "Annuler";
     QTest::newRow("English first") << QStringList{"en-GB", "de"} << "en"
                                    << "Hide"
-                                   << "&Cancel";
+                                   << "Cancel";
     QTest::newRow("C") << QStringList{"C"} << "en"
                        << "Hide"
-                       << "&Cancel";
+                       << "Cancel";
     QTest::newRow("none known") << QStringList{"es", "it"} << "en"
                                 << "Hide"
-                                << "&Cancel";
+                                << "Cancel";
     QTest::newRow("nothing") << QStringList() << "en"
                              << "Hide"
-                             << "&Cancel";
+                             << "Cancel";
 }
 
 void TestProgramTranslations::firstLanguageTheProgramSpeaks() {
@@ -60,10 +60,10 @@ void TestProgramTranslations::firstLanguageTheProgramSpeaks() {
         ProgramTranslations translations;
         QCOMPARE(translations.install(languages), chosen);
         QCOMPARE(QCoreApplication::translate("TrayIcon", "Hide"), hide);
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Cancel"), cancel);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     }
     QCOMPARE(QCoreApplication::translate("TrayIcon", "Hide"), QStringLiteral("Hide"));
-    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Cancel"), QStringLiteral("&Cancel"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 int runTestProgramTranslations(int argc, char **argv) {
