@@ -24,8 +24,8 @@
 #include "shell/DesktopAlert.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ReportAnnouncer.h"
-#include "shell/TrayHostWatcher.h"
 #include "shell/SleepWatcher.h"
+#include "shell/TrayHostWatcher.h"
 #include "shell/TrayIcon.h"
 #include "shell/WindowFit.h"
 #include "ui_MainForm.h"
@@ -575,7 +575,7 @@ bool TMainForm::networkKnownDown() const {
 
 void TMainForm::automaticRefresh(bool rearmTimer) {
     m_refreshWaits = false;
-    restoreTrayToolTip();
+    endTrayWait();
     if (rearmTimer) {
         // Not the user's request, whatever came last.
         m_communicator->UserAction = 0;
@@ -631,21 +631,20 @@ void TMainForm::NetworkWaitTimerTimer() {
 
 void TMainForm::showWaitingForNetwork() {
     setStatusPanel(1, WaitingForNetworkText);
-    QSystemTrayIcon *icon = m_trayIcon->icon();
-    if (m_trayToolTip.isNull())
-        m_trayToolTip = icon->toolTip();
-    icon->setToolTip(WaitingForNetworkText);
+    updateTrayState(TrayIcon::Connection::WaitingForNetwork);
 }
 
 void TMainForm::endNetworkWait() {
     m_networkWaitTimer.stop();
     m_autoLoginWaits = false;
-    restoreTrayToolTip();
+    endTrayWait();
 }
 
-void TMainForm::restoreTrayToolTip() {
-    if (!m_trayToolTip.isNull())
-        m_trayIcon->icon()->setToolTip(std::exchange(m_trayToolTip, QString()));
+void TMainForm::endTrayWait() {
+    if (m_trayIcon->state().connection != TrayIcon::Connection::WaitingForNetwork)
+        return;
+    updateTrayState(m_communicator->SessionID().isEmpty() ? TrayIcon::Connection::LoggedOff
+                                                          : TrayIcon::Connection::LoggedIn);
 }
 
 void TMainForm::Logout() {
@@ -1070,7 +1069,7 @@ void TMainForm::DoLogout() {
     setBusyCursor(false);
     // A refresh that waited for the network has nothing left to refresh.
     m_refreshWaits = false;
-    restoreTrayToolTip();
+    endTrayWait();
 }
 
 void TMainForm::FailedToConnect() {
