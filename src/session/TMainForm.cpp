@@ -43,6 +43,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 const QString AccountSection = QStringLiteral("Account");
@@ -80,6 +81,11 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     applyThemeColours();
     createShortcuts();
     createTrayIcon(parts.icon);
+    // Which window has the keys, for whoever follows a run in the log.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
+        qCDebug(lcSession).noquote()
+            << "focus window:" << (window ? window->objectName() : QStringLiteral("none"));
+    });
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
     bindCommand(&m_jvTimer, &QTimer::timeout, &TMainForm::JvTimerTimer);
