@@ -1,6 +1,7 @@
 #include "report/ReportLoader.h"
 
 #include "BuildConfig.h"
+#include "report/CounterRises.h"
 #include "report/ReportLog.h"
 #include "report/TTreeViewForm.h"
 #include "report/UrlDecode.h"
@@ -144,11 +145,23 @@ QString ReportLoader::alertText(const QString &stamp, const QString &rises) {
 
 ReportLoader::Outcome ReportLoader::load(XmlDocument &document, int &reportCount,
                                          bool summaryAlert) {
+    return loadReport(document.documentElement(), &document, reportCount, summaryAlert);
+}
+
+ReportLoader::Outcome ReportLoader::load(XmlNode documentElement, int &reportCount,
+                                         bool summaryAlert) {
+    return loadReport(documentElement, nullptr, reportCount, summaryAlert);
+}
+
+// A later report's alert names what rose since the report before: the tree still holds that
+// report's values until the load writes over them.
+ReportLoader::Outcome ReportLoader::loadReport(XmlNode documentElement, XmlDocument *passed,
+                                               int &reportCount, bool summaryAlert) {
     const bool firstLoad = reportCount == 0;
     CounterRises rises;
     const bool compare = summaryAlert && !firstLoad;
     const int siteCounter =
-        loadSites(document.documentElement(), firstLoad, &document, compare ? &rises : nullptr);
+        loadSites(documentElement, firstLoad, passed, compare ? &rises : nullptr);
     return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert, rises);
 }
 
@@ -243,16 +256,6 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
     if (firstLoad && siteCounter == 1 && !lastFlag)
         m_tree.setExpanded(lastSiteNode, true);
     return siteCounter;
-}
-
-ReportLoader::Outcome ReportLoader::load(XmlNode documentElement, int &reportCount,
-                                         bool summaryAlert) {
-    const bool firstLoad = reportCount == 0;
-    CounterRises rises;
-    const bool compare = summaryAlert && !firstLoad;
-    const int siteCounter =
-        loadSites(documentElement, firstLoad, nullptr, compare ? &rises : nullptr);
-    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert, rises);
 }
 
 ReportLoader::Outcome ReportLoader::finishLoad(int siteCounter, bool firstLoad, int &reportCount,

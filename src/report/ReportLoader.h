@@ -1,6 +1,5 @@
 #pragma once
 
-#include "report/CounterRises.h"
 #include "response/XmlNode.h"
 
 #include <QDateTime>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class CounterRises;
 class IniSettings;
 class TTreeViewForm;
 class XmlDocument;
@@ -61,6 +61,8 @@ public:
     static QString alertText(const QString &stamp, const QString &rises = QString());
 
 private:
+    Outcome loadReport(XmlNode documentElement, XmlDocument *passed, int &reportCount,
+                       bool summaryAlert);
     // passed, when given, lets go of the nodes of each site loaded; rises, when given, hears
     // each site's counter before and after.
     int loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed,
