@@ -2,7 +2,9 @@
 # A Wayland session: the program runs on weston's headless backend (QT_QPA_PLATFORM=wayland,
 # no X server at all), logs in by itself to the reference service and announces the first
 # report. With a notification server on the session bus (the argument "notifications") the
-# announcement is a Notify call and no window of the program's own comes up; without one
+# announcement is a Notify call and no window of the program's own comes up; a refresh from the
+# tray's menu (a StatusNotifierItem host on the same bus) replaces that notification with one
+# that names the site whose page views rose; without a notification server
 # ("own_alert") the program's own alert shows unplaced and unfaded and closes after its time.
 # Either way the window system is never asked for an opacity it cannot give, and no window of
 # the program asks to be activated or takes the keys. The program's Wayland traffic
@@ -24,6 +26,7 @@ source "$(dirname "$0")/../lib.sh"
 
 : "${VANTIRO_E2E_PYTHON:?path of a python3 with the dbus module}"
 : "${VANTIRO_E2E_NOTIFICATION_SERVER:?path of notification_server.py}"
+: "${VANTIRO_E2E_SNI_HOST:?path of sni_host.py}"
 : "${DBUS_SESSION_BUS_ADDRESS:?no session bus: run this under dbus-run-session}"
 command -v gnome-keyring-daemon >/dev/null ||
     { echo "gnome-keyring-daemon is missing (scripts/install-deps.sh installs it)" >&2 && exit 1; }
@@ -80,31 +83,41 @@ notifications() {
     "$VANTIRO_E2E_PYTHON" "$VANTIRO_E2E_NOTIFICATION_SERVER" "$@"
 }
 
+sni() {
+    "$VANTIRO_E2E_PYTHON" "$VANTIRO_E2E_SNI_HOST" "$@"
+}
+
 CALLS="$E2E_WORK/notify-calls"
-notify_called() {
-    [[ -s "$CALLS" ]]
+# notify_calls COUNT: the server has had at least COUNT Notify calls.
+notify_calls() {
+    [[ -f "$CALLS" ]] && (($(wc -l <"$CALLS") >= $1))
+}
+
+ITEMS="$E2E_WORK/items"
+item_registered() {
+    [[ -s "$ITEMS" ]]
 }
 
 logged() {
     grep -qF "$1" "$E2E_WORK/viewer.err"
 }
 
-# windows_made_after TEXT: how many windows (xdg toplevels) the program made after the first
+# windows_made_after TEXT: how many windows (xdg toplevels) the program made after the last
 # line of its log that holds TEXT.
 windows_made_after() {
     local line
-    line=$(grep -nF "$1" "$E2E_WORK/viewer.err" | head -n 1 | cut -d: -f1)
+    line=$(grep -nF "$1" "$E2E_WORK/viewer.err" | tail -n 1 | cut -d: -f1)
     [[ -n "$line" ]] || fail "\"$1\" is not in the program's log"
     tail -n "+$((line + 1))" "$E2E_WORK/viewer.err" | grep -c -- '-> xdg_surface@[0-9]*\.get_toplevel(' || true
 }
 
-# field NAME [KEY]: a field of the first Notify call (or the KEY of a hints field), as text;
-# lists and maps as JSON.
+# field CALL NAME [KEY]: a field of the CALL-th Notify call (or the KEY of a hints field), as
+# text; lists and maps as JSON.
 field() {
     "$VANTIRO_E2E_PYTHON" -c '
 import json, sys
-value = json.loads(open(sys.argv[1], encoding="utf-8").readline())
-for key in sys.argv[2:]:
+value = json.loads(open(sys.argv[1], encoding="utf-8").readlines()[int(sys.argv[2]) - 1])
+for key in sys.argv[3:]:
     value = value.get(key)
 print(value if isinstance(value, str) else json.dumps(value, sort_keys=True), end="")' "$CALLS" "$@"
 }
@@ -115,6 +128,9 @@ if [[ "$KIND" == notifications ]]; then
     notifications serve "$CALLS" 2>"$E2E_WORK/notification-server.err" &
     E2E_PIDS+=("$!")
     wait_for 15 "the notification server" notifications ready
+    sni serve "$ITEMS" 2>"$E2E_WORK/sni-host.err" &
+    E2E_PIDS+=("$!")
+    wait_for 15 "the StatusNotifierWatcher" sni ready
 fi
 start_server --account "$ACCOUNT:$PASSWORD:1"
 ini_set Account Username "$ACCOUNT"
@@ -136,18 +152,34 @@ stamp=$(sed -n 's/.*status panel 1 : Generated: //p' "$E2E_WORK/viewer.err" | he
 
 case "$KIND" in
 notifications)
-    wait_for 10 "the Notify call" notify_called
-    expect_equal "Notify app_name" "Vantiro Viewer" "$(field app_name)"
-    expect_equal "Notify summary" "Vantiro Viewer" "$(field summary)"
-    expect_equal "Notify body" "General Summary Report update complete."$'\n\n'"$stamp" "$(field body)"
-    expect_equal "Notify replaces_id" 0 "$(field replaces_id)"
-    expect_equal "Notify app_icon" "com.vantiro.Viewer" "$(field app_icon)"
-    expect_equal "Notify desktop-entry hint" "com.vantiro.Viewer" "$(field hints desktop-entry)"
-    expect_equal "Notify actions" '["default", "Open report", "open", "Open report"]' "$(field actions)"
+    wait_for 10 "the Notify call" notify_calls 1
+    expect_equal "Notify app_name" "Vantiro Viewer" "$(field 1 app_name)"
+    expect_equal "Notify summary" "Vantiro Viewer" "$(field 1 summary)"
+    expect_equal "Notify body" "General Summary Report update complete."$'\n\n'"$stamp" "$(field 1 body)"
+    expect_equal "Notify replaces_id" 0 "$(field 1 replaces_id)"
+    expect_equal "Notify app_icon" "com.vantiro.Viewer" "$(field 1 app_icon)"
+    expect_equal "Notify desktop-entry hint" "com.vantiro.Viewer" "$(field 1 hints desktop-entry)"
+    expect_equal "Notify actions" '["default", "Open report", "open", "Open report"]' "$(field 1 actions)"
     logged "report announced through the notification server" ||
         fail "the program did not say it announced through the notification server"
-    ! logged "alert shown" || fail "the program's own alert came up as well"
     expect_equal "windows made after the announcement" 0 \
+        "$(windows_made_after "report announced through the notification server")"
+
+    # Refresh from the tray's menu: the service's counters have grown since.
+    wait_for 20 "the program's StatusNotifierItem" item_registered
+    read -r service path <"$ITEMS"
+    sni click "$service" "$path" Refresh
+    wait_for 20 "the second Notify call" notify_calls 2
+    expect_equal "second Notify replaces_id" 1 "$(field 2 replaces_id)"
+    body=$(field 2 body)
+    rises_line="${body##*$'\n'}"
+    [[ "$body" == "General Summary Report update complete."$'\n\n'*$'\n'"$rises_line" &&
+        "$rises_line" =~ ^"$SITE +"[1-9][0-9]*" page views"?$ ]] ||
+        fail "the refreshed report's notification does not name the site that rose: $body"
+    log "the second notification ends: $rises_line"
+
+    ! logged "alert shown" || fail "the program's own alert came up as well"
+    expect_equal "windows made after the second announcement" 0 \
         "$(windows_made_after "report announced through the notification server")"
     ;;
 own_alert)
