@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev libqt6sql6-sqlite
     libexpat1-dev libpugixml-dev qtkeychain-qt6-dev libsodium-dev libcpp-httplib-dev
     python3 xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
     libxdamage-dev libxcb1-dev

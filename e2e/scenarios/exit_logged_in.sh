@@ -7,7 +7,8 @@ source "$(dirname "$0")/../lib.sh"
 
 start_logged_in
 [[ -z "$(ini_plain Layout mfw)" ]] || fail "the settings file holds a window layout before Exit"
-# The window's size as it shows: the designed 600 x 400, grown with the desktop's font.
+# The window's size as it shows: at least the designed 600 x 400 (700 wide with the report's trend
+# column), grown with the desktop's font.
 eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
 ((WIDTH >= 600 && HEIGHT >= 400)) || fail "the window shows at $WIDTH x $HEIGHT"
 

@@ -37,6 +37,7 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no Qt dependency 
 if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q conffiles; then
     fail "the package has conffiles: $(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)"
 fi
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6sql6-sqlite' || fail "no dependency on the SQLite driver of Qt SQL"
 
 dpkg-deb -x "$deb" "$work/root"
 for size in 16 48 512; do

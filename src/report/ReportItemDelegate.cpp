@@ -1,12 +1,16 @@
 #include "report/ReportItemDelegate.h"
 
+#include "look/ThemeColors.h"
 #include "report/ReportColors.h"
 #include "report/ReportTreeModel.h"
+#include "report/RowTrend.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +47,10 @@ void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
+    if (index.column() == ReportTreeModel::TrendColumn) {
+        paintTrend(painter, option, index);
+        return;
+    }
     const QModelIndex source = textSource(index);
     const int lastColumn = source.isValid() ? runEnd(source) : -1;
     if (source.isValid() && lastColumn != source.column()) {
@@ -152,5 +160,88 @@ void ReportItemDelegate::paintRunOn(QPainter *painter, const QStyleOptionViewIte
     painter->setPen(sourceOption.palette.color(group, role));
     painter->drawText(layout.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       layout.elidedText);
+    painter->restore();
+}
+
+ReportItemDelegate::TrendLayout ReportItemDelegate::trendLayout(const QRect &cell,
+                                                                const QFontMetrics &metrics) {
+    const QRect inner = cell.adjusted(3, 2, -3, -2);
+    const int sparklineWidth = qMin(inner.width() / 2, metrics.averageCharWidth() * 7);
+    TrendLayout layout;
+    layout.sparkline = QRect(inner.left(), inner.top(), sparklineWidth, inner.height());
+    layout.change = QRect(inner.left() + sparklineWidth + 3, inner.top(),
+                          inner.width() - sparklineWidth - 3, inner.height());
+    return layout;
+}
+
+QString ReportItemDelegate::changeText(qint64 change) {
+    if (change > 0)
+        return QStringLiteral("\u25B2 +") + QString::number(change);
+    if (change < 0)
+        return QStringLiteral("\u25BC -") + QString::number(-change);
+    return QStringLiteral("0");
+}
+
+QColor ReportItemDelegate::changeColour(qint64 change, const QPalette &palette,
+                                        const QColor &background) {
+    static const QColor designedRise(0x1B, 0x7F, 0x2A);
+    static const QColor designedFall(0xB0, 0x1E, 0x1E);
+    QColor colour = palette.color(QPalette::Text);
+    if (change > 0)
+        colour = ThemeColors::adapted(designedRise, palette);
+    else if (change < 0)
+        colour = ThemeColors::adapted(designedFall, palette);
+    // With room to spare: the style may tint a row (the row under the pointer) a little.
+    return ThemeColors::readable(colour, background, ThemeColors::MinimumContrast + 1.0);
+}
+
+void ReportItemDelegate::paintTrend(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const {
+    QStyle *style = styleOf(option);
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+
+    const QVariant value = index.data(ReportTreeModel::TrendRole);
+    if (!value.isValid())
+        return;
+    const RowTrend trend = value.value<RowTrend>();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &palette = m_view->palette();
+    const QColor background = selected ? palette.color(QPalette::Highlight)
+                                       : ReportColors::forPalette(palette).counterBackground;
+    const TrendLayout layout = trendLayout(option.rect, option.fontMetrics);
+
+    painter->save();
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (trend.points.size() >= 2) {
+        const auto [low, high] = std::minmax_element(trend.points.begin(), trend.points.end());
+        const double span = *high - *low;
+        const QRectF area = QRectF(layout.sparkline).adjusted(0.5, 1.5, -0.5, -1.5);
+        QPolygonF line;
+        for (qsizetype i = 0; i < trend.points.size(); ++i) {
+            const double x =
+                area.left() + area.width() * double(i) / double(trend.points.size() - 1);
+            const double share = span > 0 ? (trend.points[i] - *low) / span : 0.5;
+            line << QPointF(x, area.bottom() - area.height() * share);
+        }
+        const QColor ink =
+            selected ? palette.color(QPalette::HighlightedText)
+                     : ThemeColors::readable(palette.color(QPalette::Text), background, 3.0);
+        painter->setPen(QPen(ink, 1.2));
+        painter->drawPolyline(line);
+    }
+    if (trend.change) {
+        const QColor ink = selected ? palette.color(QPalette::HighlightedText)
+                                    : changeColour(*trend.change, palette, background);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(ink);
+        painter->setFont(option.font);
+        painter->drawText(layout.change, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          option.fontMetrics.elidedText(changeText(*trend.change), Qt::ElideRight,
+                                                        layout.change.width()));
+    }
     painter->restore();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -17,6 +20,8 @@ class QTreeView;
 //   ellipsis only at the end of the run. A text that fits is drawn as usual.
 // - The texts it measures and draws are the model's display texts, which stop at
 //   ReportTreeModel::DisplayLimit characters: a name of megabytes costs what a long line costs.
+// - The trend column shows the row's sparkline on the left and its change on the right: a
+//   rise green with ▲, a fall red with ▼, both made readable on the cell's background.
 class ReportItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -25,6 +30,17 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+
+    // Where a trend cell draws its sparkline and its change.
+    struct TrendLayout {
+        QRect sparkline;
+        QRect change;
+    };
+    static TrendLayout trendLayout(const QRect &cell, const QFontMetrics &metrics);
+    // The change as the cell shows it: "▲ +12", "▼ -5" or "0".
+    static QString changeText(qint64 change);
+    // The colour of a change's text (or a sparkline's line at change 0) on background.
+    static QColor changeColour(qint64 change, const QPalette &palette, const QColor &background);
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -57,6 +73,8 @@ private:
     // source's style options, laid out over the columns from its own to lastColumn.
     QStyleOptionViewItem spanOption(const QModelIndex &source, int lastColumn) const;
     QRect textRect(const QStyleOptionViewItem &option) const;
+    void paintTrend(QPainter *painter, const QStyleOptionViewItem &option,
+                    const QModelIndex &index) const;
     void paintRunOn(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                     const QModelIndex &source, const RunOnLayout &layout) const;
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -41,7 +42,7 @@ NodeRecord *ReportTreeModel::record(const QModelIndex &node) const {
 }
 
 QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex &parent) const {
-    if (row < 0 || column < 0 || column >= ColumnCount)
+    if (row < 0 || column < 0 || column >= ViewColumnCount)
         return {};
     if (!parent.isValid()) {
         if (size_t(row) >= m_sites.size())
@@ -74,7 +75,7 @@ int ReportTreeModel::rowCount(const QModelIndex &parent) const {
 }
 
 int ReportTreeModel::columnCount(const QModelIndex &) const {
-    return ColumnCount;
+    return ViewColumnCount;
 }
 
 bool ReportTreeModel::hasChildren(const QModelIndex &parent) const {
@@ -145,6 +146,10 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
         return {};
     case LevelRole:
         return node->level();
+    case TrendRole:
+        if (const RowTrend *found = trend(index))
+            return QVariant::fromValue(*found);
+        return {};
     default:
         return {};
     }
@@ -169,6 +174,8 @@ QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, i
         return QStringLiteral("Return Visitors");
     case 4:
         return QStringLiteral("Total Visitors");
+    case TrendColumn:
+        return QStringLiteral("Trend");
     default:
         return {};
     }
@@ -190,6 +197,7 @@ QModelIndex ReportTreeModel::appendSite() {
     auto site = std::make_unique<Site>();
     site->data = m_sitePlaceholder;
     site->position = row;
+    site->reportPosition = row;
     m_sites.push_back(std::move(site));
     if (!m_building)
         endInsertRows();
@@ -249,9 +257,14 @@ void ReportTreeModel::storeRecord(const QModelIndex &node, NodeRecord newRecord)
 }
 
 void ReportTreeModel::beginBatch() {
-    if (m_batchDepth++ == 0 && m_sites.empty()) {
+    if (m_batchDepth++ > 0)
+        return;
+    if (m_sites.empty()) {
         m_building = true;
         beginResetModel();
+    } else if (m_siteOrder != SiteOrder::Report) {
+        // The loader writes by report position.
+        arrangeSites(SiteOrder::Report);
     }
 }
 
@@ -261,8 +274,9 @@ void ReportTreeModel::endBatch() {
     const bool changed = std::exchange(m_batchChanged, false);
     if (std::exchange(m_building, false)) {
         endResetModel();
-        return;
+        return; // sorted once the trends are known
     }
+    arrangeSites(m_siteOrder);
     if (changed && !m_sites.empty())
         Q_EMIT dataChanged(index(0, 0), index(int(m_sites.size()) - 1, ColumnCount - 1));
 }
@@ -295,5 +309,101 @@ void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
 void ReportTreeModel::clear() {
     beginResetModel();
     m_sites.clear();
+    m_trends.reset();
     endResetModel();
+}
+
+const RowTrend *ReportTreeModel::trend(const QModelIndex &node) const {
+    if (!m_trends || !node.isValid() || node.model() != this)
+        return nullptr;
+    const Site *site = siteOf(node);
+    const size_t rowNumber = site ? size_t(node.row()) : 0;
+    if (!site)
+        site = m_sites[size_t(node.row())].get();
+    if (size_t(site->reportPosition) >= m_trends->size())
+        return nullptr;
+    const std::vector<RowTrend> &rows = (*m_trends)[size_t(site->reportPosition)];
+    return rowNumber < rows.size() ? &rows[rowNumber] : nullptr;
+}
+
+void ReportTreeModel::setTrends(SharedTrendTable trends) {
+    m_trends = std::move(trends);
+    if (m_siteOrder == SiteOrder::ByChange)
+        arrangeSites(SiteOrder::ByChange);
+    if (!m_sites.empty())
+        Q_EMIT dataChanged(index(0, TrendColumn), index(int(m_sites.size()) - 1, TrendColumn));
+}
+
+void ReportTreeModel::setSiteOrder(SiteOrder order) {
+    m_siteOrder = order;
+    arrangeSites(order);
+}
+
+void ReportTreeModel::arrangeSites(SiteOrder order) {
+    if (m_building || m_sites.empty())
+        return;
+    std::vector<Site *> arranged;
+    arranged.reserve(m_sites.size());
+    for (const auto &site : m_sites)
+        arranged.push_back(site.get());
+    auto reportOrder = [](const Site *a, const Site *b) {
+        return a->reportPosition < b->reportPosition;
+    };
+    std::sort(arranged.begin(), arranged.end(), reportOrder);
+    if (order == SiteOrder::ByChange) {
+        auto changeOf = [this](const Site *site) -> std::optional<qint64> {
+            const QModelIndex node = createIndex(site->position, 0, nullptr);
+            const RowTrend *found = trend(node);
+            return found ? found->change : std::nullopt;
+        };
+        std::stable_sort(arranged.begin(), arranged.end(),
+                         [&changeOf](const Site *a, const Site *b) {
+                             const std::optional<qint64> first = changeOf(a);
+                             const std::optional<qint64> second = changeOf(b);
+                             if (!first || !second)
+                                 return first.has_value() && !second.has_value();
+                             return *first > *second;
+                         });
+    }
+    bool same = true;
+    for (size_t i = 0; i < arranged.size() && same; ++i)
+        same = arranged[i] == m_sites[i].get();
+    if (same)
+        return;
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const Site *> siteAtOldRow;
+    for (const auto &site : m_sites)
+        siteAtOldRow.push_back(site.get());
+    for (size_t row = 0; row < arranged.size(); ++row)
+        arranged[row]->position = int(row);
+    std::vector<std::unique_ptr<Site>> owned(m_sites.size());
+    for (auto &site : m_sites) {
+        const size_t newRow = size_t(site->position);
+        owned[newRow] = std::move(site);
+    }
+    m_sites = std::move(owned);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &old : before) {
+        if (siteOf(old)) {
+            after << old; // rows keep their site and their row
+            continue;
+        }
+        const Site *site = siteAtOldRow[size_t(old.row())];
+        after << createIndex(site->position, old.column(), nullptr);
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<ReportTreeModel::SiteRecords> ReportTreeModel::recordsInReportOrder() const {
+    std::vector<SiteRecords> records(m_sites.size());
+    for (const auto &site : m_sites) {
+        const size_t place = size_t(site->reportPosition);
+        if (place < records.size())
+            records[place] = SiteRecords{site->data, site->rows};
+    }
+    return records;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/NodeRecord.h"
+#include "report/RowTrend.h"
 #include "report/TNodeData.h"
 
 #include <QAbstractItemModel>
@@ -8,19 +9,31 @@
 #include <vector>
 
 // The nodes of the report tree: sites at the top level, their rows below them, one TNodeData
-// record per node. Five columns; the display, alignment, colour and font roles carry the
-// tree's cell rules. A cell shows at most DisplayLimit characters of its text, then an
-// ellipsis: painting a cell never measures more than that, however long a name the service
-// sends. Copy and export take the whole text (cellText).
+// record per node. Five columns of texts and, after them, the trend column (drawn by the
+// delegate from TrendRole); the display, alignment, colour and font roles carry the tree's cell
+// rules. A cell shows at most DisplayLimit characters of its text, then an ellipsis: painting a
+// cell never measures more than that, however long a name the service sends. Copy and export
+// take the whole text (cellText).
 class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
 public:
+    // The columns of texts: the label and the four counters.
     static constexpr int ColumnCount = 5;
+    // The narrow column after the counters, and the number of columns the view shows.
+    static constexpr int TrendColumn = ColumnCount;
+    static constexpr int ViewColumnCount = ColumnCount + 1;
     // The node's Level, as an int.
     static constexpr int LevelRole = Qt::UserRole + 1;
     // The most characters of a cell's text that are shown (far wider than any screen).
     static constexpr qsizetype DisplayLimit = 1024;
+
+    // The node's RowTrend (a site's is that of its first row); invalid when none is known.
+    static constexpr int TrendRole = Qt::UserRole + 2;
+
+    // The order of the sites: as the report lists them, or by their change, largest rise first
+    // (sites without a known change last, in report order).
+    enum class SiteOrder { Report, ByChange };
 
     explicit ReportTreeModel(QObject *parent = nullptr);
     ~ReportTreeModel() override;
@@ -66,6 +79,19 @@ public:
     // True while a batch builds the model from empty; views see the new nodes once it closes.
     bool isBuilding() const { return m_building; }
 
+    // The trends of the sites by their report order; announced as a change of the trend
+    // column, and the sites sorted again when they are sorted by change.
+    void setTrends(SharedTrendTable trends);
+    // Every site's record and its rows' records, in report order; the copies share the texts.
+    struct SiteRecords {
+        NodeRecord site;
+        std::vector<NodeRecord> rows;
+    };
+    std::vector<SiteRecords> recordsInReportOrder() const;
+    const RowTrend *trend(const QModelIndex &node) const;
+    void setSiteOrder(SiteOrder order);
+    SiteOrder siteOrder() const { return m_siteOrder; }
+
     // The text of a cell: Name in column 0; the counters in columns 1 to 4 of nodes whose
     // Level is above 0; the empty text everywhere else.
     static QString cellText(const TNodeData &data, int column);
@@ -77,18 +103,23 @@ private:
     struct Site {
         NodeRecord data;
         std::vector<NodeRecord> rows;
-        int position = 0;
+        int position = 0;       // the row in the view
+        int reportPosition = 0; // the place in the report
     };
 
     static QStringView cellText(const NodeRecord &record, int column);
     Site *siteOf(const QModelIndex &rowIndex) const;
     NodeRecord *record(const QModelIndex &node) const;
     void storeRecord(const QModelIndex &node, NodeRecord record);
+    // Puts the sites in order (report order when order is Report), keeping persistent indexes.
+    void arrangeSites(SiteOrder order);
 
     std::vector<std::unique_ptr<Site>> m_sites;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     bool m_building = false;
+    SiteOrder m_siteOrder = SiteOrder::Report;
+    SharedTrendTable m_trends;
     // The placeholders of new nodes, shared by all of them until their records are set.
     const NodeRecord m_sitePlaceholder;
     const NodeRecord m_rowPlaceholder;

@@ -11,6 +11,7 @@
 #include "ui_TTreeViewForm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int columnWidths[ReportTreeModel::ColumnCount] = {150, 100, 100, 100, 100};
+constexpr int columnWidths[ReportTreeModel::ViewColumnCount] = {150, 100, 100, 100, 100, 100};
 
 } // namespace
 
@@ -73,9 +74,48 @@ void TTreeViewForm::createActions() {
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setShortcutContext(Qt::WidgetShortcut);
     connect(selectAllAction, &QAction::triggered, this, &TTreeViewForm::selectAll);
+    auto *showTrendAction = new QAction(QStringLiteral("Show &Trend"), tree);
+    showTrendAction->setObjectName(QStringLiteral("ShowTrendAction"));
+    connect(showTrendAction, &QAction::triggered, this,
+            [this] { requestTrend(ui->VST->currentIndex()); });
     tree->addAction(copyAction);
     tree->addAction(selectAllAction);
+    tree->addAction(showTrendAction);
     tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ReportTreeModel::TrendColumn)
+            requestTrend(index);
+    });
+
+    // The header's menu orders the sites.
+    QHeaderView *header = tree->header();
+    auto *reportOrder = new QAction(QStringLiteral("&Report Order"), header);
+    reportOrder->setObjectName(QStringLiteral("ReportOrderAction"));
+    auto *byChange = new QAction(QStringLiteral("Sort Sites by &Change"), header);
+    byChange->setObjectName(QStringLiteral("SortByChangeAction"));
+    auto *orders = new QActionGroup(header);
+    for (QAction *action : {reportOrder, byChange}) {
+        action->setCheckable(true);
+        orders->addAction(action);
+        header->addAction(action);
+    }
+    reportOrder->setChecked(true);
+    header->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(reportOrder, &QAction::triggered, this,
+            [this] { m_model->setSiteOrder(ReportTreeModel::SiteOrder::Report); });
+    connect(byChange, &QAction::triggered, this,
+            [this] { m_model->setSiteOrder(ReportTreeModel::SiteOrder::ByChange); });
+}
+
+void TTreeViewForm::requestTrend(const QModelIndex &index) {
+    if (!index.isValid())
+        return;
+    const QModelIndex node = index.siblingAtColumn(0);
+    const QModelIndex site = node.parent().isValid() ? node.parent() : node;
+    const QModelIndex row = node.parent().isValid() ? node : m_model->index(0, 0, site);
+    if (!row.isValid())
+        return;
+    Q_EMIT trendRequested(m_model->nodeData(site).Name, m_model->nodeData(row).Name);
 }
 
 void TTreeViewForm::changeEvent(QEvent *event) {
@@ -103,7 +143,7 @@ void TTreeViewForm::applyThemeColours() {
 void TTreeViewForm::resizeColumns() {
     QHeaderView *header = ui->VST->header();
     const LayoutScale scale(font());
-    for (int column = 0; column < ReportTreeModel::ColumnCount; ++column)
+    for (int column = 0; column < ReportTreeModel::ViewColumnCount; ++column)
         header->resizeSection(
             column, qMax(scale.pixels(columnWidths[column]), header->sectionSizeHint(column)));
 }
@@ -113,7 +153,7 @@ void TTreeViewForm::selectAll() {
     const int sites = m_model->rowCount();
     if (sites == 0)
         return;
-    const int lastColumn = ReportTreeModel::ColumnCount - 1;
+    const int lastColumn = ReportTreeModel::ViewColumnCount - 1;
     all.select(m_model->index(0, 0), m_model->index(sites - 1, lastColumn));
     for (int site = 0; site < sites; ++site) {
         const QModelIndex parent = m_model->index(site, 0);

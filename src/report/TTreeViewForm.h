@@ -94,11 +94,17 @@ public:
     // control characters (line breaks ...) written as "%" and two upper-case hex digits.
     static QString expansionSection(const TNodeData &site);
 
+Q_SIGNALS:
+    // The user asked for a row's trend (a double click on its trend cell, or "Show Trend"); a
+    // site stands for its first row.
+    void trendRequested(const QString &site, const QString &row);
+
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void createActions();
+    void requestTrend(const QModelIndex &index);
     // Colours of the form and of the tree's selection for the current palette.
     void applyThemeColours();
     // Column widths for the current font: the designed widths, grown with the font, and never

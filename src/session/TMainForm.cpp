@@ -7,6 +7,8 @@
 #include "core/FreedMemory.h"
 #include "core/NetworkStatus.h"
 #include "core/ProgramVersion.h"
+#include "history/HistoryController.h"
+#include "history/HistoryLocation.h"
 #include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
@@ -40,6 +42,7 @@
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -55,7 +58,8 @@ const QString WaitingForNetworkText = QStringLiteral("Waiting for the network\u2
 constexpr QPoint DesignedPosition(301, 261);
 // After a response this large, freed memory is handed back to the system.
 constexpr qsizetype LargeResponseBytes = 1024 * 1024;
-constexpr QSize DesignedSize(600, 400);
+// The designed 600 x 400, and the report's trend column (100 wide) after its counters.
+constexpr QSize DesignedSize(600 + 100, 400);
 constexpr int DesignedPanelWidths[3] = {100, 350, 150};
 const QColor ToolBarFace(242, 243, 243);
 } // namespace
@@ -115,6 +119,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_networkWasDown = networkKnownDown();
     if (parts.sleepWatcher)
         bindCommand(parts.sleepWatcher, &SleepWatcher::resumed, &TMainForm::resumedFromSleep);
+    connectHistory(parts);
     if (parts.startHidden)
         MinimizeToTray();
     FormCreate();
@@ -417,6 +422,7 @@ void TMainForm::CreateTreeView() {
     connect(model, &QAbstractItemModel::rowsInserted, this, &TMainForm::updateExportCommand);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainForm::updateExportCommand);
     updateExportCommand();
+    m_history->attach(m_treeViewForm);
 }
 
 void TMainForm::updateExportCommand() {
@@ -992,6 +998,7 @@ void TMainForm::LoadXMLData() {
             setStatusPanel(1, outcome.statusText);
             m_trayIcon->setState(
                 {m_trayIcon->state().connection, {}, QDateTime::currentDateTime()});
+            m_history->reportLoaded(accountNameText());
             if (outcome.alertText)
                 m_announcer->announce(*outcome.alertText);
         },
@@ -1204,4 +1211,50 @@ void TMainForm::hideAll() {
     hide();
     m_progressDialog->hide();
     m_trayIcon->hide();
+}
+
+// ---- history of reports ----
+
+void TMainForm::connectHistory(const Parts &parts) {
+    // Beside the settings file, or in $XDG_DATA_HOME where the settings file is in
+    // $XDG_CONFIG_HOME.
+    m_history = std::make_unique<HistoryController>(
+        HistoryLocation::forSettingsFile(parts.settingsPath), ui->StatusBar);
+    const bool keep = m_settings.ReadBool(SettingsSection, QStringLiteral("keephistory"), true);
+    m_history->setKeepHistory(keep);
+    ui->ChkKeepHistory->setChecked(keep);
+    ui->ChkSmartAlerts->setChecked(
+        m_settings.ReadBool(SettingsSection, QStringLiteral("smartalerts"), false));
+    ui->SpinAlertFactor->setValue(
+        m_settings.ReadInteger(SettingsSection, QStringLiteral("alertfactor"), 3));
+    m_history->setAlerts(ui->ChkSmartAlerts->isChecked(), ui->SpinAlertFactor->value());
+    connect(m_history.get(), &HistoryController::alertRaised, this, [this](const QString &text) {
+        m_announcer->announce(QStringLiteral("\n\r") + text);
+    });
+    connect(ui->ChkKeepHistory, &QCheckBox::toggled, this,
+            [this](bool checked) { runCommand([this, checked] { KeepHistoryToggled(checked); }); });
+    bindCommand(ui->BtnForgetHistory, &QPushButton::clicked, &TMainForm::BtnForgetHistoryClick);
+    bindCommand(ui->ChkSmartAlerts, &QCheckBox::toggled, &TMainForm::historyAlertSettingsChanged);
+    bindCommand(ui->SpinAlertFactor, &QSpinBox::valueChanged,
+                &TMainForm::historyAlertSettingsChanged);
+}
+
+void TMainForm::KeepHistoryToggled(bool keep) {
+    m_history->setKeepHistory(keep);
+    m_settings.WriteBool(SettingsSection, QStringLiteral("keephistory"), keep);
+}
+
+void TMainForm::BtnForgetHistoryClick() {
+    if (m_dialogs.question(QStringLiteral("Forget History"),
+                           QStringLiteral("Delete every report kept in the history? The trends "
+                                          "start again from the next report.")))
+        m_history->forget();
+}
+
+void TMainForm::historyAlertSettingsChanged() {
+    m_history->setAlerts(ui->ChkSmartAlerts->isChecked(), ui->SpinAlertFactor->value());
+    m_settings.WriteBool(SettingsSection, QStringLiteral("smartalerts"),
+                         ui->ChkSmartAlerts->isChecked());
+    m_settings.WriteInteger(SettingsSection, QStringLiteral("alertfactor"),
+                            ui->SpinAlertFactor->value());
 }

@@ -25,6 +25,7 @@ class DesktopAlert;
 class DesktopNotifications;
 class ReportAnnouncer;
 class TrayHostWatcher;
+class HistoryController;
 class ProgressWindow;
 class SleepWatcher;
 class TCommunicatorForm;
@@ -151,6 +152,7 @@ public:
     ProgressWindow &ProgressDialog() { return *m_progressDialog; }
     DesktopAlert &desktopAlert() { return *m_desktopAlert; }
     ReportAnnouncer &announcer() { return *m_announcer; }
+    HistoryController &history() { return *m_history; }
     XmlDocument &XMLDoc() { return m_xmlDoc; }
     IniSettings &LMDIni() { return m_settings; }
     QTimer &JvTimer() { return m_jvTimer; }
@@ -245,6 +247,11 @@ private:
     // The saved position and size, fitted to the screens as they are now.
     void fitToScreen();
     void applyStartAtLogin(bool wanted);
+    // The history of reports: its settings, its controls on the Settings page.
+    void connectHistory(const Parts &parts);
+    void KeepHistoryToggled(bool keep);
+    void BtnForgetHistoryClick();
+    void historyAlertSettingsChanged();
     // Runs a user command; an error it raises goes to the application's error report.
     void runCommand(const std::function<void()> &command);
     // Runs handler as a user command whenever sender emits signal.
@@ -268,6 +275,7 @@ private:
     QString m_autostartFolder;
     // A hidden start waits for a tray host to appear.
     bool m_waitingForTray = false;
+    std::unique_ptr<HistoryController> m_history;
     TTreeViewForm *m_treeViewForm = nullptr;
     XmlDocument m_xmlDoc;
     bool m_keyringWarningShown = false;

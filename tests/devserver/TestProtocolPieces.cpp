@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "FormBody.h"
 #include "PercentEncoding.h"
+#include "ReportGenerator.h"
 #include "SessionTable.h"
 
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void sessionEndsAtClose();
     void sessionIdentifiersAreRandom();
     void siteNamesSurviveTheClientsDecoding();
+    void historyDemoFollowsTheClock();
 };
 
 void TestProtocolPieces::formBody_data() {
@@ -246,6 +248,34 @@ void TestProtocolPieces::siteNamesSurviveTheClientsDecoding() {
         QVERIFY2(wireSafe.match(QString::fromLatin1(encoded)).hasMatch(), encoded.constData());
         QCOMPARE(clientUrlDecode(encoded), name);
     }
+}
+
+// The history demo's "Today" rises through the day (most in the afternoon) and starts again at
+// midnight, when the day before becomes "Yesterday". Times in UTC, the tests' time zone.
+void TestProtocolPieces::historyDemoFollowsTheClock() {
+    constexpr long long Midnight = 1800000000LL - 8 * 3600; // a Friday, 00:00
+    long long now = Midnight + 2 * 3600;
+    ReportGenerator reports;
+    reports.setHistoryDemo([&now] { return now; });
+    const Account demo{"demo", "demo", std::nullopt};
+    auto today = [&] { return reports.report(demo, 0).front().rows.at(0).uniqueVisitors; };
+    auto yesterday = [&] { return reports.report(demo, 0).front().rows.at(1).uniqueVisitors; };
+
+    const long long night = today();
+    now = Midnight + 8 * 3600;
+    const long long morning = today();
+    now = Midnight + 16 * 3600;
+    const long long afternoon = today();
+    QVERIFY2(night > 0 && night < morning, qPrintable(QString::number(night)));
+    QVERIFY2(afternoon - morning > 2 * (morning - night), qPrintable(QString::number(afternoon)));
+    // The same time gives the same counters.
+    QCOMPARE(today(), afternoon);
+
+    now = Midnight + 24 * 3600 - 1;
+    const long long wholeDay = today();
+    now = Midnight + 24 * 3600 + 5;
+    QCOMPARE(today(), 0);
+    QCOMPARE(yesterday(), wholeDay);
 }
 
 int runTestProtocolPieces(int argc, char **argv) {

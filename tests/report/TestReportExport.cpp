@@ -161,7 +161,7 @@ void TestReportExport::contextMenuOffersCopy() {
     QStringList items;
     for (const QAction *action : tree->actions())
         items << action->text() + QLatin1Char('|') + action->shortcut().toString();
-    QCOMPARE(items, QStringList({"&Copy|Ctrl+C", "Select &All|Ctrl+A"}));
+    QCOMPARE(items, QStringList({"&Copy|Ctrl+C", "Select &All|Ctrl+A", "Show &Trend|"}));
     tree->setCurrentIndex(m_form->model()->index(1, 0));
     tree->actions().constFirst()->trigger();
     QCOMPARE(QApplication::clipboard()->text(), Headings + SecondSiteLines);

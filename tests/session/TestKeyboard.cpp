@@ -105,7 +105,9 @@ void TestKeyboard::tabReachesEveryControlInOrder() {
     QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
                                    "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
                                    "ChkDesktopNotifications", "ChkStartAtLogin",
-                                   "BtnSavePreferences", "BtnVantiro", "qt_tabwidget_tabbar"}));
+                                   "BtnSavePreferences", "ChkKeepHistory", "BtnForgetHistory",
+                                   "ChkSmartAlerts", "SpinAlertFactor", "BtnVantiro",
+                                   "qt_tabwidget_tabbar"}));
 }
 
 void TestKeyboard::refreshKey_data() {

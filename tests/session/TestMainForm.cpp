@@ -57,7 +57,8 @@ void TestMainForm::firstStartWithoutSettingsFile() {
     QVERIFY(f.http.requests.isEmpty());
     QVERIFY(!QFile::exists(f.iniPath()));
     QCOMPARE(f.statusPanel(0), QStringLiteral("Not Connected"));
-    QCOMPARE(w.size(), QSize(600, 400));
+    // The designed 600 x 400 with the report's trend column.
+    QCOMPARE(w.size(), QSize(700, 400));
     // The designed position (301, 261), moved only as far as it takes to lie on the screen
     // (the offscreen screen is 800 x 600).
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -220,7 +221,7 @@ void TestMainForm::saveWritesLayoutAndPreferences() {
     MainFormFixture f;
     TMainForm &w = f.create();
     w.move(-40, 120);
-    w.resize(600, 480);
+    w.resize(700, 480);
     f.control<QCheckBox>("ChkAutoRefresh")->setChecked(false);
     f.control<QCheckBox>("ChkSummaryAlert")->setChecked(false);
     w.JvTimer().start();
@@ -234,10 +235,10 @@ void TestMainForm::saveWritesLayoutAndPreferences() {
     QCOMPARE(s.ReadInteger("Layout", "mfl", 0), -40);
     QCOMPARE(s.ReadInteger("Layout", "mft", 0), 120);
     QCOMPARE(s.ReadInteger("Layout", "mfh", 0), 480);
-    QCOMPARE(s.ReadInteger("Layout", "mfw", 0), 600);
+    QCOMPARE(s.ReadInteger("Layout", "mfw", 0), 700);
     QCOMPARE(
         f.iniText(),
-        QByteArray("[Layout]\nmfl=-40\nmft=120\nmfh=480\nmfw=600\n"
+        QByteArray("[Layout]\nmfl=-40\nmft=120\nmfh=480\nmfw=700\n"
                    "[Settings]\nautologin=1\nautorefresh=0\nsummaryalert=0\nautoupdatecheck=1\n"
                    "desktopnotifications=0\n"));
     QVERIFY(!f.iniText().contains("Account"));

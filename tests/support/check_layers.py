@@ -14,7 +14,7 @@ import re
 import sys
 
 # Bottom to top; libraries on one line are side by side and may not include each other.
-LAYERS = [["core"], ["look"], ["settings"], ["service"], ["response"], ["report"], ["update", "shell"], ["session"], ["app"]]
+LAYERS = [["core"], ["look"], ["settings"], ["service"], ["response"], ["report"], ["history"], ["update", "shell"], ["session"], ["app"]]
 LEVEL = {name: level for level, names in enumerate(LAYERS) for name in names}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"', re.MULTILINE)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)

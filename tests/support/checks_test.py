@@ -22,6 +22,7 @@ LAYER_TABLE = """# layers, bottom to top:
 #   response  the response document
 #   report    the report tree
 #             and its loader
+#   history   the history of reports
 #   update    the software update
 #   shell     tray
 #   session   the main window
@@ -125,7 +126,7 @@ class LayerTable(unittest.TestCase):
             result = run_checker({}, root)
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("the layer table of CMakeLists.txt names core look settings service response report "
-                      "update session app", result.stdout)
+                      "history update session app", result.stdout)
 
 
 def run_architecture_check(page: str, table: str = LAYER_TABLE) -> subprocess.CompletedProcess:
@@ -142,7 +143,8 @@ def described(names, skip=()):
         f"| `src/{name}` | what {name} does |\n" for name in names if name not in skip)
 
 
-LIBRARIES = ["core", "look", "settings", "service", "response", "report", "update", "shell", "session", "app"]
+LIBRARIES = ["core", "look", "settings", "service", "response", "report", "history", "update", "shell",
+             "session", "app"]
 
 
 class ArchitecturePage(unittest.TestCase):
@@ -161,11 +163,11 @@ class ArchitecturePage(unittest.TestCase):
         self.assertIn("does not describe src/app", result.stdout)
 
     def test_a_library_added_to_the_table_needs_a_description(self):
-        table = LAYER_TABLE.replace("#   report ", "#   history   the reports kept\n#   report ")
+        table = LAYER_TABLE.replace("#   report ", "#   archive   the reports kept\n#   report ")
         result = run_architecture_check(described(LIBRARIES), table)
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertIn("does not describe src/history", result.stdout)
-        page = described(LIBRARIES) + "\n## The reports kept: `src/history`\n\nSQLite.\n"
+        self.assertIn("does not describe src/archive", result.stdout)
+        page = described(LIBRARIES) + "\n## The reports kept: `src/archive`\n\nSQLite.\n"
         self.assertEqual(run_architecture_check(page, table).returncode, 0)
 
     def test_a_library_gone_from_the_table_is_a_fault(self):

@@ -1,6 +1,8 @@
 #include "ReportGenerator.h"
 
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -22,6 +24,24 @@ ReportRow makeRow(std::string label, Visits visits, int siteIndex) {
     row.totalVisitors = visits.unique + visits.returning;
     row.pageViews = row.totalVisitors * (2 + siteIndex % 3) + siteIndex % 5;
     return row;
+}
+
+// The visits of a site's day from local midnight until time, in steps of 10 minutes.
+Visits visitsSoFar(int siteIndex, long long time) {
+    const std::time_t now = static_cast<std::time_t>(time);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long long sinceMidnight = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    const double scale = 1.0 + static_cast<double>((siteIndex * 37) % 90) / 30.0;
+    // Some days are busier than others.
+    const double day = 0.8 + static_cast<double>((local.tm_yday * 7 + siteIndex * 3) % 9) / 20.0;
+    double unique = 0;
+    for (long long step = 0; step + 600 <= sinceMidnight; step += 600) {
+        const double hour = static_cast<double>(step) / 3600.0;
+        unique += scale * day * (0.2 + 3.0 * std::exp(-(hour - 14.0) * (hour - 14.0) / 18.0));
+    }
+    const auto count = static_cast<long long>(unique);
+    return {count, count / 3};
 }
 
 } // namespace
@@ -73,8 +93,18 @@ std::vector<ReportSite> ReportGenerator::report(const Account &account, int earl
     sites.reserve(static_cast<size_t>(siteCount));
     for (int i = 0; i < siteCount; ++i) {
         const long long base = 40 + (i * 37LL) % 90;
-        const Visits today{base / 2 + 3 * n + 1, base / 6 + n};
-        const Visits yesterday{base + 7, base / 3 + 2};
+        Visits today{base / 2 + 3 * n + 1, base / 6 + n};
+        Visits yesterday{base + 7, base / 3 + 2};
+        if (m_clock) {
+            const long long now = m_clock();
+            today = visitsSoFar(i, now);
+            std::tm local{};
+            const std::time_t t = static_cast<std::time_t>(now);
+            localtime_r(&t, &local);
+            const long long midnight =
+                now - (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec);
+            yesterday = visitsSoFar(i, midnight - 1);
+        }
         ReportSite site;
         site.name = siteName(i);
         for (size_t r = 0; r < labels.size(); ++r) {

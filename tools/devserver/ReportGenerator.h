@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,16 @@ public:
 
     static constexpr int standardRows = 5;
 
+    // Seconds since the epoch.
+    using Clock = std::function<long long()>;
+
     explicit ReportGenerator(std::optional<LargeReport> large = std::nullopt);
+
+    // The history demo: "Today" and "Yesterday" follow the clock through a day of traffic
+    // (quiet at night, busiest in the afternoon, a little different every day, starting again
+    // at local midnight), so that a client that keeps its reports sees trends. Without it the
+    // counters grow with the session's reports only.
+    void setHistoryDemo(Clock clock) { m_clock = std::move(clock); }
 
     std::vector<ReportSite> report(const Account &account, int earlierReports) const;
 
@@ -48,4 +58,5 @@ private:
     static std::vector<std::string> rowLabels(int rows);
 
     std::optional<LargeReport> m_large;
+    Clock m_clock;
 };

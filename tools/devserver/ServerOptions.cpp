@@ -68,6 +68,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &arguments) {
         } else if (option == "--cut-bodies") {
             noValue();
             options.cutBodies = true;
+        } else if (option == "--history-demo") {
+            noValue();
+            options.historyDemo = true;
         } else if (option == "--log-file") {
             options.logFile = takeValue();
         } else {
@@ -101,6 +104,8 @@ Options:
                           stays that of the normal answer (none for 204 and 304)
   --cut-bodies            declare the full Content-Length but close the connection after
                           half of the body
+  --history-demo          "Today" and "Yesterday" follow the clock through a day of
+                          traffic, so that the client's trends show something
   --log-file FILE         also append the request log lines to FILE
   -h, --help              show this text
 

@@ -25,6 +25,7 @@ struct ServerOptions {
     int delayMs = 0;
     int status = 0; // 0: the real status
     bool cutBodies = false;
+    bool historyDemo = false;
     std::string logFile;
 
     // Throws OptionsError.

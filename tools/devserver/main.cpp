@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -110,7 +111,9 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     SessionTable sessions(std::chrono::seconds(options.sessionIdleSeconds));
-    const ReportGenerator reports(large);
+    ReportGenerator reports(large);
+    if (options.historyDemo)
+        reports.setHistoryDemo([] { return static_cast<long long>(std::time(nullptr)); });
     const ViewerService viewer(accounts, sessions, reports);
     const PublishedFiles updates(options.updateDir);
 

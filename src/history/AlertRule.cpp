@@ -1,0 +1,104 @@
+#include "history/AlertRule.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 Day = 24 * 3600;
+
+// The sample in force at time: the last one at or before it (samples are written when the
+// counter changes, so it holds until the next).
+const AlertRule::Point *pointAt(const std::vector<AlertRule::Point> &samples, qint64 time) {
+    const auto after =
+        std::upper_bound(samples.begin(), samples.end(), time,
+                         [](qint64 t, const AlertRule::Point &point) { return t < point.time; });
+    if (after == samples.begin())
+        return nullptr;
+    return &*std::prev(after);
+}
+
+} // namespace
+
+std::optional<qint64> AlertRule::riseBetween(const std::vector<Point> &samples, qint64 from,
+                                             qint64 to) {
+    const Point *start = pointAt(samples, from);
+    const Point *end = pointAt(samples, to);
+    if (!start || !end)
+        return std::nullopt;
+    // Each fall is a new start from 0 (midnight): what follows it counts in full.
+    qint64 rise = 0;
+    qint64 previous = start->value;
+    for (const Point *point = start + 1; point <= end; ++point) {
+        rise += point->value >= previous ? point->value - previous : point->value;
+        previous = point->value;
+    }
+    return rise;
+}
+
+std::optional<qint64> AlertRule::usualRise(const std::vector<Point> &samples, qint64 from,
+                                           qint64 to) {
+    std::vector<qint64> rises;
+    int days = 0;
+    for (int day = 1; day <= Days; ++day) {
+        bool known = false;
+        for (qint64 shift = -Tolerance; shift <= Tolerance; shift += Tolerance / 2) {
+            const qint64 offset = day * Day - shift;
+            if (const auto rise = riseBetween(samples, from - offset, to - offset)) {
+                rises.push_back(*rise);
+                known = true;
+            }
+        }
+        days += known ? 1 : 0;
+    }
+    if (days < MinimumDays)
+        return std::nullopt;
+    std::sort(rises.begin(), rises.end());
+    const size_t middle = rises.size() / 2;
+    return rises.size() % 2 ? rises[middle] : (rises[middle - 1] + rises[middle]) / 2;
+}
+
+QString AlertRule::durationText(qint64 seconds) {
+    const qint64 minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return minutes == 1 ? QStringLiteral("minute") : QStringLiteral("%1 minutes").arg(minutes);
+    const qint64 hours = (minutes + 30) / 60;
+    return hours == 1 ? QStringLiteral("hour") : QStringLiteral("%1 hours").arg(hours);
+}
+
+std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
+                                                 const std::vector<Point> &samples,
+                                                 std::optional<qint64> lastReport, qint64 now,
+                                                 int factor, const QString &counterName) {
+    factor = std::max(factor, 2);
+    // Silence: no rise for 2 hours, where the counter usually rises then.
+    const std::optional<qint64> quiet = riseBetween(samples, now - SilenceSeconds, now);
+    if (quiet && *quiet == 0) {
+        const std::optional<qint64> usual = usualRise(samples, now - SilenceSeconds, now);
+        if (usual && *usual > 0)
+            return Alert{Kind::Silence,
+                         QStringLiteral("%1: no %2 for 2 hours, when there usually are about %3; "
+                                        "is the site's tracking still in place?")
+                             .arg(site, counterName)
+                             .arg(*usual)};
+    }
+    if (!lastReport || *lastReport >= now)
+        return std::nullopt;
+    const std::optional<qint64> rise = riseBetween(samples, *lastReport, now);
+    const std::optional<qint64> usual = usualRise(samples, *lastReport, now);
+    if (!rise || !usual)
+        return std::nullopt;
+    const QString stretch = durationText(now - *lastReport);
+    const QString last = QStringLiteral("the last ") + stretch;
+    if (*usual > 0 && *rise >= factor * *usual && *rise - *usual >= Noise)
+        return Alert{Kind::Spike, QStringLiteral("%1: %2\u00D7 the usual %3 in %4")
+                                      .arg(site)
+                                      .arg(*rise / *usual)
+                                      .arg(counterName, last)};
+    if (*usual >= Noise && *rise * factor < *usual)
+        return Alert{Kind::Drop, QStringLiteral("%1: %2 fell to %3 in %4, where %5 are usual")
+                                     .arg(site, counterName)
+                                     .arg(*rise)
+                                     .arg(last)
+                                     .arg(*usual)};
+    return std::nullopt;
+}

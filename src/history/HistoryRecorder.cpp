@@ -1,0 +1,76 @@
+#include "history/HistoryRecorder.h"
+
+#include "history/HistoryLog.h"
+#include "history/HistoryWorker.h"
+#include "history/ReportSnapshot.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <QTimeZone>
+
+HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_thread(new QThread(this))
+    , m_worker(new HistoryWorker(path, busyTimeoutMs)) {
+    m_thread->setObjectName(QStringLiteral("history"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &HistoryWorker::recorded, this, [this](int samples, SharedTrendTable trends) {
+        if (m_switchedOff)
+            return;
+        Q_EMIT recorded(samples);
+        if (m_enabled)
+            Q_EMIT trendsReady(std::move(trends));
+    });
+    connect(m_worker, &HistoryWorker::forgotten, this, &HistoryRecorder::forgotten);
+    connect(m_worker, &HistoryWorker::alertsRaised, this, [this](const QStringList &texts) {
+        if (m_enabled && m_alerts && !m_switchedOff)
+            Q_EMIT alertsRaised(texts);
+    });
+    connect(m_worker, &HistoryWorker::failed, this, &HistoryRecorder::workerFailed);
+    m_thread->start(QThread::LowPriority);
+}
+
+HistoryRecorder::~HistoryRecorder() {
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void HistoryRecorder::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
+
+void HistoryRecorder::setAlerts(bool enabled, int factor) {
+    m_alerts = enabled;
+    m_alertFactor = factor;
+}
+
+void HistoryRecorder::record(const ReportTreeModel &model, const QString &account, qint64 time) {
+    if (!m_enabled || m_switchedOff)
+        return;
+    auto snapshot =
+        std::make_shared<const ReportSnapshot>(ReportSnapshot::of(model, account, time));
+    const int utcOffset = QDateTime::fromSecsSinceEpoch(time).offsetFromUtc();
+    const HistoryWorker::AlertSettings alerts{m_alerts, m_alertFactor};
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, snapshot, utcOffset, alerts] {
+            worker->record(snapshot, utcOffset, alerts);
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryRecorder::forget() {
+    if (m_switchedOff)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->forget(); }, Qt::QueuedConnection);
+}
+
+void HistoryRecorder::workerFailed(const QString &reason) {
+    if (std::exchange(m_switchedOff, true))
+        return;
+    qCWarning(lcHistory).noquote() << "history switched off for this run:" << reason;
+    Q_EMIT switchedOff(reason);
+}

@@ -1,0 +1,144 @@
+#include "history/TrendChartWindow.h"
+
+#include "history/HistoryStore.h"
+#include "history/TrendChartView.h"
+#include "settings/FileReplacement.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::array<const char *, 4> CounterNames{"Page Views", "Unique Visitors", "Return Visitors",
+                                               "Total Visitors"};
+
+// The samples' values of one counter as points from the span's start.
+std::vector<QPointF> lineOf(const std::vector<HistorySample> &samples, int counter, qint64 start,
+                            qint64 span) {
+    std::vector<QPointF> points;
+    for (const HistorySample &sample : samples) {
+        const std::optional<qint64> value = sample.numbers[size_t(counter)];
+        if (!value)
+            continue;
+        points.emplace_back(double(qBound<qint64>(0, sample.time - start, span)), double(*value));
+    }
+    return points;
+}
+
+} // namespace
+
+TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_historyPath(historyPath)
+    , m_title(new QLabel(this))
+    , m_message(new QLabel(this))
+    , m_spanBox(new QComboBox(this))
+    , m_exportButton(new QPushButton(QStringLiteral("&Export CSV..."), this)) {
+    setObjectName(QStringLiteral("TrendChartWindow"));
+    setWindowTitle(QStringLiteral("Trend"));
+    m_title->setObjectName(QStringLiteral("TrendTitle"));
+    m_message->setObjectName(QStringLiteral("TrendMessage"));
+    m_message->hide();
+    m_spanBox->setObjectName(QStringLiteral("SpanBox"));
+    m_exportButton->setObjectName(QStringLiteral("ExportCsvButton"));
+    for (const auto span : {TrendSeries::Span::Day, TrendSeries::Span::Week,
+                            TrendSeries::Span::Month, TrendSeries::Span::Year})
+        m_spanBox->addItem(TrendSeries::name(span), int(span));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_title, 1);
+    top->addWidget(m_spanBox);
+    top->addWidget(m_exportButton);
+    auto *grid = new QGridLayout;
+    for (int counter = 0; counter < 4; ++counter) {
+        m_charts[size_t(counter)] =
+            new TrendChartView(QString::fromLatin1(CounterNames[size_t(counter)]), this);
+        grid->addWidget(m_charts[size_t(counter)], counter / 2, counter % 2);
+    }
+    auto *legend = new QLabel(
+        QStringLiteral("Solid: this span. Dashed: the span before, laid over it."), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_message);
+    layout->addLayout(grid, 1);
+    layout->addWidget(legend);
+
+    connect(m_spanBox, &QComboBox::currentIndexChanged, this,
+            [this] { setSpan(TrendSeries::Span(m_spanBox->currentData().toInt())); });
+    connect(m_exportButton, &QPushButton::clicked, this, &TrendChartWindow::askAndExport);
+}
+
+TrendChartWindow::~TrendChartWindow() = default;
+
+QString TrendChartWindow::messageText() const {
+    return m_message->isVisible() || !m_message->isHidden() ? m_message->text() : QString();
+}
+
+void TrendChartWindow::showSeries(const QString &account, const QString &site, const QString &row,
+                                  qint64 now) {
+    m_account = account;
+    m_series.site = site;
+    m_series.row = row;
+    m_series.end = now;
+    m_title->setText(site + QStringLiteral(": ") + row);
+    setWindowTitle(QStringLiteral("Trend of ") + site);
+    reload();
+}
+
+void TrendChartWindow::setSpan(TrendSeries::Span span) {
+    if (m_series.span == span)
+        return;
+    m_series.span = span;
+    const int index = m_spanBox->findData(int(span));
+    if (m_spanBox->currentIndex() != index)
+        m_spanBox->setCurrentIndex(index);
+    reload();
+}
+
+void TrendChartWindow::reload() {
+    QString failure;
+    if (!m_store) {
+        m_store = std::make_unique<HistoryStore>(m_historyPath, 500);
+        if (!m_store->open())
+            failure = m_store->lastError();
+    }
+    if (failure.isEmpty() && !m_series.load(*m_store, m_account))
+        failure = m_store->lastError();
+    if (!failure.isEmpty()) {
+        m_store.reset();
+        m_series.current.clear();
+        m_series.previous.clear();
+        m_message->setText(QStringLiteral("The history cannot be read: ") + failure);
+    }
+    m_message->setVisible(!failure.isEmpty());
+    m_exportButton->setEnabled(failure.isEmpty());
+    const qint64 span = TrendSeries::seconds(m_series.span);
+    for (int counter = 0; counter < 4; ++counter)
+        m_charts[size_t(counter)]->setLines(
+            lineOf(m_series.current, counter, m_series.end - span, span),
+            lineOf(m_series.previous, counter, m_series.end - 2 * span, span), span);
+}
+
+bool TrendChartWindow::exportCsv(const QString &path) {
+    return FileReplacement::replace(QFile::encodeName(path), m_series.csv(),
+                                    FileReplacement::newFileMode()) == 0;
+}
+
+void TrendChartWindow::askAndExport() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Trend"),
+                                                      m_series.site + QStringLiteral(" - ") +
+                                                          m_series.row + QStringLiteral(".csv"),
+                                                      QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!exportCsv(path)) {
+        m_message->setText(QStringLiteral("The trend could not be saved to ") + path);
+        m_message->show();
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "history/TrendSeries.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class HistoryStore;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TrendChartView;
+
+// The trend chart of one row: its four counters over a day, week, month or year, each against
+// the span before; "Export CSV..." saves the series shown. Reads the history through a
+// connection of its own, on the GUI thread (a year of one row is a few thousand samples).
+class TrendChartWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TrendChartWindow(const QString &historyPath, QWidget *parent = nullptr);
+    ~TrendChartWindow() override;
+
+    void showSeries(const QString &account, const QString &site, const QString &row, qint64 now);
+    void setSpan(TrendSeries::Span span);
+    const TrendSeries &series() const { return m_series; }
+    TrendChartView *chart(int counter) const { return m_charts[size_t(counter)]; }
+    QString messageText() const;
+    // Writes the series shown as CSV to path, whole or not at all.
+    bool exportCsv(const QString &path);
+
+private:
+    void reload();
+    void askAndExport();
+
+    QString m_historyPath;
+    std::unique_ptr<HistoryStore> m_store;
+    QString m_account;
+    TrendSeries m_series;
+    QLabel *m_title;
+    QLabel *m_message;
+    QComboBox *m_spanBox;
+    QPushButton *m_exportButton;
+    std::array<TrendChartView *, 4> m_charts{};
+};

@@ -1,0 +1,42 @@
+#include "HistoryTests.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+ReportSnapshot snapshotOf(const QString &account, qint64 time, const QStringList &sites,
+                          const QStringList &labels, qint64 base) {
+    ReportSnapshot snapshot;
+    snapshot.account = account;
+    snapshot.time = time;
+    for (qsizetype s = 0; s < sites.size(); ++s) {
+        ReportSnapshot::Site site{sites[s], {}};
+        for (qsizetype r = 0; r < labels.size(); ++r) {
+            const QString value = QString::number(base + 10 * s + r);
+            site.rows.push_back(rowRecord(labels[r], value, value, value, value));
+        }
+        snapshot.sites.push_back(std::move(site));
+    }
+    return snapshot;
+}
+
+NodeRecord rowRecord(const QString &label, const QString &a, const QString &b, const QString &c,
+                     const QString &d) {
+    return NodeRecord(TNodeData{label, a, b, c, d, 1});
+}
+
+QVariant queryValue(const QString &path, const QString &sql) {
+    const QString name = QStringLiteral("test-look");
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                value = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}

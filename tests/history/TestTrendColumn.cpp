@@ -1,0 +1,244 @@
+#include "HistoryTests.h"
+#include "Looks.h"
+#include "TextContrast.h"
+
+#include "history/HistoryController.h"
+#include "report/ReportItemDelegate.h"
+#include "report/ReportTreeModel.h"
+#include "report/TTreeViewForm.h"
+#include "settings/IniSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <optional>
+
+namespace {
+
+TNodeData siteRecord(const QString &name) {
+    return TNodeData{name, {}, {}, {}, {}, 0};
+}
+
+TNodeData rowRecord(const QString &label, const QString &count) {
+    return TNodeData{label, count, count, count, count, 1};
+}
+
+RowTrend trendOf(std::optional<qint64> change) {
+    return RowTrend{{3, 5, 4, 8, 12}, change};
+}
+
+// Sites "a", "b", "c" with one row each, whose changes are given.
+void fillSites(TTreeViewForm &form, const std::vector<std::optional<qint64>> &changes) {
+    auto table = std::make_shared<TrendTable>();
+    const QStringList names{QStringLiteral("a.example"), QStringLiteral("b.example"),
+                            QStringLiteral("c.example")};
+    for (size_t s = 0; s < changes.size(); ++s) {
+        const QModelIndex site = form.addSite();
+        form.SetNodeData(site, siteRecord(names[qsizetype(s)]));
+        form.SetNodeData(form.addRow(site),
+                         rowRecord(QStringLiteral("Today"), QStringLiteral("10")));
+        table->push_back({trendOf(changes[s])});
+    }
+    form.model()->setTrends(table);
+}
+
+QStringList siteNames(const TTreeViewForm &form) {
+    QStringList names;
+    for (QModelIndex site = form.firstSite(); site.isValid(); site = form.nextSibling(site))
+        names << form.nodeData(site).Name;
+    return names;
+}
+
+QAction *headerAction(const TTreeViewForm &form, const QString &name) {
+    return form.VST()->header()->findChild<QAction *>(name);
+}
+
+} // namespace
+
+// The trend column: the change as a signed number with an arrow, readable under light and
+// dark palettes, selected or not; the sites sorted by it from the header's menu.
+class TestTrendColumn : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void changeTexts_data();
+    void changeTexts();
+    void readableChanges_data();
+    void readableChanges();
+    void sortsSitesByChange();
+    void loadWhileSortedWritesByReportOrder();
+    void hiddenWhileNoHistoryIsKept();
+
+private:
+    std::optional<ContrastLooks> m_looks;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    IniSettings m_settings;
+};
+
+void TestTrendColumn::initTestCase() {
+    m_looks.emplace();
+}
+
+void TestTrendColumn::cleanupTestCase() {
+    m_looks.reset();
+}
+
+void TestTrendColumn::init() {
+    QApplication::setPalette(lightPalette());
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_settings.setIniFile(m_folder->filePath(QStringLiteral("vantiro.ini")));
+}
+
+void TestTrendColumn::changeTexts_data() {
+    QTest::addColumn<qint64>("change");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("rise") << qint64(12) << QStringLiteral("\u25B2 +12");
+    QTest::newRow("fall") << qint64(-5) << QStringLiteral("\u25BC -5");
+    QTest::newRow("none") << qint64(0) << QStringLiteral("0");
+}
+
+void TestTrendColumn::changeTexts() {
+    QFETCH(qint64, change);
+    QFETCH(QString, text);
+    QCOMPARE(ReportItemDelegate::changeText(change), text);
+}
+
+void TestTrendColumn::readableChanges_data() {
+    addPaletteRows();
+}
+
+void TestTrendColumn::readableChanges() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, beforeCreation);
+    applyPaletteAtCreation(palette, beforeCreation);
+
+    TTreeViewForm form(m_settings, [](const QString &) {});
+    form.resize(820, 300);
+    fillSites(form, {1234, -56, 0});
+    for (QModelIndex site = form.firstSite(); site.isValid(); site = form.nextSibling(site))
+        form.setExpanded(site, true);
+    QTreeView *tree = form.VST();
+    const QModelIndex selected = form.firstChild(form.nextSibling(form.firstSite()));
+    tree->selectionModel()->select(selected,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (!beforeCreation)
+        TextContrast::switchPalette(&form, palette);
+
+    const QImage image = form.grab().toImage();
+    QList<TextContrast::Region> regions;
+    const QStringList names{QStringLiteral("rise (site)"), QStringLiteral("fall (site)"),
+                            QStringLiteral("no change (site)")};
+    int s = 0;
+    for (QModelIndex site = form.firstSite(); site.isValid(); site = form.nextSibling(site), ++s) {
+        for (const QModelIndex &node : {site, form.firstChild(site)}) {
+            const QModelIndex cell = node.siblingAtColumn(ReportTreeModel::TrendColumn);
+            const QRect change =
+                ReportItemDelegate::trendLayout(tree->visualRect(cell), tree->fontMetrics()).change;
+            QString name = names[s];
+            if (node != site)
+                name.replace(QStringLiteral("site"), node == selected
+                                                         ? QStringLiteral("selected row")
+                                                         : QStringLiteral("row"));
+            regions << TextContrast::Region{
+                name, TextContrast::inWindow(tree->viewport(), change, &form)};
+        }
+    }
+    QHeaderView *header = tree->header();
+    const int column = ReportTreeModel::TrendColumn;
+    const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                        header->height());
+    regions << TextContrast::Region{
+        QStringLiteral("heading"),
+        TextContrast::inWindow(header->viewport(), section.adjusted(3, 3, -3, -3), &form)};
+    TextContrast::check(image, regions);
+
+    // A rise and a fall are told apart by colour too.
+    const QColor base = tree->palette().color(QPalette::Base);
+    QVERIFY(ReportItemDelegate::changeColour(5, tree->palette(), base) !=
+            ReportItemDelegate::changeColour(-5, tree->palette(), base));
+}
+
+void TestTrendColumn::sortsSitesByChange() {
+    TTreeViewForm form(m_settings, [](const QString &) {});
+    fillSites(form, {5, std::nullopt, 20});
+    form.setExpanded(form.firstSite(), true); // a.example
+    QCOMPARE(form.VST()->header()->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    headerAction(form, QStringLiteral("SortByChangeAction"))->trigger();
+    QCOMPARE(siteNames(form), (QStringList{QStringLiteral("c.example"), QStringLiteral("a.example"),
+                                           QStringLiteral("b.example")}));
+    // The expansion moved with its site.
+    const QModelIndex a = form.nextSibling(form.firstSite());
+    QVERIFY(form.isExpanded(a));
+    QVERIFY(!form.isExpanded(form.firstSite()));
+    QCOMPARE(form.nodeData(form.firstChild(a)).Name, QStringLiteral("Today"));
+
+    // New trends sort again.
+    auto table =
+        std::make_shared<TrendTable>(TrendTable{{trendOf(1)}, {trendOf(50)}, {trendOf(-3)}});
+    form.model()->setTrends(table);
+    QCOMPARE(siteNames(form), (QStringList{QStringLiteral("b.example"), QStringLiteral("a.example"),
+                                           QStringLiteral("c.example")}));
+
+    headerAction(form, QStringLiteral("ReportOrderAction"))->trigger();
+    QCOMPARE(siteNames(form), (QStringList{QStringLiteral("a.example"), QStringLiteral("b.example"),
+                                           QStringLiteral("c.example")}));
+    QVERIFY(form.isExpanded(form.firstSite()));
+}
+
+void TestTrendColumn::loadWhileSortedWritesByReportOrder() {
+    TTreeViewForm form(m_settings, [](const QString &) {});
+    fillSites(form, {5, std::nullopt, 20});
+    form.model()->setSiteOrder(ReportTreeModel::SiteOrder::ByChange);
+    // A refresh writes by position in report order, as the loader does.
+    form.beginUpdate();
+    QModelIndex site = form.firstSite();
+    for (const QString &name : {QStringLiteral("a2"), QStringLiteral("b2"), QStringLiteral("c2")}) {
+        form.SetNodeData(site, siteRecord(name));
+        site = form.nextSibling(site);
+    }
+    form.endUpdate();
+    QCOMPARE(siteNames(form),
+             (QStringList{QStringLiteral("c2"), QStringLiteral("a2"), QStringLiteral("b2")}));
+    QCOMPARE(form.model()
+                 ->index(0, ReportTreeModel::TrendColumn)
+                 .data(ReportTreeModel::TrendRole)
+                 .value<RowTrend>()
+                 .change,
+             std::optional<qint64>(20));
+}
+
+void TestTrendColumn::hiddenWhileNoHistoryIsKept() {
+    TTreeViewForm form(m_settings, [](const QString &) {});
+    fillSites(form, {5});
+    QStatusBar bar;
+    HistoryController history(m_folder->filePath(QStringLiteral("history.sqlite")), &bar);
+    history.attach(&form);
+    QVERIFY(!form.VST()->isColumnHidden(ReportTreeModel::TrendColumn));
+    history.setKeepHistory(false);
+    QVERIFY(form.VST()->isColumnHidden(ReportTreeModel::TrendColumn));
+    QVERIFY(!form.model()
+                 ->index(0, ReportTreeModel::TrendColumn)
+                 .data(ReportTreeModel::TrendRole)
+                 .isValid());
+    history.setKeepHistory(true);
+    QVERIFY(!form.VST()->isColumnHidden(ReportTreeModel::TrendColumn));
+}
+
+int runTestTrendColumn(int argc, char **argv) {
+    TestTrendColumn test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestTrendColumn.moc"

@@ -1,0 +1,159 @@
+#include "MainFormFixture.h"
+
+#include "history/HistoryController.h"
+#include "history/HistoryRecorder.h"
+#include "report/ReportTreeModel.h"
+#include "report/TTreeViewForm.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+QByteArray summary(const QByteArray &pageViews) {
+    return MainFormFixture::response(
+        "summary", "0", "S1", "1", {},
+        "<body><site><name>www.example.com</name><row><val0>Today</val0><val1>" + pageViews +
+            "</val1><val2>2</val2><val3>3</val3><val4>4</val4></row></site></body>");
+}
+
+qint64 sampleCount(const QString &path,
+                   const QString &sql = QStringLiteral("SELECT COUNT(*) FROM samples")) {
+    qint64 count = -1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toLongLong();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return count;
+}
+
+} // namespace
+
+// The main window keeps every report in the history beside its settings file, shows the
+// trends, and goes on without the history when its file cannot be used.
+class TestReportHistory : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keepsReportsAndShowsTrends();
+    void damagedFileSwitchesHistoryOffForTheRun();
+    void settingsSwitchAndForget();
+};
+
+void TestReportHistory::keepsReportsAndShowsTrends() {
+    MainFormFixture f;
+    TMainForm &form = f.create();
+    QCOMPARE(form.history().path(), f.folder.filePath(QStringLiteral("history.sqlite")));
+    f.logIn();
+    form.LoginTimerTimer();
+    f.respond(summary("10"));
+    QCOMPARE(f.statusPanel(1).left(11), QStringLiteral("Generated: "));
+    QVERIFY(form.history().recorder());
+    QSignalSpy recorded(form.history().recorder(), &HistoryRecorder::recorded);
+    QVERIFY(recorded.wait());
+    QCOMPARE(recorded.at(0).at(0).toInt(), 1);
+    // The trend column shows the row's first sample.
+    const ReportTreeModel *model = form.TreeViewForm().model();
+    const QModelIndex site = model->index(0, ReportTreeModel::TrendColumn);
+    QTRY_VERIFY(site.data(ReportTreeModel::TrendRole).isValid());
+    QCOMPARE(site.data(ReportTreeModel::TrendRole).value<RowTrend>().points, QList<double>{10});
+    QVERIFY(!form.TreeViewForm().VST()->isColumnHidden(ReportTreeModel::TrendColumn));
+
+    // The same report again writes nothing; a changed one its row.
+    form.BtnRefreshClick();
+    f.respond(summary("10"));
+    QVERIFY(recorded.wait());
+    QCOMPARE(recorded.at(1).at(0).toInt(), 0);
+    form.BtnRefreshClick();
+    f.respond(summary("12"));
+    QVERIFY(recorded.wait());
+    QCOMPARE(recorded.at(2).at(0).toInt(), 1);
+    // Reports within one second keep the last one's counters.
+    QCOMPARE(sampleCount(form.history().path(),
+                         QStringLiteral("SELECT n1 FROM samples ORDER BY time DESC LIMIT 1")),
+             12);
+    QVERIFY(!f.control<QLabel>("HistoryStatus")->isVisible());
+}
+
+void TestReportHistory::damagedFileSwitchesHistoryOffForTheRun() {
+    MainFormFixture f;
+    QFile file(f.folder.filePath(QStringLiteral("history.sqlite")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '#'));
+    file.close();
+    TMainForm &form = f.create();
+    form.show();
+    f.logIn();
+    form.LoginTimerTimer();
+    f.respond(summary("10"));
+    QCOMPARE(f.statusPanel(1).left(11), QStringLiteral("Generated: "));
+    QSignalSpy off(&form.history(), &HistoryController::switchedOff);
+    QVERIFY(off.wait());
+    auto *line = f.control<QLabel>("HistoryStatus");
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->text().startsWith(QStringLiteral("History off for this run: ")),
+             qPrintable(line->text()));
+    QVERIFY(line->text().contains(QStringLiteral("not a database")));
+    // Later reports load as before, and nothing more is said.
+    form.BtnRefreshClick();
+    f.respond(summary("11"));
+    QCOMPARE(form.TreeViewForm()
+                 .nodeData(form.TreeViewForm().firstChild(form.TreeViewForm().firstSite()))
+                 .PageViews,
+             QStringLiteral("11"));
+    QCOMPARE(off.size(), 1);
+    QVERIFY(f.dialogs.boxes.isEmpty());
+}
+
+void TestReportHistory::settingsSwitchAndForget() {
+    MainFormFixture f;
+    TMainForm &form = f.create();
+    auto *keep = f.control<QCheckBox>("ChkKeepHistory");
+    QVERIFY(keep->isChecked());
+    QVERIFY(!f.control<QCheckBox>("ChkSmartAlerts")->isChecked());
+    f.logIn();
+    form.LoginTimerTimer();
+    f.respond(summary("10"));
+    QSignalSpy recorded(form.history().recorder(), &HistoryRecorder::recorded);
+    QVERIFY(recorded.wait());
+
+    keep->click();
+    QVERIFY(f.iniText().contains("keephistory=0"));
+    QVERIFY(form.TreeViewForm().VST()->isColumnHidden(ReportTreeModel::TrendColumn));
+    form.BtnRefreshClick();
+    f.respond(summary("20"));
+    keep->click();
+    QVERIFY(f.iniText().contains("keephistory=1"));
+
+    // Forget asks first; no keeps everything.
+    f.dialogs.answers = {false, true};
+    f.control<QPushButton>("BtnForgetHistory")->click();
+    QCOMPARE(f.dialogs.boxes.size(), 1);
+    QCOMPARE(f.dialogs.boxes.at(0).caption, QStringLiteral("Forget History"));
+    QSignalSpy forgotten(form.history().recorder(), &HistoryRecorder::forgotten);
+    QCOMPARE(sampleCount(form.history().path()), 1); // the report made while off is not kept
+    f.control<QPushButton>("BtnForgetHistory")->click();
+    QVERIFY(forgotten.wait());
+    QCOMPARE(sampleCount(form.history().path()), 0);
+}
+
+int runTestReportHistory(int argc, char **argv) {
+    TestReportHistory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestReportHistory.moc"
