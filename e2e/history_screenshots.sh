@@ -59,8 +59,8 @@ start_tray
 start_server --history-demo --silent-from "$silent_from"
 ini_set Account Username demo
 ini_set Account Password demo
-ini_set Settings summaryalert 0
-ini_set Settings smartalerts 1
+"$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings summaryalert 0
+"$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings smartalerts 1
 printf '[Layout]\nmfl=0\nmft=0\n[Site.www.example.com]\nexpanded=1\n' >>"$E2E_SETTINGS"
 # shellcheck disable=SC2034 # read by start_viewer
 E2E_LOG_RULES="vantiro.session.debug=true;vantiro.history.debug=true"
