@@ -7,8 +7,8 @@
 #
 #   e2e/history_screenshots.sh [build folder]      (run by hand after a build)
 # The build folder needs vantiro-viewer, vantiro-devserver, vantiro-history-backfill and the
-# e2e tools. The clock is the machine's; the pictures look best in the afternoon (TZ may be
-# set to make it one).
+# e2e tools. The clock is the machine's; the pictures look best in the afternoon, which TZ may
+# make it (for example TZ=Etc/GMT-6 at 08:00 UTC).
 
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +55,8 @@ silent_from=$(($(date +%s) - 3 * 3600))
     --silent-from "$silent_from" >/dev/null
 
 start_display
+# The program's clock in the same zone as the service's and the filled-in history's.
+X_ENV+=("TZ=${TZ:-UTC}")
 start_tray
 start_server --history-demo --silent-from "$silent_from"
 ini_set Account Username demo
