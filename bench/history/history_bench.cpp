@@ -2,12 +2,13 @@
 // opening the chart of a row with a year of samples costs, and how large the file grows.
 //
 // history_bench [sites [rows]]   (2000 and 25 unless given)
+//   VANTIRO_BENCH_ONLY=keep|chart|year runs only that part.
 //
 // 1. A report of sites x rows is kept three times (first, every row changed, a tenth of the
-//    rows changed): the GUI thread's share (taking the tree's records and handing them over)
-//    and the time until the history's thread has written it and answered with the trends, and
-//    the GUI thread's share of putting those trends into the tree. Budget: 10 ms on the GUI
-//    thread.
+//    rows changed): the GUI thread's share (taking the tree's records, in pieces with the event
+//    loop running between them: the longest piece, against taking them all at once) and the
+//    time until the history's thread has written it and answered with the trends, and the GUI
+//    thread's share of putting those trends into the tree. Budget: 10 ms on the GUI thread.
 // 2. The chart window of a row with a year of samples, as retention leaves them: from the
 //    request until its four charts have their lines. Budget: 100 ms.
 // 3. The file after a simulated year of an account of 20 sites x 25 rows: every sample that
@@ -20,6 +21,7 @@
 #include "history/HistoryRetention.h"
 #include "history/HistoryStore.h"
 #include "history/ReportSnapshot.h"
+#include "history/ReportSnapshotTaker.h"
 #include "history/TrendChartView.h"
 #include "history/TrendChartWindow.h"
 #include "report/ReportTreeModel.h"
@@ -30,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -83,10 +86,34 @@ void keepReports(int sites, int rows) {
         first = false;
         QElapsedTimer total;
         total.start();
-        QElapsedTimer gui;
-        gui.start();
-        recorder.record(model, QStringLiteral("demo"), time);
-        const double guiMs = gui.nsecsElapsed() / 1e6;
+        // The window takes the report's records in pieces between its other events: the
+        // longest piece is what keeping the report adds to a freeze; all of them together
+        // are shown too. The whole copy at once is the baseline.
+        QElapsedTimer whole;
+        whole.start();
+        const ReportSnapshot wholeCopy = ReportSnapshot::of(model, QStringLiteral("demo"), time);
+        const double wholeMs = whole.nsecsElapsed() / 1e6;
+        ReportSnapshotTaker taker;
+        QObject::connect(&taker, &ReportSnapshotTaker::taken, &recorder,
+                         [&recorder](const std::shared_ptr<const ReportSnapshot> &snapshot) {
+                             recorder.record(snapshot);
+                         });
+        double guiMs = 0;
+        double piecesMs = 0;
+        int pieces = 0;
+        taker.start(model, QStringLiteral("demo"), time);
+        while (taker.isTaking()) {
+            QElapsedTimer piece;
+            piece.start();
+            QCoreApplication::processEvents();
+            const double ms = piece.nsecsElapsed() / 1e6;
+            guiMs = std::max(guiMs, ms);
+            piecesMs += ms;
+            ++pieces;
+        }
+        std::printf("  %-18s taking the records: longest piece %.2f ms of %d (%.1f ms in all; "
+                    "all at once: %.1f ms, %d rows)\n",
+                    report.name, guiMs, pieces, piecesMs, wholeMs, wholeCopy.rowCount());
         if (!trends.wait(120000)) {
             std::printf("  %s: no answer\n", report.name);
             return;
@@ -96,8 +123,8 @@ void keepReports(int sites, int rows) {
         apply.start();
         model.setTrends(trends.takeLast().at(0).value<SharedTrendTable>());
         const double applyMs = apply.nsecsElapsed() / 1e6;
-        std::printf("  %-18s GUI thread %6.2f ms (hand-over) + %6.2f ms (trends into the tree) "
-                    "= %.2f x the 10 ms budget; written and answered after %8.1f ms\n",
+        std::printf("  %-18s GUI thread %6.2f ms (longest piece) + %6.2f ms (trends into the "
+                    "tree) = %.2f x the 10 ms budget; written and answered after %8.1f ms\n",
                     report.name, guiMs, applyMs, (guiMs + applyMs) / 10.0, totalMs);
         time += 600;
     }
@@ -202,8 +229,15 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int sites = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int rows = argc > 2 ? std::atoi(argv[2]) : 25;
-    keepReports(sites, rows);
-    openChart();
+    // VANTIRO_BENCH_ONLY=keep|chart|year runs one part.
+    const QByteArray only = qgetenv("VANTIRO_BENCH_ONLY");
+    auto wanted = [&only](const char *part) { return only.isEmpty() || only == part; };
+    if (wanted("keep"))
+        keepReports(sites, rows);
+    if (wanted("chart"))
+        openChart();
+    if (!wanted("year"))
+        return 0;
     yearFileSize(Changes::AsTheService, "rows changing as the service's do");
     yearFileSize(Changes::EveryRow, "every row changing at every report");
     return 0;

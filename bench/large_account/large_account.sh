@@ -104,7 +104,7 @@ measure_run() {
     rm -f "$E2E_SETTINGS" "$(dirname "$E2E_SETTINGS")"/history.sqlite*
     ini_set Account Username "$ACCOUNT"
     ini_set Account Password "$PASSWORD"
-    [[ $history == kept ]] || ini_set Settings keephistory 0
+    [[ $history == kept ]] || "$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings keephistory 0
     [[ $settings == fresh ]] || remember_collapsed_sites "$RememberedSites" >>"$E2E_SETTINGS"
 
     rm -f "$E2E_WORK/watch.in"
@@ -144,6 +144,9 @@ measure_run() {
     exec 5>&-
     stop_process "$watcher_pid"
     stop_process "$E2E_VIEWER_PID"
+    if [[ $history == off ]] && (($(reports_kept) > 0)); then
+        fail "the history was kept although it was switched off"
+    fi
 
     local body first refresh window
     local generated
