@@ -24,20 +24,6 @@ backfill="$build/tools/backfill/vantiro-history-backfill"
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-# The alert: the program's window in the bottom-right corner of the 1280 x 1024 screen.
-alert_window() {
-    local window
-    for window in $(program_windows); do
-        if xwininfo -id "$window" | grep -Eq 'Absolute upper-left Y: *([7-9][0-9][0-9]|1[0-9]{3})$'; then
-            echo "$window"
-        fi
-    done | head -n 1
-}
-
-alert_shown() {
-    [[ -n "$(alert_window)" ]]
-}
-
 chart_window() {
     xdotool search --onlyvisible --name '^Trend of ' 2>/dev/null | head -n 1 || true
 }

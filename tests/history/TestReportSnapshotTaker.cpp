@@ -1,3 +1,5 @@
+#include "HistoryTests.h"
+
 #include "history/ReportSnapshotTaker.h"
 #include "report/ReportTreeModel.h"
 
@@ -11,17 +13,7 @@ constexpr int Sites = 5;
 
 // Sites site0.example to site4.example with two rows each; counters base + 10 * site + row.
 void fill(ReportTreeModel &model, qint64 base) {
-    model.clear();
-    for (int s = 0; s < Sites; ++s) {
-        const QModelIndex site = model.appendSite();
-        model.setNodeData(site,
-                          TNodeData{QStringLiteral("site%1.example").arg(s), {}, {}, {}, {}, 0});
-        for (int r = 0; r < 2; ++r) {
-            const QString value = QString::number(base + 10 * s + r);
-            model.setNodeData(model.appendRow(site), TNodeData{QStringLiteral("Row %1").arg(r),
-                                                               value, value, value, value, 1});
-        }
-    }
+    fillTree(model, Sites, base);
 }
 
 // The snapshot as lines "site/label: first counter", in its order.
