@@ -281,6 +281,20 @@ status_logged_more() {
 
 # ---- windows ----
 
+# The desktop alert: the program's window in the bottom-right corner of the 1280 x 1024 screen.
+alert_window() {
+    local window
+    for window in $(program_windows); do
+        if xwininfo -id "$window" | grep -Eq 'Absolute upper-left Y: *([7-9][0-9][0-9]|1[0-9]{3})$'; then
+            echo "$window"
+        fi
+    done | head -n 1
+}
+
+alert_shown() {
+    [[ -n "$(alert_window)" ]]
+}
+
 # The program's visible windows (its copies' included), found by their class.
 program_windows() {
     xdotool search --onlyvisible --classname '^vantiro-viewer$' 2>/dev/null || true

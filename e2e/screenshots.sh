@@ -63,20 +63,6 @@ write_theme() {
     } >"$E2E_HOME/.config/qt6ct/qt6ct.conf"
 }
 
-# The alert: the program's window in the bottom-right corner of the 1280 x 1024 screen.
-alert_window() {
-    local window
-    for window in $(program_windows); do
-        if xwininfo -id "$window" | grep -Eq 'Absolute upper-left Y: *([7-9][0-9][0-9]|1[0-9]{3})$'; then
-            echo "$window"
-        fi
-    done | head -n 1
-}
-
-alert_shown() {
-    [[ -n "$(alert_window)" ]]
-}
-
 write_theme
 start_display
 X_ENV+=(QT_QPA_PLATFORMTHEME=qt6ct)

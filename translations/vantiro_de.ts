@@ -222,6 +222,17 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     </message>
 </context>
 <context>
+    <name>CounterRises</name>
+    <message>
+        <source>%1 +%2 page view</source>
+        <translation>%1 +%2 Seitenaufruf</translation>
+    </message>
+    <message>
+        <source>%1 +%2 page views</source>
+        <translation>%1 +%2 Seitenaufrufe</translation>
+    </message>
+</context>
+<context>
     <name>DesktopAlertWindow</name>
     <message>
         <source>Close</source>

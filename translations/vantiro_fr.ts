@@ -222,6 +222,17 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
 </context>
 <context>
+    <name>CounterRises</name>
+    <message>
+        <source>%1 +%2 page view</source>
+        <translation>%1 +%2 page vue</translation>
+    </message>
+    <message>
+        <source>%1 +%2 page views</source>
+        <translation>%1 +%2 pages vues</translation>
+    </message>
+</context>
+<context>
     <name>DesktopAlertWindow</name>
     <message>
         <source>Close</source>

@@ -2,22 +2,26 @@
 // opening the chart of a row with a year of samples costs, and how large the file grows.
 //
 // history_bench [sites [rows]]   (2000 and 25 unless given)
+//   VANTIRO_BENCH_ONLY=keep|chart|year runs only that part.
 //
 // 1. A report of sites x rows is kept three times (first, every row changed, a tenth of the
-//    rows changed): the GUI thread's share (taking the tree's records and handing them over)
-//    and the time until the history's thread has written it and answered with the trends, and
-//    the GUI thread's share of putting those trends into the tree. Budget: 10 ms on the GUI
-//    thread.
+//    rows changed): the GUI thread's share (taking the tree's records, in pieces with the event
+//    loop running between them: the longest piece, against taking them all at once) and the
+//    time until the history's thread has written it and answered with the trends, and the GUI
+//    thread's share of putting those trends into the tree. Budget: 10 ms on the GUI thread.
 // 2. The chart window of a row with a year of samples, as retention leaves them: from the
 //    request until its four charts have their lines. Budget: 100 ms.
 // 3. The file after a simulated year of an account of 20 sites x 25 rows: every sample that
 //    retention keeps after a year (every 10 minutes for 3 days, hourly for 87 more days, daily
 //    for 275 more), written in time order with a compaction pass each simulated hour of the
-//    last 3 days, and the size per series; a 2,000-site account is 100 times the series.
+//    last 3 days, and the size per site; a 2,000-site account is 100 times the series. Twice:
+//    with the rows changing as the service's do (today, week, month and total at every report,
+//    the days before once a day) and with every row changing at every report.
 #include "history/HistoryRecorder.h"
 #include "history/HistoryRetention.h"
 #include "history/HistoryStore.h"
 #include "history/ReportSnapshot.h"
+#include "history/ReportSnapshotTaker.h"
 #include "history/TrendChartView.h"
 #include "history/TrendChartWindow.h"
 #include "report/ReportTreeModel.h"
@@ -28,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -81,10 +86,34 @@ void keepReports(int sites, int rows) {
         first = false;
         QElapsedTimer total;
         total.start();
-        QElapsedTimer gui;
-        gui.start();
-        recorder.record(model, QStringLiteral("demo"), time);
-        const double guiMs = gui.nsecsElapsed() / 1e6;
+        // The window takes the report's records in pieces between its other events: the
+        // longest piece is what keeping the report adds to a freeze; all of them together
+        // are shown too. The whole copy at once is the baseline.
+        QElapsedTimer whole;
+        whole.start();
+        const ReportSnapshot wholeCopy = ReportSnapshot::of(model, QStringLiteral("demo"), time);
+        const double wholeMs = whole.nsecsElapsed() / 1e6;
+        ReportSnapshotTaker taker;
+        QObject::connect(&taker, &ReportSnapshotTaker::taken, &recorder,
+                         [&recorder](const std::shared_ptr<const ReportSnapshot> &snapshot) {
+                             recorder.record(snapshot);
+                         });
+        double guiMs = 0;
+        double piecesMs = 0;
+        int pieces = 0;
+        taker.start(model, QStringLiteral("demo"), time);
+        while (taker.isTaking()) {
+            QElapsedTimer piece;
+            piece.start();
+            QCoreApplication::processEvents();
+            const double ms = piece.nsecsElapsed() / 1e6;
+            guiMs = std::max(guiMs, ms);
+            piecesMs += ms;
+            ++pieces;
+        }
+        std::printf("  %-18s taking the records: longest piece %.2f ms of %d (%.1f ms in all; "
+                    "all at once: %.1f ms, %d rows)\n",
+                    report.name, guiMs, pieces, piecesMs, wholeMs, wholeCopy.rowCount());
         if (!trends.wait(120000)) {
             std::printf("  %s: no answer\n", report.name);
             return;
@@ -94,8 +123,8 @@ void keepReports(int sites, int rows) {
         apply.start();
         model.setTrends(trends.takeLast().at(0).value<SharedTrendTable>());
         const double applyMs = apply.nsecsElapsed() / 1e6;
-        std::printf("  %-18s GUI thread %6.2f ms (hand-over) + %6.2f ms (trends into the tree) "
-                    "= %.2f x the 10 ms budget; written and answered after %8.1f ms\n",
+        std::printf("  %-18s GUI thread %6.2f ms (longest piece) + %6.2f ms (trends into the "
+                    "tree) = %.2f x the 10 ms budget; written and answered after %8.1f ms\n",
                     report.name, guiMs, applyMs, (guiMs + applyMs) / 10.0, totalMs);
         time += 600;
     }
@@ -103,14 +132,25 @@ void keepReports(int sites, int rows) {
                 QFileInfo(folder.filePath(QStringLiteral("history.sqlite"))).size() / 1e6);
 }
 
-ReportSnapshot snapshotAt(qint64 time, int sites, int rows, qint64 value) {
+// How the rows of a simulated account change: every row at every report (the worst case), or
+// as the service's rows do: the first row (today) and the last three (week, month, total) at
+// every report, the days before today once a day.
+enum class Changes { EveryRow, AsTheService };
+
+bool changesAtEveryReport(int row, int rows, Changes changes) {
+    return changes == Changes::EveryRow || row == 0 || row >= rows - 3;
+}
+
+ReportSnapshot snapshotAt(qint64 time, int sites, int rows, qint64 value, Changes changes) {
     ReportSnapshot snapshot;
     snapshot.account = QStringLiteral("demo");
     snapshot.time = time;
+    const qint64 day = time / HistoryRetention::Day;
     for (int s = 0; s < sites; ++s) {
         ReportSnapshot::Site site{QStringLiteral("site%1.example.com").arg(s), {}};
         for (int r = 0; r < rows; ++r) {
-            const QString text = QString::number(value + r);
+            const QString text = QString::number(
+                (changesAtEveryReport(r, rows, changes) ? value : day) * 10 + r);
             site.rows.push_back(
                 NodeRecord(TNodeData{QStringLiteral("Row %1").arg(r), text, text, text, text, 1}));
         }
@@ -119,29 +159,40 @@ ReportSnapshot snapshotAt(qint64 time, int sites, int rows, qint64 value) {
     return snapshot;
 }
 
-// Writes a year of sites x rows as retention leaves it; returns the file's size.
-qint64 simulateYear(const QString &path, int sites, int rows) {
-    HistoryStore store(path);
-    if (!store.open())
-        return -1;
-    using R = HistoryRetention;
-    qint64 value = 0;
-    for (qint64 day = 365; day > R::HourlyDays; --day)
-        store.write(snapshotAt(Now - day * R::Day, sites, rows, ++value));
-    for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour)
-        store.write(snapshotAt(Now - hour * R::Hour, sites, rows, ++value));
-    for (qint64 step = R::FullDays * 144; step >= 0; --step) {
-        const qint64 time = Now - step * 600;
-        store.write(snapshotAt(time, sites, rows, ++value));
-        store.compact(time, 0);
+// Writes a year of sites x rows as retention leaves it; returns the file's size and the number
+// of samples in it.
+struct SimulatedYear {
+    qint64 bytes = -1;
+    qint64 samples = 0;
+};
+
+SimulatedYear simulateYear(const QString &path, int sites, int rows, Changes changes) {
+    SimulatedYear year;
+    {
+        HistoryStore store(path);
+        if (!store.open())
+            return year;
+        using R = HistoryRetention;
+        qint64 value = 0;
+        for (qint64 day = 365; day > R::HourlyDays; --day)
+            year.samples += store.write(snapshotAt(Now - day * R::Day, sites, rows, ++value, changes));
+        for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour)
+            year.samples +=
+                store.write(snapshotAt(Now - hour * R::Hour, sites, rows, ++value, changes));
+        for (qint64 step = R::FullDays * 144; step >= 0; --step) {
+            const qint64 time = Now - step * 600;
+            year.samples += store.write(snapshotAt(time, sites, rows, ++value, changes));
+            store.compact(time, 0);
+        }
     }
-    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+    year.bytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+    return year;
 }
 
 void openChart() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("history.sqlite"));
-    simulateYear(path, 1, 1);
+    simulateYear(path, 1, 1, Changes::EveryRow);
     QElapsedTimer timer;
     timer.start();
     TrendChartWindow window(path);
@@ -154,18 +205,22 @@ void openChart() {
                 window.chart(0)->currentLine().size(), ms, ms / 100.0);
 }
 
-void yearFileSize() {
+void yearFileSize(Changes changes, const char *title) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("history.sqlite"));
     QElapsedTimer timer;
     timer.start();
-    const qint64 bytes = simulateYear(path, 20, 25);
-    const double perSeries = double(bytes) / 500.0;
-    std::printf("a simulated year of 20 sites x 25 rows: %.1f MB (%.1f KB per row, %.0f bytes per "
-                "sample), simulated in %.0f s\n",
-                bytes / 1e6, perSeries / 1e3, perSeries / 2795.0, timer.elapsed() / 1e3);
-    std::printf("  2,000 sites x 25 rows (100 times the rows): about %.1f GB\n",
-                bytes * 100.0 / 1e9);
+    constexpr int Sites = 20;
+    constexpr int Rows = 25;
+    const SimulatedYear year = simulateYear(path, Sites, Rows, changes);
+    const double perSite = double(year.bytes) / Sites;
+    std::printf("a simulated year of %d sites x %d rows, %s: %.1f MB (%.1f KB per site, %lld "
+                "samples, %.0f bytes per sample), simulated in %.0f s\n",
+                Sites, Rows, title, year.bytes / 1e6, perSite / 1e3,
+                static_cast<long long>(year.samples), double(year.bytes) / double(year.samples),
+                timer.elapsed() / 1e3);
+    std::printf("  2,000 sites x %d rows (100 times the series, extrapolated): about %.2f GB\n",
+                Rows, year.bytes * 100.0 / 1e9);
 }
 
 } // namespace
@@ -174,8 +229,16 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int sites = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int rows = argc > 2 ? std::atoi(argv[2]) : 25;
-    keepReports(sites, rows);
-    openChart();
-    yearFileSize();
+    // VANTIRO_BENCH_ONLY=keep|chart|year runs one part.
+    const QByteArray only = qgetenv("VANTIRO_BENCH_ONLY");
+    auto wanted = [&only](const char *part) { return only.isEmpty() || only == part; };
+    if (wanted("keep"))
+        keepReports(sites, rows);
+    if (wanted("chart"))
+        openChart();
+    if (!wanted("year"))
+        return 0;
+    yearFileSize(Changes::AsTheService, "rows changing as the service's do");
+    yearFileSize(Changes::EveryRow, "every row changing at every report");
     return 0;
 }

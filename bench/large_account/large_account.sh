@@ -15,12 +15,18 @@
 # (from the program's start until the report's status text, the program's own clock) and the
 # first load's longest freeze, medians of the runs of each, interleaved.
 #
+# Then the history's share: the first load and the refresh of the smallest account with the
+# history of reports kept (the program's default) against switched off, interleaved. With the
+# history on, each phase lasts until the history's thread has kept the report and handed the
+# tree its trends, so the freeze includes taking the report's records and the trends' arrival.
+#
 # bench/large_account/large_account.sh <build folder> [runs [sites...]]
 #   runs: 5 unless given; sites: 2000 20000 unless given; 25 rows per site.
+#   VANTIRO_BENCH_ONLY=freeze|settings|history runs only that part.
 # The build folder needs the targets vantiro-viewer, vantiro-devserver, vantiro-e2e-ini,
 # vantiro-e2e-tray-probe and freeze_watch. Goals: the longest freeze at most 50 ms with
 # 2,000 sites and at most 500 ms with 20,000; the remembered sites cost at most 1.1x in both
-# figures.
+# figures; the history adds at most 10 ms to the longest freeze.
 set -euo pipefail
 
 build=$(cd "${1:?usage: $0 <build folder> [runs [sites...]]}" && pwd)
@@ -56,13 +62,21 @@ fail() {
 
 # The status texts, and the transport's "request ended" lines that give the body size.
 # shellcheck disable=SC2034 # read by start_viewer
-E2E_LOG_RULES="vantiro.session.debug=true;vantiro.service.debug=true"
+E2E_LOG_RULES="vantiro.session.debug=true;vantiro.service.debug=true;vantiro.history.debug=true"
 RememberedSites=10000
 ACCOUNT=bench
 PASSWORD=pw
 
 watch_said() { # pattern
     grep -q "$1" "$E2E_WORK/watch.out"
+}
+
+reports_kept() {
+    grep -c 'report kept:' "$E2E_WORK/viewer.err" || true
+}
+
+reports_kept_at_least() { # count
+    (($(reports_kept) >= $1))
 }
 
 summaries_served() {
@@ -82,13 +96,15 @@ remember_collapsed_sites() { # count
 
 # One run: appends "<body bytes> <first load ms> <refresh ms> <window s>" to the file given.
 # settings: fresh, or remembered (RememberedSites collapsed sites in the file).
+# history: kept (the default; each phase then waits for the history's thread), or off.
 measure_run() {
-    local results=$1 settings=${2:-fresh}
+    local results=$1 settings=${2:-fresh} history=${3:-kept}
     : >"$E2E_WORK/viewer.err"
     : >"$E2E_WORK/watch.out"
-    rm -f "$E2E_SETTINGS"
+    rm -f "$E2E_SETTINGS" "$(dirname "$E2E_SETTINGS")"/history.sqlite*
     ini_set Account Username "$ACCOUNT"
     ini_set Account Password "$PASSWORD"
+    [[ $history == kept ]] || "$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings keephistory 0
     [[ $settings == fresh ]] || remember_collapsed_sites "$RememberedSites" >>"$E2E_SETTINGS"
 
     rm -f "$E2E_WORK/watch.in"
@@ -109,6 +125,7 @@ measure_run() {
     wait_for 60 "the keyring information box" box_shown '^Vantiro Viewer$'
     dismiss_box '^Vantiro Viewer$' >/dev/null
     wait_for 600 "the first report" status_logged 1 "Generated: "
+    [[ $history == off ]] || wait_for 600 "the history of the first report" reports_kept_at_least 1
     echo "report first-load" >&5
     wait_for 600 "the first load's figure" watch_said '^first-load '
 
@@ -120,12 +137,16 @@ measure_run() {
     xdotool key F5
     wait_for 600 "the refreshed report" status_logged_more 1 "Generated: " 1
     (($(summaries_served) == served + 1)) || fail "F5 did not bring exactly one summary request"
+    [[ $history == off ]] || wait_for 600 "the history of the refresh" reports_kept_at_least 2
     echo "report refresh" >&5
     wait_for 600 "the refresh's figure" watch_said '^refresh '
     echo quit >&5
     exec 5>&-
     stop_process "$watcher_pid"
     stop_process "$E2E_VIEWER_PID"
+    if [[ $history == off ]] && (($(reports_kept) > 0)); then
+        fail "the history was kept although it was switched off"
+    fi
 
     local body first refresh window
     local generated
@@ -148,48 +169,86 @@ start_display
 # Each line of the program's log starts with its clock time (UTC, the program's time zone here).
 X_ENV+=("QT_MESSAGE_PATTERN=%{time yyyy-MM-ddTHH:mm:ss.zzz} %{category}: %{message}")
 start_tray
-printf 'longest freeze of the main window (_NET_WM_PING every 20 ms), medians of %d runs:\n' \
-    "$runs"
-printf '%7s %5s %10s %22s %20s %8s\n' sites rows "body MB" "first load (auto-login)" \
-    "refresh (F5)" goal
-for sites in "${sizes[@]}"; do
-    start_server --account "$ACCOUNT:$PASSWORD" --large-account "$ACCOUNT" \
-        --large-sites "$sites" --large-rows "$rows"
-    results="$E2E_WORK/results-$sites"
-    : >"$results"
-    for _ in $(seq "$runs"); do
-        measure_run "$results"
+wanted() { # part
+    [[ -z "${VANTIRO_BENCH_ONLY:-}" || "$VANTIRO_BENCH_ONLY" == "$1" ]]
+}
+
+if wanted freeze; then
+    printf 'longest freeze of the main window (_NET_WM_PING every 20 ms), medians of %d runs:\n' \
+        "$runs"
+    printf '%7s %5s %10s %22s %20s %8s\n' sites rows "body MB" "first load (auto-login)" \
+        "refresh (F5)" goal
+    for sites in "${sizes[@]}"; do
+        start_server --account "$ACCOUNT:$PASSWORD" --large-account "$ACCOUNT" \
+            --large-sites "$sites" --large-rows "$rows"
+        results="$E2E_WORK/results-$sites"
+        : >"$results"
+        for _ in $(seq "$runs"); do
+            measure_run "$results"
+        done
+        stop_server
+        goal="500 ms"
+        ((sites > 2000)) || goal="50 ms"
+        printf '%7d %5d %10.2f %19.1f ms %17.1f ms %8s\n' "$sites" "$rows" \
+            "$(awk -v b="$(median 1 "$results")" 'BEGIN { print b / 1048576 }')" \
+            "$(median 2 "$results")" "$(median 3 "$results")" "$goal"
+        printf '        runs (first load / refresh, ms): %s\n' \
+            "$(awk '{ printf "%s/%s  ", $2, $3 }' "$results")"
     done
-    stop_server
-    goal="500 ms"
-    ((sites > 2000)) || goal="50 ms"
-    printf '%7d %5d %10.2f %19.1f ms %17.1f ms %8s\n' "$sites" "$rows" \
-        "$(awk -v b="$(median 1 "$results")" 'BEGIN { print b / 1048576 }')" \
-        "$(median 2 "$results")" "$(median 3 "$results")" "$goal"
-    printf '        runs (first load / refresh, ms): %s\n' \
-        "$(awk '{ printf "%s/%s  ", $2, $3 }' "$results")"
-done
+fi
 
 sites=${sizes[0]}
-start_server --account "$ACCOUNT:$PASSWORD" --large-account "$ACCOUNT" \
-    --large-sites "$sites" --large-rows "$rows"
-: >"$E2E_WORK/settings-fresh"
-: >"$E2E_WORK/settings-remembered"
-for _ in $(seq "$runs"); do
-    measure_run "$E2E_WORK/settings-fresh" fresh
-    measure_run "$E2E_WORK/settings-remembered" remembered
-done
-stop_server
-printf '\nfirst load of %d sites with %d remembered collapsed sites in the settings file,\n' \
-    "$sites" "$RememberedSites"
-printf 'against a fresh file, medians of %d runs each (goal: at most 1.1x):\n' "$runs"
-printf '%-16s %14s %14s %8s\n' "" "fresh" "remembered" ratio
-ratio_row() { # title column unit scale
-    local fresh remembered
-    fresh=$(median "$2" "$E2E_WORK/settings-fresh")
-    remembered=$(median "$2" "$E2E_WORK/settings-remembered")
-    awk -v t="$1" -v f="$fresh" -v r="$remembered" -v u="$3" -v s="$4" \
-        'BEGIN { printf "%-16s %11.1f %s %11.1f %s %7.2fx\n", t, f * s, u, r * s, u, r / f }'
-}
-ratio_row "window time" 4 ms 1000
-ratio_row "longest freeze" 2 ms 1
+if wanted settings; then
+    start_server --account "$ACCOUNT:$PASSWORD" --large-account "$ACCOUNT" \
+        --large-sites "$sites" --large-rows "$rows"
+    : >"$E2E_WORK/settings-fresh"
+    : >"$E2E_WORK/settings-remembered"
+    for _ in $(seq "$runs"); do
+        measure_run "$E2E_WORK/settings-fresh" fresh
+        measure_run "$E2E_WORK/settings-remembered" remembered
+    done
+    stop_server
+    printf '\nfirst load of %d sites with %d remembered collapsed sites in the settings file,\n' \
+        "$sites" "$RememberedSites"
+    printf 'against a fresh file, medians of %d runs each (goal: at most 1.1x):\n' "$runs"
+    printf '%-16s %14s %14s %8s\n' "" "fresh" "remembered" ratio
+    ratio_row() { # title column unit scale
+        local fresh remembered
+        fresh=$(median "$2" "$E2E_WORK/settings-fresh")
+        remembered=$(median "$2" "$E2E_WORK/settings-remembered")
+        awk -v t="$1" -v f="$fresh" -v r="$remembered" -v u="$3" -v s="$4" \
+            'BEGIN { printf "%-16s %11.1f %s %11.1f %s %7.2fx\n", t, f * s, u, r * s, u, r / f }'
+    }
+    ratio_row "window time" 4 ms 1000
+    ratio_row "longest freeze" 2 ms 1
+fi
+
+if wanted history; then
+    start_server --account "$ACCOUNT:$PASSWORD" --large-account "$ACCOUNT" \
+        --large-sites "$sites" --large-rows "$rows"
+
+    : >"$E2E_WORK/history-kept"
+    : >"$E2E_WORK/history-off"
+    for _ in $(seq "$runs"); do
+        measure_run "$E2E_WORK/history-kept" fresh kept
+        measure_run "$E2E_WORK/history-off" fresh off
+    done
+    stop_server
+    printf '\nfirst load and refresh of %d sites with the history of reports kept, against off,\n' \
+        "$sites"
+    printf 'longest freeze, medians of %d runs each (goal: at most 10 ms more):\n' "$runs"
+    printf '%-16s %14s %14s %10s\n' "" "off" "kept" added
+    added_row() { # title column
+        local off kept
+        off=$(median "$2" "$E2E_WORK/history-off")
+        kept=$(median "$2" "$E2E_WORK/history-kept")
+        awk -v t="$1" -v o="$off" -v k="$kept" \
+            'BEGIN { printf "%-16s %11.1f ms %11.1f ms %7.1f ms\n", t, o, k, k - o }'
+    }
+    added_row "first load" 2
+    added_row "refresh" 3
+    printf '        runs off (first load / refresh, ms): %s\n' \
+        "$(awk '{ printf "%s/%s  ", $2, $3 }' "$E2E_WORK/history-off")"
+    printf '        runs kept (first load / refresh, ms): %s\n' \
+        "$(awk '{ printf "%s/%s  ", $2, $3 }' "$E2E_WORK/history-kept")"
+fi

@@ -63,6 +63,8 @@ measure() { # title program -> "ms cpu anon" appended to a file
     local out=$1 title=$2
     shift 2
     run_env "$mapped" "$title" "$@" 2>>"$work/errors.log" >>"$out"
+    # The program saves its settings beside itself when it is ended: every run is a first start.
+    rm -f "$(dirname "$1")/vantiro.ini"
 }
 
 # One run of each first, not counted, so that all start from a warm file cache. Then rounds in

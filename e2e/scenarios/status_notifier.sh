@@ -3,7 +3,9 @@
 # no XEmbed tray at all), the program registers a StatusNotifierItem. Its exported menu holds
 # the tray menu's items with their states, kept in step with the window; "Hide" from that menu
 # hides the window, Activate (a click on the item) brings it back, and "Exit" ends the
-# program. Run under dbus-run-session, which gives the run a private session bus.
+# program. The item's title, tool tip and icon name tell the state: logged off (a greyed
+# picture, sent as pixels), then, started again and logged in, the installed theme's icon by
+# name. Run under dbus-run-session, which gives the run a private session bus.
 
 # shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
@@ -17,6 +19,11 @@ sni() {
 }
 
 ITEMS="$E2E_WORK/items"
+# The program's picture installed as a theme icon in the run's home folder, as a package
+# installs it under /usr/share/icons.
+ICONS="$E2E_HOME/.local/share/icons/hicolor/scalable/apps"
+mkdir -p "$ICONS"
+cp "$(dirname "$0")/../../packaging/icons/vantiro.svg" "$ICONS/com.vantiro.Viewer.svg"
 start_display
 # The program of this run reaches the private session bus (and still no keyring).
 X_ENV+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
@@ -29,12 +36,36 @@ item_registered() {
     [[ -s "$ITEMS" ]]
 }
 
+items_registered() {
+    (($(wc -l <"$ITEMS") >= $1))
+}
+
+# properties_are TITLE ICON_NAME TOOL_TIP: the item's properties as a host reads them; its
+# tool tip's title matches the extended regular expression TOOL_TIP (line breaks written "\n")
+# and its text is empty.
+properties_are() {
+    local properties title icon tip_title tip_text
+    properties=$(sni properties "$service" "$path" 2>>"$E2E_WORK/sni-properties.err")
+    title=$(sed -n 's/^Title=//p' <<<"$properties")
+    icon=$(sed -n 's/^IconName=//p' <<<"$properties")
+    tip_title=$(sed -n 's/^ToolTipTitle=//p' <<<"$properties")
+    tip_text=$(sed -n 's/^ToolTipText=//p' <<<"$properties")
+    [[ "$title" == "$1" && "$icon" == "$2" && "$tip_title" =~ $3 && -z "$tip_text" ]] || {
+        log "item properties: ${properties//$'\n'/ | }"
+        return 1
+    }
+}
+
 start_viewer
 wait_for 20 "the main window" main_window_visible
 wait_for 20 "the program's StatusNotifierItem" item_registered
 read -r service path <"$ITEMS"
 log "item $service $path"
 [[ -z "$(tray_icons)" ]] || fail "an XEmbed tray icon was made although no XEmbed tray runs"
+logged_off_properties() {
+    properties_are "Vantiro Viewer" "" '^Vantiro Viewer\\nLogged off$'
+}
+wait_for 10 "the item to tell that the program is logged off" logged_off_properties
 
 menu_with_window() {
     local restore=$1 hide=$2
@@ -69,4 +100,25 @@ log "choosing Exit in the exported menu"
 sni click "$service" "$path" Exit
 expect_viewer_exit
 [[ -n "$(ini_plain Layout mfw)" ]] || fail "no window layout in the settings file after Exit"
+
+# Started again, it logs in by itself to the service; the item then tells so and names its
+# icon.
+start_server --account "$ACCOUNT:$PASSWORD:1"
+ini_set Account Username "$ACCOUNT"
+ini_set Account Password "$PASSWORD"
+start_viewer
+wait_for 20 "the program's second StatusNotifierItem" items_registered 2
+read -r service path < <(tail -n 1 "$ITEMS")
+wait_for 20 "the login request at the service" request_logged login 200
+# Without a keyring the program says once that the password could not be saved.
+wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
+dismiss_box '^Vantiro Viewer$' >/dev/null
+wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
+logged_in_properties() {
+    properties_are "Vantiro Viewer" com.vantiro.Viewer \
+        '^Vantiro Viewer\\nLogged in\\nLast report: [0-9]{2}:[0-9]{2}(:[0-9]{2})?$'
+}
+wait_for 10 "the item to tell that the program is logged in" logged_in_properties
+sni click "$service" "$path" Exit
+expect_viewer_exit
 log "passed"

@@ -12,6 +12,9 @@
                                  false, "-" for a separator
   sni_host.py click SERVICE PATH LABEL
                                  choose the menu item with that label
+  sni_host.py properties SERVICE PATH
+                                 print the item's Title, IconName and ToolTip (its title and
+                                 text), one "NAME=VALUE" a line, line breaks in a value as "\\n"
 """
 
 import os
@@ -178,6 +181,23 @@ def click(service, path, label):
     return 1
 
 
+def print_properties(service, path):
+    item = dbus.SessionBus().get_object(service, path)
+    values = item.GetAll(ITEM, dbus_interface=PROPERTIES)
+    # ToolTip is (icon name, icon pixmaps, title, text).
+    tool_tip = values.get("ToolTip", ("", [], "", ""))
+    shown = {
+        "Title": values.get("Title", ""),
+        "IconName": values.get("IconName", ""),
+        "ToolTipTitle": tool_tip[2],
+        "ToolTipText": tool_tip[3],
+    }
+    for name, value in shown.items():
+        text = str(value).replace("\\", "\\\\").replace("\n", "\\n")
+        print(f"{name}={text}")
+    return 0
+
+
 def activate(service, path):
     item = dbus.SessionBus().get_object(service, path)
     item.Activate(dbus.Int32(0), dbus.Int32(0), dbus_interface=ITEM)
@@ -191,6 +211,7 @@ def main(arguments):
         "activate": (2, activate),
         "menu": (2, print_menu),
         "click": (3, click),
+        "properties": (2, print_properties),
     }
     if not arguments or arguments[0] not in commands or len(arguments) - 1 != commands[arguments[0]][0]:
         print(__doc__, file=sys.stderr)

@@ -1,6 +1,7 @@
 #include "history/HistoryController.h"
 
 #include "history/HistoryRecorder.h"
+#include "history/ReportSnapshotTaker.h"
 #include "history/TrendChartWindow.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
@@ -15,7 +16,13 @@ HistoryController::HistoryController(const QString &path, QStatusBar *statusBar,
     : QObject(parent)
     , m_path(path)
     , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentSecsSinceEpoch))
-    , m_statusLabel(new QLabel(statusBar)) {
+    , m_statusLabel(new QLabel(statusBar))
+    , m_taker(new ReportSnapshotTaker(this)) {
+    connect(m_taker, &ReportSnapshotTaker::taken, this,
+            [this](const std::shared_ptr<const ReportSnapshot> &snapshot) {
+                if (m_keep)
+                    recorderMadeNow().record(snapshot);
+            });
     m_statusLabel->setObjectName(QStringLiteral("HistoryStatus"));
     if (statusBar)
         statusBar->addPermanentWidget(m_statusLabel);
@@ -75,7 +82,8 @@ void HistoryController::reportLoaded(const QString &account) {
     if (!m_keep || !m_tree)
         return;
     m_account = account;
-    recorderMadeNow().record(*m_tree->model(), account, m_clock());
+    recorderMadeNow();
+    m_taker->start(*m_tree->model(), account, m_clock());
 }
 
 void HistoryController::forget() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class HistoryRecorder;
+class ReportSnapshotTaker;
 class QLabel;
 class QStatusBar;
 class TTreeViewForm;
@@ -35,8 +36,10 @@ public:
     void setAlerts(bool enabled, int factor);
     // The tree the trends go into; made once per run.
     void attach(TTreeViewForm *tree);
-    // A report of account was loaded into the attached tree.
+    // A report of account was loaded into the attached tree. Its records are taken a few sites
+    // at a time (ReportSnapshotTaker), then kept.
     void reportLoaded(const QString &account);
+    ReportSnapshotTaker &snapshotTaker() { return *m_taker; }
     // Deletes the history; the tree's trends go with it.
     void forget();
 
@@ -65,6 +68,7 @@ private:
     QString m_account;
     QPointer<TTreeViewForm> m_tree;
     QLabel *m_statusLabel;
+    ReportSnapshotTaker *m_taker;
     std::unique_ptr<HistoryRecorder> m_recorder;
     QPointer<TrendChartWindow> m_chart;
 };

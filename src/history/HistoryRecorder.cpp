@@ -49,9 +49,13 @@ void HistoryRecorder::setAlerts(bool enabled, int factor) {
 void HistoryRecorder::record(const ReportTreeModel &model, const QString &account, qint64 time) {
     if (!m_enabled || m_switchedOff)
         return;
-    auto snapshot =
-        std::make_shared<const ReportSnapshot>(ReportSnapshot::of(model, account, time));
-    const int utcOffset = QDateTime::fromSecsSinceEpoch(time).offsetFromUtc();
+    record(std::make_shared<const ReportSnapshot>(ReportSnapshot::of(model, account, time)));
+}
+
+void HistoryRecorder::record(const std::shared_ptr<const ReportSnapshot> &snapshot) {
+    if (!m_enabled || m_switchedOff)
+        return;
+    const int utcOffset = QDateTime::fromSecsSinceEpoch(snapshot->time).offsetFromUtc();
     const HistoryWorker::AlertSettings alerts{m_alerts, m_alertFactor};
     QMetaObject::invokeMethod(
         m_worker,

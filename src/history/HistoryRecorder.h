@@ -2,6 +2,8 @@
 
 #include "report/RowTrend.h"
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 class HistoryWorker;
 class QThread;
 class ReportTreeModel;
+struct ReportSnapshot;
 
 // Keeps every report in the history, off the GUI thread: record() takes the tree's records
 // (shared, not copied) and hands them to the history's thread, which writes them in one
@@ -38,6 +41,8 @@ public:
 
     // Keeps the report in model, loaded at time (seconds since the epoch), under account.
     void record(const ReportTreeModel &model, const QString &account, qint64 time);
+    // Keeps a report taken before (ReportSnapshotTaker).
+    void record(const std::shared_ptr<const ReportSnapshot> &snapshot);
     // Deletes everything kept.
     void forget();
 

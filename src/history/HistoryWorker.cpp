@@ -48,7 +48,13 @@ void HistoryWorker::record(const std::shared_ptr<const ReportSnapshot> &snapshot
     m_lastReport.insert(snapshot->account, snapshot->time);
     qCDebug(lcHistory) << "report kept:" << written << "samples of" << snapshot->rowCount()
                        << "rows";
-    Q_EMIT recorded(written, std::make_shared<const TrendTable>(std::move(*trends)));
+    SharedTrendTable table = std::make_shared<const TrendTable>(std::move(*trends));
+    m_sentTables.push_back(table);
+    // The tree has had the table before the last one for a report's time: it holds the last.
+    constexpr size_t TablesKept = 2;
+    if (m_sentTables.size() > TablesKept)
+        m_sentTables.pop_front();
+    Q_EMIT recorded(written, std::move(table));
 }
 
 void HistoryWorker::forget() {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <deque>
 #include <memory>
 
 // The history's side of its thread: opens the store at its first job, writes each report,
@@ -47,4 +48,7 @@ private:
     bool m_failed = false;
     AlertThrottle m_throttle;
     QHash<QString, qint64> m_lastReport; // by account
+    // The last tables sent, so that the one the tree lets go of is freed on this thread: a
+    // table holds a list for each of the report's rows, and freeing them freezes the window.
+    std::deque<SharedTrendTable> m_sentTables;
 };

@@ -7,11 +7,15 @@ ReportSnapshot ReportSnapshot::of(const ReportTreeModel &model, const QString &a
     ReportSnapshot snapshot;
     snapshot.account = account;
     snapshot.time = time;
-    std::vector<ReportTreeModel::SiteRecords> sites = model.recordsInReportOrder();
-    snapshot.sites.reserve(sites.size());
-    for (ReportTreeModel::SiteRecords &site : sites)
-        snapshot.sites.push_back(Site{site.site.text(0).toString(), std::move(site.rows)});
+    snapshot.addSites(model, 0, model.siteCount());
     return snapshot;
+}
+
+void ReportSnapshot::addSites(const ReportTreeModel &model, int first, int count) {
+    std::vector<ReportTreeModel::SiteRecords> records = model.recordsInReportOrder(first, count);
+    sites.reserve(sites.size() + records.size());
+    for (ReportTreeModel::SiteRecords &site : records)
+        sites.push_back(Site{site.site.text(0).toString(), std::move(site.rows)});
 }
 
 int ReportSnapshot::rowCount() const {

@@ -21,5 +21,7 @@ struct ReportSnapshot {
     std::vector<Site> sites;
 
     static ReportSnapshot of(const ReportTreeModel &model, const QString &account, qint64 time);
+    // Appends the model's sites at report places first to first + count - 1.
+    void addSites(const ReportTreeModel &model, int first, int count);
     int rowCount() const;
 };

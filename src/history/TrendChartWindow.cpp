@@ -21,7 +21,8 @@ const std::array<const char *, 4> CounterNames{
     QT_TRANSLATE_NOOP("TrendChartWindow", "Return Visitors"),
     QT_TRANSLATE_NOOP("TrendChartWindow", "Total Visitors")};
 
-// The samples' values of one counter as points from the span's start.
+// The samples' values of one counter as points from the span's start. A sample holds until the
+// next one (samples are written on change), so the last value runs on to the span's end.
 std::vector<QPointF> lineOf(const std::vector<HistorySample> &samples, int counter, qint64 start,
                             qint64 span) {
     std::vector<QPointF> points;
@@ -31,6 +32,8 @@ std::vector<QPointF> lineOf(const std::vector<HistorySample> &samples, int count
             continue;
         points.emplace_back(double(qBound<qint64>(0, sample.time - start, span)), double(*value));
     }
+    if (!points.empty() && points.back().x() < double(span))
+        points.emplace_back(double(span), points.back().y());
     return points;
 }
 

@@ -1,6 +1,7 @@
 #include "report/ReportLoader.h"
 
 #include "BuildConfig.h"
+#include "report/CounterRises.h"
 #include "report/ReportLog.h"
 #include "report/TTreeViewForm.h"
 #include "report/UrlDecode.h"
@@ -133,21 +134,46 @@ QString ReportLoader::stampText(const QDateTime &time, const QLocale &locale) {
     return stamp;
 }
 
-QString ReportLoader::alertText(const QString &stamp) {
-    return QStringLiteral("\n\r") + tr("General Summary Report update complete.") +
-           QStringLiteral("\n\r\n\r") + stamp;
+QString ReportLoader::alertText(const QString &stamp, const QString &rises) {
+    QString text = QStringLiteral("\n\r") + tr("General Summary Report update complete.") +
+                   QStringLiteral("\n\r\n\r") + stamp;
+    if (!rises.isEmpty())
+        text += QStringLiteral("\n\r") + rises;
+    return text;
 }
 
 ReportLoader::Outcome ReportLoader::load(XmlDocument &document, int &reportCount,
                                          bool summaryAlert) {
+    return loadReport(document.documentElement(), &document, reportCount, summaryAlert);
+}
+
+ReportLoader::Outcome ReportLoader::load(XmlNode documentElement, int &reportCount,
+                                         bool summaryAlert) {
+    return loadReport(documentElement, nullptr, reportCount, summaryAlert);
+}
+
+// A later report's alert names what rose since the report before: the tree still holds that
+// report's values until the load writes over them.
+ReportLoader::Outcome ReportLoader::loadReport(XmlNode documentElement, XmlDocument *passed,
+                                               int &reportCount, bool summaryAlert) {
     const bool firstLoad = reportCount == 0;
-    const int siteCounter = loadSites(document.documentElement(), firstLoad, &document);
-    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert);
+    CounterRises rises;
+    const bool compare = summaryAlert && !firstLoad;
+    const int siteCounter =
+        loadSites(documentElement, firstLoad, passed, compare ? &rises : nullptr);
+    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert, rises);
+}
+
+void ReportLoader::hearSiteBefore(CounterRises &rises, const QModelIndex &siteNode) const {
+    const QModelIndex firstRow = m_tree.firstChild(siteNode);
+    if (firstRow.isValid())
+        rises.before(m_tree.nodeData(siteNode).Name, m_tree.nodeData(firstRow).PageViews);
 }
 
 // Steps through the sites and their rows, writing each record into the node at the same
 // position and appending nodes where the tree has none; returns the number of sites.
-int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed) {
+int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed,
+                            CounterRises *rises) {
     int siteCounter = 0;
     bool lastFlag = false;
     QModelIndex lastSiteNode;
@@ -176,6 +202,8 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
     for (XmlNode site = nextEntry(firstSite); site;) {
         ++siteCounter;
         const TNodeData siteRecord{siteNames.decode(field(site, "name")), {}, {}, {}, {}, 0};
+        if (rises && siteNode.isValid())
+            hearSiteBefore(*rises, siteNode);
         if (!siteNode.isValid())
             siteNode = m_tree.addSite();
         m_tree.SetNodeData(siteNode, siteRecord);
@@ -191,6 +219,8 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
             // read leaves no placeholder node behind. Its texts go into the tree as they stand
             // in the document.
             const NodeRecord::Utf8Texts texts = rowTexts(row);
+            if (rises && row == firstRow)
+                rises->after(siteRecord.Name, QString::fromUtf8(texts[1]));
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
             m_tree.SetNodeTexts(rowNode, texts, 1);
@@ -213,6 +243,12 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
             passed->releaseNodesBefore(nextSite);
         site = nextSite;
     }
+    if (rises) {
+        // Sites past the report's end are gone; they still count as before, for a site that
+        // moved there from the end.
+        for (QModelIndex gone = siteNode; gone.isValid(); gone = m_tree.nextSibling(gone))
+            hearSiteBefore(*rises, gone);
+    }
     if (siteNode.isValid())
         m_tree.removeNodesFrom(siteNode);
 
@@ -221,22 +257,17 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
     return siteCounter;
 }
 
-ReportLoader::Outcome ReportLoader::load(XmlNode documentElement, int &reportCount,
-                                         bool summaryAlert) {
-    const bool firstLoad = reportCount == 0;
-    const int siteCounter = loadSites(documentElement, firstLoad, nullptr);
-    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert);
-}
-
 ReportLoader::Outcome ReportLoader::finishLoad(int siteCounter, bool firstLoad, int &reportCount,
-                                               bool summaryAlert) {
+                                               bool summaryAlert, const CounterRises &rises) {
     m_tree.repaintTree();
 
     Outcome outcome;
     outcome.stamp = stampText(m_clock(), m_locale);
     outcome.statusText = tr("Generated: %1").arg(outcome.stamp);
-    if (summaryAlert)
-        outcome.alertText = alertText(outcome.stamp);
+    if (summaryAlert) {
+        outcome.rises = rises.summary();
+        outcome.alertText = alertText(outcome.stamp, outcome.rises);
+    }
     ++reportCount;
     qCDebug(lcReport) << (firstLoad ? "report built:" : "report refreshed:") << siteCounter
                       << "sites";

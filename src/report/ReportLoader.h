@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class CounterRises;
 class IniSettings;
 class TTreeViewForm;
 class XmlDocument;
@@ -23,9 +24,11 @@ class XmlDocument;
 // where it differs: missing rows and sites are appended (collapsed), surplus ones removed.
 //
 // A load that succeeds stamps the report (see Outcome), raises reportCount and, when asked
-// to, gives the alert text. A load that fails throws (XmlDocumentError for a body that cannot
-// be read, IniFileError for a refused write of an expansion flag) and changes neither the
-// count nor anything else beyond the nodes it has already written.
+// to, gives the alert text; on a later report that text names the sites whose first row's
+// first counter rose most since the report before (see CounterRises). A load that fails throws
+// (XmlDocumentError for a body that cannot be read, IniFileError for a refused write of an
+// expansion flag) and changes neither the count nor anything else beyond the nodes it has already
+// written.
 class ReportLoader {
     Q_DECLARE_TR_FUNCTIONS(ReportLoader)
 
@@ -38,7 +41,11 @@ public:
         QString stamp;
         // The status bar's report panel: "Generated: " followed by the stamp.
         QString statusText;
-        // The desktop alert's message, present when the alert was asked for.
+        // The sites whose counters rose since the report before, when the alert was asked for
+        // on a later report: "www.example.com +128 page views, ..."; empty when none rose.
+        QString rises;
+        // The desktop alert's message, present when the alert was asked for: the report's
+        // announcement, its stamp and, when there are any, the rises on a line of their own.
         std::optional<QString> alertText;
     };
 
@@ -53,13 +60,20 @@ public:
     // The stamp of a report made at time under locale: the short date with a four-digit year
     // and, unless the time is midnight, the long time without its time zone.
     static QString stampText(const QDateTime &time, const QLocale &locale);
-    // The alert message for a report stamped stamp.
-    static QString alertText(const QString &stamp);
+    // The alert message for a report stamped stamp, with rises (when not empty) last.
+    static QString alertText(const QString &stamp, const QString &rises = QString());
 
 private:
-    // passed, when given, lets go of the nodes of each site loaded.
-    int loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed);
-    Outcome finishLoad(int siteCounter, bool firstLoad, int &reportCount, bool summaryAlert);
+    Outcome loadReport(XmlNode documentElement, XmlDocument *passed, int &reportCount,
+                       bool summaryAlert);
+    // passed, when given, lets go of the nodes of each site loaded; rises, when given, hears
+    // each site's counter before and after.
+    int loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed,
+                  CounterRises *rises);
+    Outcome finishLoad(int siteCounter, bool firstLoad, int &reportCount, bool summaryAlert,
+                       const CounterRises &rises);
+    // The site's name and its first row's first counter as the tree holds them now.
+    void hearSiteBefore(CounterRises &rises, const QModelIndex &siteNode) const;
 
     TTreeViewForm &m_tree;
     IniSettings &m_settings;

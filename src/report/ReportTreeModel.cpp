@@ -190,6 +190,7 @@ Qt::ItemFlags ReportTreeModel::flags(const QModelIndex &index) const {
 }
 
 QModelIndex ReportTreeModel::appendSite() {
+    ++m_contentVersion;
     const int row = int(m_sites.size());
     if (!m_building)
         beginInsertRows(QModelIndex(), row, row);
@@ -208,6 +209,7 @@ QModelIndex ReportTreeModel::appendRow(const QModelIndex &siteIndex) {
         qCWarning(lcReport) << "appendRow: not a site node";
         return {};
     }
+    ++m_contentVersion;
     const QModelIndex parentIndex = siteIndex.siblingAtColumn(0);
     Site *site = m_sites[size_t(parentIndex.row())].get();
     const int row = int(site->rows.size());
@@ -246,6 +248,7 @@ void ReportTreeModel::storeRecord(const QModelIndex &node, NodeRecord newRecord)
         return;
     }
     *target = std::move(newRecord);
+    ++m_contentVersion;
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
@@ -294,6 +297,7 @@ void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
     const int last = rowCount(parentIndex) - 1;
     if (first > last)
         return;
+    ++m_contentVersion;
     if (!m_building)
         beginRemoveRows(parentIndex, first, last);
     if (Site *site = siteOf(node)) {
@@ -307,6 +311,7 @@ void ReportTreeModel::removeNodesFrom(const QModelIndex &node) {
 
 void ReportTreeModel::clear() {
     beginResetModel();
+    ++m_contentVersion;
     m_sites.clear();
     m_trends.reset();
     endResetModel();
@@ -398,11 +403,18 @@ void ReportTreeModel::arrangeSites(SiteOrder order) {
 }
 
 std::vector<ReportTreeModel::SiteRecords> ReportTreeModel::recordsInReportOrder() const {
-    std::vector<SiteRecords> records(m_sites.size());
+    return recordsInReportOrder(0, siteCount());
+}
+
+std::vector<ReportTreeModel::SiteRecords> ReportTreeModel::recordsInReportOrder(int first,
+                                                                                int count) const {
+    first = std::clamp(first, 0, siteCount());
+    count = std::clamp(count, 0, siteCount() - first);
+    std::vector<SiteRecords> records(static_cast<size_t>(count));
     for (const auto &site : m_sites) {
-        const size_t place = size_t(site->reportPosition);
-        if (place < records.size())
-            records[place] = SiteRecords{site->data, site->rows};
+        const int place = site->reportPosition - first;
+        if (place >= 0 && place < count)
+            records[size_t(place)] = SiteRecords{site->data, site->rows};
     }
     return records;
 }

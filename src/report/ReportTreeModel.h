@@ -88,6 +88,12 @@ public:
         std::vector<NodeRecord> rows;
     };
     std::vector<SiteRecords> recordsInReportOrder() const;
+    // The same for the sites at report places first to first + count - 1 (those that exist).
+    std::vector<SiteRecords> recordsInReportOrder(int first, int count) const;
+    int siteCount() const { return int(m_sites.size()); }
+    // Grows with every change of a record or of the nodes there are; the sites' order does not
+    // count. Copies taken in pieces are whole while it stays the same.
+    quint64 contentVersion() const { return m_contentVersion; }
     const RowTrend *trend(const QModelIndex &node) const;
     void setSiteOrder(SiteOrder order);
     SiteOrder siteOrder() const { return m_siteOrder; }
@@ -120,6 +126,7 @@ private:
     bool m_building = false;
     SiteOrder m_siteOrder = SiteOrder::Report;
     SharedTrendTable m_trends;
+    quint64 m_contentVersion = 0;
     // The placeholders of new nodes, shared by all of them until their records are set.
     const NodeRecord m_sitePlaceholder;
     const NodeRecord m_rowPlaceholder;

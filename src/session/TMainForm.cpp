@@ -46,6 +46,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 const QString AccountSection = QStringLiteral("Account");
@@ -83,6 +84,11 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     applyThemeColours();
     createShortcuts();
     createTrayIcon(parts.icon);
+    // Which window has the keys, for whoever follows a run in the log.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
+        qCDebug(lcSession).noquote()
+            << "focus window:" << (window ? window->objectName() : QStringLiteral("none"));
+    });
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
     bindCommand(&m_jvTimer, &QTimer::timeout, &TMainForm::JvTimerTimer);
@@ -579,7 +585,7 @@ bool TMainForm::networkKnownDown() const {
 
 void TMainForm::automaticRefresh(bool rearmTimer) {
     m_refreshWaits = false;
-    restoreTrayToolTip();
+    endTrayWait();
     if (rearmTimer) {
         // Not the user's request, whatever came last.
         m_communicator->UserAction = 0;
@@ -635,21 +641,20 @@ void TMainForm::NetworkWaitTimerTimer() {
 
 void TMainForm::showWaitingForNetwork() {
     setStatusPanel(1, tr("Waiting for the network…"));
-    QSystemTrayIcon *icon = m_trayIcon->icon();
-    if (m_trayToolTip.isNull())
-        m_trayToolTip = icon->toolTip();
-    icon->setToolTip(tr("Waiting for the network…"));
+    updateTrayState(TrayIcon::Connection::WaitingForNetwork);
 }
 
 void TMainForm::endNetworkWait() {
     m_networkWaitTimer.stop();
     m_autoLoginWaits = false;
-    restoreTrayToolTip();
+    endTrayWait();
 }
 
-void TMainForm::restoreTrayToolTip() {
-    if (!m_trayToolTip.isNull())
-        m_trayIcon->icon()->setToolTip(std::exchange(m_trayToolTip, QString()));
+void TMainForm::endTrayWait() {
+    if (m_trayIcon->state().connection != TrayIcon::Connection::WaitingForNetwork)
+        return;
+    updateTrayState(m_communicator->SessionID().isEmpty() ? TrayIcon::Connection::LoggedOff
+                                                          : TrayIcon::Connection::LoggedIn);
 }
 
 void TMainForm::Logout() {
@@ -1075,7 +1080,7 @@ void TMainForm::DoLogout() {
     setBusyCursor(false);
     // A refresh that waited for the network has nothing left to refresh.
     m_refreshWaits = false;
-    restoreTrayToolTip();
+    endTrayWait();
 }
 
 void TMainForm::FailedToConnect() {

@@ -234,7 +234,9 @@ private:
     void automaticRefresh(bool rearmTimer);
     void autoLoginWhenReachable();
     void endNetworkWait();
-    void restoreTrayToolTip();
+    // The tray leaves "Waiting for the network" for logged in or off, as the session stands.
+    void endTrayWait();
+    // The status bar and the tray tell that a login or refresh waits for the network.
     void showWaitingForNetwork();
     void switchOnUpdateChecking();
     void configureUpdateChecker();
@@ -291,7 +293,6 @@ private:
     bool m_networkWasDown = false;
     // The login in flight is the quiet one after a refresh found the session ended.
     bool m_quietLogin = false;
-    QString m_trayToolTip;
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
     std::function<bool()> m_trayAvailable;

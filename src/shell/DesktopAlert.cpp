@@ -2,6 +2,7 @@
 
 #include "shell/DesktopAlertWindow.h"
 #include "shell/ProgramIcon.h"
+#include "shell/ShellLog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -80,6 +81,8 @@ void DesktopAlert::show() {
     }
     if (m_abilities.pointer)
         m_pointerTimer.start();
+    qCDebug(lcShell) << "alert shown, fading:" << m_abilities.opacity
+                     << "placed:" << m_abilities.placement;
 }
 
 bool DesktopAlert::eventFilter(QObject *watched, QEvent *event) {
@@ -97,6 +100,7 @@ void DesktopAlert::close() {
     m_pointerTimer.stop();
     m_phase = Phase::Closed;
     if (DesktopAlertWindow *window = m_window) {
+        qCDebug(lcShell) << "alert closed";
         m_window = nullptr;
         window->disconnect(this);
         window->hide();

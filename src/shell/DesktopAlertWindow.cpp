@@ -20,6 +20,9 @@ const QColor Frame(128, 128, 128);
 const QColor Navy(0, 0, 128);
 constexpr int StripHeight = 8;
 constexpr int DesignedPoints = 8;
+constexpr int DesignedHeight = 100;
+constexpr int DesignedMessageHeight = 70;
+constexpr int MessageWidth = 202;
 
 // A text colour readable on both ends of the body's shade.
 QColor readableOnBody(const QColor &text, const QColor &top, const QColor &bottom) {
@@ -79,7 +82,6 @@ void DesktopAlertWindow::applyLayout() {
     auto rect = [&scale](int x, int y, int width, int height) {
         return QRect(scale.pixels(x), scale.pixels(y), scale.pixels(width), scale.pixels(height));
     };
-    setFixedSize(scale.size(250, 100));
 
     QFont font = QApplication::font();
     font.setPointSizeF(LayoutScale::points(DesignedPoints, font));
@@ -95,9 +97,18 @@ void DesktopAlertWindow::applyLayout() {
     m_picture->setPixmap(
         m_pictureIcon.pixmap(QSize(pictureSize, pictureSize), devicePixelRatioF()));
     m_header->setGeometry(rect(44, 12, 180, 16));
-    m_message->setGeometry(rect(44, 28, 202, 70));
     m_close->setIconSize(scale.size(10, 10));
     m_close->setGeometry(rect(230, 12, 16, 16));
+    fitMessage();
+}
+
+void DesktopAlertWindow::fitMessage() {
+    const LayoutScale scale(QApplication::font());
+    const int designed = scale.pixels(DesignedMessageHeight);
+    const int width = scale.pixels(MessageWidth);
+    const int height = qMax(designed, m_message->heightForWidth(width));
+    m_message->setGeometry(scale.pixels(44), scale.pixels(28), width, height);
+    setFixedSize(scale.pixels(250), scale.pixels(DesignedHeight) - designed + height);
 }
 
 QColor DesktopAlertWindow::bodyTopColour() const {
@@ -139,6 +150,7 @@ void DesktopAlertWindow::setMessageText(const QString &text) {
     // Messages break lines with a line feed followed by a carriage return; the carriage
     // return would otherwise be drawn as a glyph of its own.
     m_message->setText(QString(text).remove(QLatin1Char('\r')));
+    fitMessage();
 }
 
 void DesktopAlertWindow::paintEvent(QPaintEvent *) {

@@ -7,8 +7,9 @@ class QLabel;
 class QToolButton;
 
 // The on-screen part of the desktop alert: a 250 x 100 frameless window that stays on top and
-// never takes the focus. Picture at the top left, bold header beside it, the message below as a
-// link, and a close button at the top right; a pale blue body under a dark blue strip.
+// never takes the focus (taller where the message needs more lines). Picture at the top left, bold
+// header beside it, the message below as a link, and a close button at the top right; a pale blue
+// body under a dark blue strip.
 //
 // The sizes are designed for an 8 point desktop font and grow with a larger one, together with
 // the alert's own fonts. Under a dark palette the body and strip take their dark equivalents
@@ -48,6 +49,8 @@ protected:
 private:
     void applyLayout();
     void applyColours();
+    // The message's height for its text, never below the designed one; the window follows.
+    void fitMessage();
 
     QIcon m_pictureIcon;
     QLabel *m_picture;

@@ -3,6 +3,7 @@
 #include "core/ProductName.h"
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopNotifications.h"
+#include "shell/ShellLog.h"
 
 ReportAnnouncer::ReportAnnouncer(DesktopAlert &alert, DesktopNotifications *notifications,
                                  QObject *parent)
@@ -23,6 +24,7 @@ void ReportAnnouncer::announce(const QString &text) {
     m_text = text;
     if (m_useNotifications && m_notifications &&
         m_notifications->show(productName(), notificationBody(text))) {
+        qCDebug(lcShell) << "report announced through the notification server";
         m_alert.close();
         return;
     }
@@ -30,6 +32,7 @@ void ReportAnnouncer::announce(const QString &text) {
 }
 
 void ReportAnnouncer::showAlert(const QString &text) {
+    qCDebug(lcShell) << "report announced with the own alert";
     m_alert.setMessageText(text);
     m_alert.show();
 }

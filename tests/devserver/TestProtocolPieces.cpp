@@ -276,6 +276,20 @@ void TestProtocolPieces::historyDemoFollowsTheClock() {
     now = Midnight + 24 * 3600 + 5;
     QCOMPARE(today(), 0);
     QCOMPARE(yesterday(), wholeDay);
+
+    // A site whose tracking broke at 10:00 stays where it was then, and counts nothing the next
+    // day; the other sites go on.
+    reports.setFirstSiteSilentFrom(Midnight + 10 * 3600);
+    auto second = [&] { return reports.report(demo, 0).at(1).rows.at(0).uniqueVisitors; };
+    now = Midnight + 10 * 3600;
+    const long long atTen = today();
+    const long long secondAtTen = second();
+    now = Midnight + 16 * 3600;
+    QCOMPARE(today(), atTen);
+    QVERIFY(second() > secondAtTen);
+    now = Midnight + 24 * 3600 + 5 * 3600;
+    QCOMPARE(today(), 0);
+    QVERIFY(second() > 0);
 }
 
 int runTestProtocolPieces(int argc, char **argv) {

@@ -202,7 +202,7 @@ void TestServerSwitches::helpPrintsUsage() {
     QVERIFY(usage.startsWith("Usage: vantiro-devserver"));
     for (const char *option :
          {"--port", "--accounts", "--account", "--session-idle", "--update-dir", "--large-account",
-          "--delay-ms", "--status", "--cut-bodies", "--history-demo", "--log-file"})
+          "--delay-ms", "--status", "--cut-bodies", "--history-demo", "--silent-from", "--log-file"})
         QVERIFY2(usage.contains(option), option);
 }
 

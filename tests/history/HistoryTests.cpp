@@ -1,5 +1,7 @@
 #include "HistoryTests.h"
 
+#include "report/ReportTreeModel.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -39,4 +41,18 @@ QVariant queryValue(const QString &path, const QString &sql) {
     }
     QSqlDatabase::removeDatabase(name);
     return value;
+}
+
+void fillTree(ReportTreeModel &model, int sites, qint64 base) {
+    model.clear();
+    for (int s = 0; s < sites; ++s) {
+        const QModelIndex site = model.appendSite();
+        model.setNodeData(site,
+                          TNodeData{QStringLiteral("site%1.example").arg(s), {}, {}, {}, {}, 0});
+        for (int r = 0; r < 2; ++r) {
+            const QString value = QString::number(base + 10 * s + r);
+            model.setNodeData(model.appendRow(site), TNodeData{QStringLiteral("Row %1").arg(r),
+                                                               value, value, value, value, 1});
+        }
+    }
 }

@@ -16,17 +16,7 @@ constexpr qint64 Now = 1800000000;
 
 // A tree of two sites with two rows each; counters base + 10 * site + row.
 void fill(ReportTreeModel &model, qint64 base) {
-    model.clear();
-    for (int s = 0; s < 2; ++s) {
-        const QModelIndex site = model.appendSite();
-        model.setNodeData(site,
-                          TNodeData{QStringLiteral("site%1.example").arg(s), {}, {}, {}, {}, 0});
-        for (int r = 0; r < 2; ++r) {
-            const QString value = QString::number(base + 10 * s + r);
-            model.setNodeData(model.appendRow(site), TNodeData{QStringLiteral("Row %1").arg(r),
-                                                               value, value, value, value, 1});
-        }
-    }
+    fillTree(model, 2, base);
 }
 
 } // namespace

@@ -61,16 +61,26 @@ void TestTrendChart::showsTheRowsSeries() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.messageText(), QString());
-    // The day: 9 in force at its start, then 20 and 30; the day before: 5, then 9.
+    // The day: 9 in force at its start, then 20 and 30; the day before: 5, then 9, which holds
+    // until that day's end.
     QCOMPARE(window.chart(0)->currentLine(),
              (std::vector<QPointF>{{0, 9}, {12 * Hour, 20}, {24 * Hour, 30}}));
-    QCOMPARE(window.chart(0)->previousLine(), (std::vector<QPointF>{{0, 5}, {12 * Hour, 9}}));
+    QCOMPARE(window.chart(0)->previousLine(),
+             (std::vector<QPointF>{{0, 5}, {12 * Hour, 9}, {24 * Hour, 9}}));
     QCOMPARE(window.chart(1)->currentLine().back(), QPointF(24 * Hour, 1234));
     QCOMPARE(window.chart(3)->title(), QStringLiteral("Total Visitors"));
 
     window.setSpan(TrendSeries::Span::Week);
     QCOMPARE(window.chart(0)->currentLine().size(), size_t(4));
     QVERIFY(window.chart(0)->previousLine().empty());
+
+    // Six hours on without a new sample (the row stopped counting), 30 holds until now.
+    window.setSpan(TrendSeries::Span::Day);
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now + 6 * Hour);
+    const std::vector<QPointF> silent = window.chart(0)->currentLine();
+    QCOMPARE(silent.back(), QPointF(24 * Hour, 30));
+    QCOMPARE(silent.at(silent.size() - 2), QPointF(18 * Hour, 30));
 }
 
 void TestTrendChart::exportsTheSeries() {

@@ -57,6 +57,24 @@ QStringList generatedDump(const QList<int> &rowsPerSite, const QString &tag) {
     return lines;
 }
 
+// A summary report of one site per entry "name=counter": its first row's first counter is
+// counter, its second row's is laterRows (which never counts as a rise).
+QByteArray countersReport(const QStringList &sites, const QString &laterRows) {
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<response><header><action>summary"
+                                 "</action><eid>0</eid><sites>1</sites></header><body>");
+    for (const QString &site : sites) {
+        const qsizetype split = site.lastIndexOf(u'=');
+        xml += QStringLiteral("<site><name>%1</name>"
+                              "<row><val0>Today</val0><val1>%2</val1><val2>1</val2><val3>1</val3>"
+                              "<val4>1</val4></row>"
+                              "<row><val0>Week</val0><val1>%3</val1><val2>1</val2><val3>1</val3>"
+                              "<val4>1</val4></row></site>")
+                   .arg(site.left(split), site.mid(split + 1), laterRows);
+    }
+    xml += QStringLiteral("</body></response>");
+    return xml.toUtf8();
+}
+
 } // namespace
 
 class TestReportLoader : public QObject {
@@ -87,6 +105,9 @@ private Q_SLOTS:
     void alert();
     void stamp_data();
     void stamp();
+    void rises_data();
+    void rises();
+    void risesOnlyWithTheAlert();
 
 private:
     ReportLoader::Outcome load(const QByteArray &body, bool summaryAlert = true);
@@ -522,6 +543,85 @@ void TestReportLoader::stamp() {
     QCOMPARE(outcome.stamp, stamp);
     QCOMPARE(outcome.statusText, QStringLiteral("Generated: ") + stamp);
     QVERIFY(outcome.alertText->endsWith(QStringLiteral("\n\r\n\r") + stamp));
+}
+
+void TestReportLoader::rises_data() {
+    QTest::addColumn<QStringList>("before"); // empty: the report is the first
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("rises");
+
+    QTest::newRow("rise") << QStringList{"www.example.com=100", "b.example=7"}
+                          << QStringList{"www.example.com=228", "b.example=7"}
+                          << "www.example.com +128 page views";
+    QTest::newRow("several sites ranked, at most three")
+        << QStringList{"a=10", "b=5", "c=1", "d=0", "e=3"}
+        << QStringList{"a=15", "b=105", "c=2", "d=50", "e=8"}
+        << "b +100 page views, d +50 page views, a +5 page views";
+    QTest::newRow("equal rises in report order")
+        << QStringList{"a=1", "b=1"} << QStringList{"a=3", "b=3"}
+        << "a +2 page views, b +2 page views";
+    QTest::newRow("one page view")
+        << QStringList{"a=41"} << QStringList{"a=42"} << "a +1 page view";
+    QTest::newRow("fall only") << QStringList{"a=100", "b=5"} << QStringList{"a=90", "b=0"}
+                               << QString();
+    QTest::newRow("unchanged") << QStringList{"a=100", "b=5"} << QStringList{"a=100", "b=5"}
+                               << QString();
+    QTest::newRow("non-numeric") << QStringList{"grouped=1,234", "blank= 5",    "sign=+5",
+                                                "word=n/a",      "became=x",    "was=7",
+                                                "huge=1",        "fraction=1.5"}
+                                 << QStringList{"grouped=1,300",
+                                                "blank= 9",
+                                                "sign=+9",
+                                                "word=12",
+                                                "became=12",
+                                                "was=x",
+                                                "huge=99999999999999999999",
+                                                "fraction=2.5"}
+                                 << QString();
+    QTest::newRow("first report") << QStringList{} << QStringList{"a=100"} << QString();
+    QTest::newRow("new site") << QStringList{"a=1"} << QStringList{"a=2", "new=500"}
+                              << "a +1 page view";
+    QTest::newRow("site renamed in place")
+        << QStringList{"old=1"} << QStringList{"new=500"} << QString();
+    QTest::newRow("sites moved") << QStringList{"a=1", "b=10", "c=100"}
+                                 << QStringList{"c=101", "a=30", "b=10"}
+                                 << "a +29 page views, c +1 page view";
+    QTest::newRow("site moved in from the end")
+        << QStringList{"a=1", "b=2"} << QStringList{"b=9"} << "b +7 page views";
+    QTest::newRow("same name twice")
+        << QStringList{"a=1", "a=50"} << QStringList{"a=2", "a=50"} << "a +1 page view";
+    QTest::newRow("long name cut, line break as a blank")
+        << QStringList{QStringLiteral("x").repeated(60) + "=1", "two%0Alines=1"}
+        << QStringList{QStringLiteral("x").repeated(60) + "=9", "two%0Alines=2"}
+        << QStringLiteral("x").repeated(39) + QChar(0x2026) +
+               " +8 page views, two lines +1 page view";
+}
+
+void TestReportLoader::rises() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QString, rises);
+
+    if (!before.isEmpty())
+        load(countersReport(before, QStringLiteral("1")));
+    const ReportLoader::Outcome outcome = load(countersReport(after, QStringLiteral("100000")));
+
+    QCOMPARE(outcome.rises, rises);
+    QVERIFY(outcome.alertText);
+    const QString announcement = QStringLiteral("\n\rGeneral Summary Report update complete.\n\r"
+                                                "\n\r12/14/2005 3:07:09 PM");
+    QCOMPARE(*outcome.alertText,
+             rises.isEmpty() ? announcement : announcement + QStringLiteral("\n\r") + rises);
+}
+
+// Without the alert nothing is compared; the report after that compares with the one before it.
+void TestReportLoader::risesOnlyWithTheAlert() {
+    load(countersReport({"a=1"}, QStringLiteral("1")));
+    const ReportLoader::Outcome quiet = load(countersReport({"a=5"}, QStringLiteral("1")), false);
+    QVERIFY(quiet.rises.isEmpty());
+    QVERIFY(!quiet.alertText);
+    const ReportLoader::Outcome next = load(countersReport({"a=12"}, QStringLiteral("1")));
+    QCOMPARE(next.rises, QStringLiteral("a +7 page views"));
 }
 
 int runTestReportLoader(int argc, char **argv) {

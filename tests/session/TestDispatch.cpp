@@ -1,13 +1,19 @@
 #include "WireFixture.h"
 
+#include "NotificationServer.h"
+#include "PrivateBus.h"
+
 #include "BuildConfig.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 #include "service/TCommunicatorForm.h"
 #include "shell/DesktopAlert.h"
+#include "shell/DesktopAlertWindow.h"
+#include "shell/DesktopNotifications.h"
 #include "shell/ProgressWindow.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +45,17 @@ QByteArray manySites(int count, const QByteArray &lastName) {
     return body + "</body>";
 }
 
+// A report of one site per name, whose first row's page views are the matching counter.
+QByteArray countersReport(const QList<QByteArray> &names, const QList<int> &pageViews) {
+    QByteArray body = "<body>";
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        body += "<site><name>" + names[i] + "</name><row><val0>Today</val0><val1>" +
+                QByteArray::number(pageViews[i]) +
+                "</val1><val2>2</val2><val3>3</val3><val4>4</val4></row></site>";
+    }
+    return body + "</body>";
+}
+
 QString currentPage(MainFormFixture &f) {
     return f.control<QTabWidget>("PageControl")->currentWidget()->objectName();
 }
@@ -62,6 +79,8 @@ private Q_SLOTS:
     void undispatchableResponses();
     void summaryWithoutSites();
     void summaryLoadsTheTree();
+    void alertSaysWhatRose_data();
+    void alertSaysWhatRose();
     void failedReportLoad();
     void malformedReportIsRefused_data();
     void malformedReportIsRefused();
@@ -312,6 +331,62 @@ void TestDispatch::summaryLoadsTheTree() {
     QVERIFY(!w.ProgressDialog().isShown());
     QVERIFY(f.settings().ReadBool("Site.My Site!", "expanded", false));
     QCOMPARE(currentPage(f), QStringLiteral("TabTreeView"));
+}
+
+void TestDispatch::alertSaysWhatRose_data() {
+    QTest::addColumn<bool>("desktopNotifications");
+    QTest::newRow("own alert") << false;
+    QTest::newRow("desktop notification") << true;
+}
+
+// The refreshed report's announcement names the sites whose page views rose, in the own alert
+// and in the notification server's Notify call alike; the first report's names none.
+void TestDispatch::alertSaysWhatRose() {
+    QFETCH(bool, desktopNotifications);
+    std::unique_ptr<PrivateBus> bus;
+    NotificationServer server;
+    std::unique_ptr<DesktopNotifications> notifications;
+    WireFixture f;
+    if (desktopNotifications) {
+        bus = std::make_unique<PrivateBus>();
+        QVERIFY(bus->isRunning());
+        QVERIFY(server.serve(bus->connect(QStringLiteral("notification server"))));
+        notifications =
+            std::make_unique<DesktopNotifications>(bus->connect(QStringLiteral("viewer")));
+        f.notifications = notifications.get();
+    }
+    f.settings().WriteBool(QStringLiteral("Settings"), QStringLiteral("desktopnotifications"),
+                           desktopNotifications);
+    TMainForm &w = f.create();
+    const QList<QByteArray> sites{"quiet.example", "www.example.com", "shop.example"};
+    const auto announced = [&]() -> QString {
+        if (desktopNotifications)
+            return server.calls.isEmpty() ? QString() : server.calls.last().body;
+        return w.desktopAlert().isShown() ? w.desktopAlert().messageText() : QString();
+    };
+    QVERIFY(f.logInOverWire());
+    f.answer(summary("3", countersReport(sites, {5, 100, 40})));
+    QVERIFY(f.waitFor([&] { return w.ReportCount == 1 && !announced().isEmpty(); }));
+    const QString first = announced();
+    QVERIFY2(!first.contains(QStringLiteral("page view")), qPrintable(first));
+    w.desktopAlert().close();
+
+    f.answer(summary("3", countersReport(sites, {5, 228, 43})));
+    f.control<QToolButton>("BtnRefresh")->click();
+    QVERIFY(f.waitFor([&] { return w.ReportCount == 2 && announced() != first; }));
+
+    const QString stamp = f.statusPanel(1).mid(QStringLiteral("Generated: ").size());
+    const QString rises =
+        QStringLiteral("www.example.com +128 page views, shop.example +3 page views");
+    if (desktopNotifications) {
+        QCOMPARE(announced(), "General Summary Report update complete.\n\n" + stamp + "\n" + rises);
+        QVERIFY2(!w.desktopAlert().isShown(), "the own alert is not shown as well");
+    } else {
+        QCOMPARE(announced(),
+                 "\n\rGeneral Summary Report update complete.\n\r\n\r" + stamp + "\n\r" + rises);
+        QCOMPARE(w.desktopAlert().window()->messageLabel()->text(),
+                 "\nGeneral Summary Report update complete.\n\n" + stamp + "\n" + rises);
+    }
 }
 
 void TestDispatch::failedReportLoad() {

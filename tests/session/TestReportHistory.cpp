@@ -2,10 +2,15 @@
 
 #include "history/HistoryController.h"
 #include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
+#include "history/ReportSnapshot.h"
+#include "report/NodeRecord.h"
+#include "shell/DesktopAlert.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +46,30 @@ qint64 sampleCount(const QString &path,
     return count;
 }
 
+// A week and a day of the account's "Today" rising by one every half hour, then standing still
+// for the last three hours at its last value, which is returned.
+qint64 writeAStandStill(const QString &path, qint64 now) {
+    HistoryStore store(path);
+    if (!store.open())
+        return -1;
+    constexpr qint64 Step = 1800;
+    const qint64 start = now - 8 * 24 * 3600;
+    const qint64 still = now - 3 * 3600;
+    qint64 value = 0;
+    for (qint64 time = start; time <= now - 60; time += Step) {
+        if (time <= still)
+            value = (time - start) / Step;
+        const QString text = QString::number(value);
+        ReportSnapshot report{QStringLiteral("demo"), time, {}};
+        report.sites.push_back(
+            {QStringLiteral("www.example.com"),
+             {NodeRecord(TNodeData{QStringLiteral("Today"), text, text, text, text, 1})}});
+        if (store.write(report) < 0)
+            return -1;
+    }
+    return value;
+}
+
 } // namespace
 
 // The main window keeps every report in the history beside its settings file, shows the
@@ -52,6 +81,7 @@ private Q_SLOTS:
     void keepsReportsAndShowsTrends();
     void damagedFileSwitchesHistoryOffForTheRun();
     void settingsSwitchAndForget();
+    void smartAlertGoesOutAsTheReportAlert();
 };
 
 void TestReportHistory::keepsReportsAndShowsTrends() {
@@ -149,6 +179,25 @@ void TestReportHistory::settingsSwitchAndForget() {
     f.control<QPushButton>("BtnForgetHistory")->click();
     QVERIFY(forgotten.wait());
     QCOMPARE(sampleCount(form.history().path()), 0);
+}
+
+void TestReportHistory::smartAlertGoesOutAsTheReportAlert() {
+    MainFormFixture f;
+    const qint64 still =
+        writeAStandStill(f.folder.filePath(QStringLiteral("history.sqlite")),
+                         QDateTime::currentSecsSinceEpoch());
+    QVERIFY(still > 0);
+    TMainForm &form = f.create();
+    f.control<QCheckBox>("ChkSmartAlerts")->click();
+    QVERIFY(f.iniText().contains("smartalerts=1"));
+    f.logIn();
+    form.LoginTimerTimer();
+    // The site's counter has not moved for three hours, where it usually rises by 4 in two.
+    f.respond(summary(QByteArray::number(still)));
+    QTRY_COMPARE(form.desktopAlert().messageText(),
+                 QStringLiteral("\n\rwww.example.com: no page views for 2 hours, when there "
+                                "usually are about 4; is the site's tracking still in place?"));
+    QVERIFY(form.desktopAlert().isShown());
 }
 
 int runTestReportHistory(int argc, char **argv) {

@@ -14,6 +14,9 @@
 namespace {
 using Reach = NetworkStatus::Reach;
 const QString Waiting = QStringLiteral("Waiting for the network\u2026");
+const QString WaitingToolTip = QStringLiteral("Vantiro Viewer\nWaiting for the network");
+const QString LoggedOffToolTip = QStringLiteral("Vantiro Viewer\nLogged off");
+const QString LoggedInToolTip = QStringLiteral("Vantiro Viewer\nLogged in");
 const QByteArray LoginBody = "&vda=1&ac=demo&pw=pw&view=xml&action=login&slp=1";
 const QByteArray AutomaticSummaryBody = "&vda=1&ac=demo&pw=pw&vtSession=S1&slp=0&action=summary";
 
@@ -70,12 +73,12 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
     f.credentials.passwords.insert("demo", "pw");
     f.answer(MainFormFixture::response("login", "0", "S1"));
     TMainForm &w = f.create();
-    const QString normalToolTip = trayToolTip(w);
     QTRY_COMPARE(f.credentials.outstanding, 0);
 
     if (!then.isEmpty()) {
         QCOMPARE(f.statusPanel(1), Waiting);
-        QCOMPARE(trayToolTip(w), Waiting);
+        QCOMPARE(trayToolTip(w), WaitingToolTip);
+        QCOMPARE(w.trayIcon().StatusLine->text(), QStringLiteral("Waiting for the network"));
         QVERIFY(w.NetworkWaitTimer().isActive());
         QCOMPARE(w.NetworkWaitTimer().interval(), 60000);
         QVERIFY(!w.ProgressDialog().isShown());
@@ -88,13 +91,15 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
             w.NetworkWaitTimerTimer();
         else
             w.BtnLoginClick();
+        // The login is on its way: no longer waiting, not logged in yet.
+        QCOMPARE(trayToolTip(w), LoggedOffToolTip);
     }
 
     QVERIFY(f.waitForRequests(1));
     QCOMPARE(f.bodies(), QList<QByteArray>{LoginBody});
     QVERIFY(!w.NetworkWaitTimer().isActive());
-    QCOMPARE(trayToolTip(w), normalToolTip);
     QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
+    QCOMPARE(trayToolTip(w), LoggedInToolTip);
     QCOMPARE(f.server.requests.size(), 1);
     QVERIFY(f.dialogs.boxes.isEmpty());
 }
@@ -118,7 +123,7 @@ void TestSleepAndNetwork::refreshWaitsForTheNetwork() {
     if (timerFires) {
         w.JvTimerTimer();
         QCOMPARE(f.statusPanel(1), Waiting);
-        QCOMPARE(trayToolTip(w), Waiting);
+        QCOMPARE(trayToolTip(w), WaitingToolTip);
         QVERIFY(!w.ProgressDialog().isShown());
         QTest::qWait(0);
         QCOMPARE(f.server.requests.size(), 1);
@@ -132,7 +137,7 @@ void TestSleepAndNetwork::refreshWaitsForTheNetwork() {
     QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
     QVERIFY(w.JvTimer().isActive());
-    QVERIFY(trayToolTip(w) != Waiting);
+    QCOMPARE(trayToolTip(w), LoggedInToolTip);
     QVERIFY(f.dialogs.boxes.isEmpty());
     network.set(Reach::Up); // no change: no other refresh
     QTest::qWait(0);

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void cleanup();
 
     void layout();
+    void longMessageGrowsTheWindow();
     void clicks_data();
     void clicks();
     void secondShowReplacesFirst();
@@ -85,6 +86,27 @@ void TestDesktopAlert::layout() {
     QVERIFY(window->windowOpacity() < 0.5);
     QTRY_COMPARE(alert.phase(), DesktopAlert::Phase::Shown);
     QCOMPARE(window->windowOpacity(), 1.0);
+}
+
+// A report's announcement with the sites that rose below it: every line shows, the window
+// grows downwards and still ends at the work area's corner.
+void TestDesktopAlert::longMessageGrowsTheWindow() {
+    DesktopAlert alert([] { return QPoint(-1000, -1000); });
+    alert.setMessageText(QStringLiteral(
+        "\n\rGeneral Summary Report update complete.\n\r\n\r12/14/2005 3:07:09 PM\n\r"
+        "www.example.com +128 page views, shop.example.com +3 page views, b.example +1 page "
+        "view"));
+    alert.show();
+    DesktopAlertWindow *window = alert.window();
+    QVERIFY(window);
+
+    QLabel *message = window->messageLabel();
+    QVERIFY(window->height() > 100);
+    QCOMPARE(window->width(), 250);
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    QVERIFY(message->geometry().bottom() < window->height());
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(window->frameGeometry().bottomRight(), work.bottomRight());
 }
 
 void TestDesktopAlert::clicks_data() {

@@ -1,3 +1,4 @@
+#include "NotificationServer.h"
 #include "ShellTests.h"
 
 #include "shell/DesktopAlert.h"
@@ -14,50 +15,6 @@
 #include <QTest>
 
 namespace {
-// A notification server of our own: records every Notify call and answers as a real server
-// does, with the id of the notification (a new one, or the one replaced).
-class NotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int timeout;
-    };
-    QList<Call> calls;
-    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
-    bool refuse = false;
-    uint lastId = 0;
-
-public Q_SLOTS:
-    QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
-                const QString &summary, const QString &body, const QStringList &actions,
-                const QVariantMap &hints, int timeout, const QDBusMessage &message) {
-        if (refuse) {
-            message.setDelayedReply(true);
-            QDBusConnection(m_connectionName)
-                .send(
-                    message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not now")));
-            return 0;
-        }
-        calls << Call{appName, replacesId, appIcon, summary, body, actions, hints, timeout};
-        lastId = replacesId != 0 ? replacesId : lastId + 7;
-        return lastId;
-    }
-    QStringList GetServerInformation() { return {}; }
-
-public:
-    QString m_connectionName;
-};
-
 // A private session bus: a dbus-daemon of the test's own, gone with the object.
 class PrivateBus {
 public:
@@ -134,10 +91,7 @@ void TestDesktopNotifications::cleanup() {
 }
 
 bool TestDesktopNotifications::serve(NotificationServer &server) {
-    server.m_connectionName = m_serverConnection.name();
-    return m_serverConnection.registerObject(DesktopNotifications::objectPath(), &server,
-                                             QDBusConnection::ExportAllSlots) &&
-           m_serverConnection.registerService(DesktopNotifications::serviceName());
+    return server.serve(m_serverConnection);
 }
 
 void TestDesktopNotifications::notifyArguments_data() {

@@ -3,7 +3,8 @@
 // column and the chart have a past to show from the first report on (scripts/run.sh, the
 // README's pictures).
 //
-// vantiro-history-backfill --history FILE [--account NAME] [--days N]
+// vantiro-history-backfill --history FILE [--account NAME] [--days N] [--silent-from TIME]
+//   --silent-from: as the service's option of that name (the first site stops counting then).
 #include "Accounts.h"
 #include "ReportGenerator.h"
 #include "Windows1252.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -46,6 +48,7 @@ int main(int argc, char **argv) {
     QString path;
     QString account = QStringLiteral("demo");
     int days = 8;
+    std::optional<qint64> silentFrom;
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
@@ -58,12 +61,14 @@ int main(int argc, char **argv) {
             account = value;
         else if (option == QStringLiteral("--days"))
             days = qBound(1, value.toInt(), 90);
+        else if (option == QStringLiteral("--silent-from"))
+            silentFrom = value.toLongLong();
         else
             return fail(QStringLiteral("unknown option ") + option);
     }
     if (path.isEmpty())
         return fail(QStringLiteral("usage: vantiro-history-backfill --history FILE "
-                                   "[--account NAME] [--days N]"));
+                                   "[--account NAME] [--days N] [--silent-from TIME]"));
 
     HistoryStore store(path);
     if (!store.open())
@@ -71,6 +76,8 @@ int main(int argc, char **argv) {
     qint64 time = 0;
     ReportGenerator reports;
     reports.setHistoryDemo([&time] { return static_cast<long long>(time); });
+    if (silentFrom)
+        reports.setFirstSiteSilentFrom(*silentFrom);
     const Account demo{account.toStdString(), {}, std::nullopt};
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int written = 0;

@@ -97,12 +97,13 @@ std::vector<ReportSite> ReportGenerator::report(const Account &account, int earl
         Visits yesterday{base + 7, base / 3 + 2};
         if (m_clock) {
             const long long now = m_clock();
-            today = visitsSoFar(i, now);
             std::tm local{};
             const std::time_t t = static_cast<std::time_t>(now);
             localtime_r(&t, &local);
             const long long midnight =
                 now - (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec);
+            const bool silent = i == 0 && m_silentFrom && *m_silentFrom < now;
+            today = visitsSoFar(i, silent ? std::max(*m_silentFrom, midnight) : now);
             yesterday = visitsSoFar(i, midnight - 1);
         }
         ReportSite site;

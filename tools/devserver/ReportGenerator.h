@@ -46,6 +46,9 @@ public:
     // at local midnight), so that a client that keeps its reports sees trends. Without it the
     // counters grow with the session's reports only.
     void setHistoryDemo(Clock clock) { m_clock = std::move(clock); }
+    // In the history demo, the first site's counters stop rising at this time, as when a
+    // site's tracking breaks: the days after count nothing.
+    void setFirstSiteSilentFrom(long long time) { m_silentFrom = time; }
 
     std::vector<ReportSite> report(const Account &account, int earlierReports) const;
 
@@ -59,4 +62,5 @@ private:
 
     std::optional<LargeReport> m_large;
     Clock m_clock;
+    std::optional<long long> m_silentFrom;
 };

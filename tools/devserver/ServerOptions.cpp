@@ -4,8 +4,9 @@
 
 namespace {
 
-int toNumber(const std::string &option, const std::string &text, int low, int high) {
-    int value = 0;
+template <typename Number>
+Number toNumber(const std::string &option, const std::string &text, Number low, Number high) {
+    Number value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low ||
         value > high)
@@ -71,6 +72,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string> &arguments) {
         } else if (option == "--history-demo") {
             noValue();
             options.historyDemo = true;
+        } else if (option == "--silent-from") {
+            options.silentFrom = toNumber(option, takeValue(), 0LL, 4102444800LL);
         } else if (option == "--log-file") {
             options.logFile = takeValue();
         } else {
@@ -106,6 +109,8 @@ Options:
                           half of the body
   --history-demo          "Today" and "Yesterday" follow the clock through a day of
                           traffic, so that the client's trends show something
+  --silent-from TIME      with --history-demo, the first site stops counting at TIME
+                          (seconds since 1970), as when its tracking breaks
   --log-file FILE         also append the request log lines to FILE
   -h, --help              show this text
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct ServerOptions {
     int status = 0; // 0: the real status
     bool cutBodies = false;
     bool historyDemo = false;
+    std::optional<long long> silentFrom;
     std::string logFile;
 
     // Throws OptionsError.

@@ -114,6 +114,8 @@ int main(int argc, char **argv) {
     ReportGenerator reports(large);
     if (options.historyDemo)
         reports.setHistoryDemo([] { return static_cast<long long>(std::time(nullptr)); });
+    if (options.silentFrom)
+        reports.setFirstSiteSilentFrom(*options.silentFrom);
     const ViewerService viewer(accounts, sessions, reports);
     const PublishedFiles updates(options.updateDir);
 

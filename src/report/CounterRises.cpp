@@ -1,0 +1,85 @@
+#include "report/CounterRises.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Up to 18 digits always fit into a qint64.
+constexpr qsizetype MostDigits = 18;
+
+// The n-th site of a name among the sites of one report.
+using Occurrence = std::pair<QString, int>;
+
+QString riseText(const QString &site, qint64 amount) {
+    const QString text = amount == 1
+                             ? QCoreApplication::translate("CounterRises", "%1 +%2 page view")
+                             : QCoreApplication::translate("CounterRises", "%1 +%2 page views");
+    return text.arg(CounterRises::shownName(site), QString::number(amount));
+}
+
+} // namespace
+
+void CounterRises::before(QStringView site, QStringView counter) {
+    if (const std::optional<qint64> value = plainInteger(counter))
+        m_before.push_back({site.toString(), *value});
+}
+
+void CounterRises::after(QStringView site, QStringView counter) {
+    if (const std::optional<qint64> value = plainInteger(counter))
+        m_after.push_back({site.toString(), *value});
+}
+
+std::optional<qint64> CounterRises::plainInteger(QStringView text) {
+    if (text.isEmpty() || text.size() > MostDigits)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+QString CounterRises::shownName(QStringView name) {
+    QString shown = name.size() > NameLimit ? name.left(NameLimit - 1).toString() : name.toString();
+    if (name.size() > NameLimit) {
+        if (shown.back().isHighSurrogate())
+            shown.chop(1);
+        shown += QChar(0x2026);
+    }
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return shown;
+}
+
+std::vector<CounterRises::Rise> CounterRises::rises() const {
+    QHash<Occurrence, qint64> earlier;
+    QHash<QString, int> seen;
+    earlier.reserve(qsizetype(m_before.size()));
+    for (const Entry &entry : m_before)
+        earlier.insert(Occurrence(entry.site, seen[entry.site]++), entry.value);
+    seen.clear();
+    std::vector<Rise> result;
+    for (const Entry &entry : m_after) {
+        const auto found = earlier.constFind(Occurrence(entry.site, seen[entry.site]++));
+        if (found != earlier.constEnd() && entry.value > *found)
+            result.push_back({entry.site, entry.value - *found});
+    }
+    return result;
+}
+
+QString CounterRises::summary() const {
+    std::vector<Rise> found = rises();
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Rise &a, const Rise &b) { return a.amount > b.amount; });
+    QStringList parts;
+    for (size_t i = 0; i < found.size() && i < size_t(MostSites); ++i)
+        parts << riseText(found[i].site, found[i].amount);
+    return parts.join(QStringLiteral(", "));
+}
