@@ -9,7 +9,7 @@
 # the application font at the 8 points the windows' pixel sizes are designed for.
 set(VANTIRO_TEST_MAIN_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp.in)
 set(VANTIRO_TEST_ENVIRONMENT
-    QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC VANTIRO_BASE_URL=)
+    QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE= TZ=UTC VANTIRO_BASE_URL=)
 
 function(vantiro_add_test)
     cmake_parse_arguments(T "GUILESS;DESIGNED_FONT" "NAME" "CLASSES;SOURCES;LIBS;LABELS" ${ARGN})
@@ -61,4 +61,16 @@ function(vantiro_add_scale2_test executable class)
     add_test(NAME ${name} COMMAND ${executable} ${class})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${VANTIRO_TEST_ENVIRONMENT};QT_SCALE_FACTOR=2" TIMEOUT 300)
+endfunction()
+
+# vantiro_add_language_test(<executable> <Class> <language>): the class once more with the
+# user's language set to <language> (LANGUAGE, as a desktop sets it), as the CTest entry
+# <executable>.<Class>.<language>. VANTIRO_TEST_LANGUAGE tells the class which language it
+# must find installed (tests/support/TestLanguage.h).
+function(vantiro_add_language_test executable class language)
+    set(name ${executable}.${class}.${language})
+    add_test(NAME ${name} COMMAND ${executable} ${class})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${VANTIRO_TEST_ENVIRONMENT};LANGUAGE=${language};VANTIRO_TEST_LANGUAGE=${language}"
+        TIMEOUT 300)
 endfunction()

@@ -4,18 +4,28 @@
 # Idempotent and quiet: it does nothing and prints nothing when everything is present.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev libqt6sql6-sqlite
-    libexpat1-dev libpugixml-dev qtkeychain-qt6-dev libsodium-dev libcpp-httplib-dev
-    python3 xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
-    libxdamage-dev libxcb1-dev
+# The build: compilers, Qt's development files and tools (lupdate and lrelease for the
+# translations), the libraries the program links.
+build=(
+    cmake ninja-build g++ pkg-config python3
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev qt6-l10n-tools qt6-tools-dev
+    libexpat1-dev qtkeychain-qt6-dev libsodium-dev libcpp-httplib-dev libxcb1-dev
+)
+# What the program reads at run time besides the libraries it links: Qt SQL's SQLite driver
+# and Qt's own translations (qtbase_<language>.qm).
+runtime=(
+    libqt6sql6-sqlite qt6-translations-l10n
+)
+# The tests, end-to-end runs and screenshots, and the packages' checks.
+tests=(
+    libpugixml-dev libxdamage-dev
+    xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
     qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
     gnome-keyring libsecret-tools
-    "$@"
 )
+packages=("${build[@]}" "${runtime[@]}" "${tests[@]}" "$@")
 
 missing=()
 for p in "${packages[@]}"; do

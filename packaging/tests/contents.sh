@@ -38,6 +38,7 @@ if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q conffiles; then
     fail "the package has conffiles: $(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)"
 fi
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6sql6-sqlite' || fail "no dependency on the SQLite driver of Qt SQL"
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "no dependency on Qt's translations"
 
 dpkg-deb -x "$deb" "$work/root"
 for size in 16 48 512; do

@@ -12,6 +12,7 @@
 #include "shell/DesktopNotifications.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/ProgramIcon.h"
+#include "shell/ProgramTranslations.h"
 #include "shell/SingleInstance.h"
 #include "shell/SleepWatcher.h"
 #include "shell/StartSwitches.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QLocale>
 #include <QSessionManager>
 #include <QTimer>
 #include <QUrl>
@@ -43,6 +45,9 @@ int main(int argc, char *argv[]) {
         return *status;
 
     QApplication app(argc, argv);
+    // Before the first text is made: the user's language where the program speaks it.
+    ProgramTranslations translations;
+    translations.install(QLocale::system().uiLanguages());
     // Built over the style Qt has just made for the desktop, which it takes over: not a second one.
     QApplication::setStyle(new ProgramStyle(QApplication::style()));
     QApplication::setApplicationName(productName());

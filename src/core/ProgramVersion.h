@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "core/ProductName.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // The program's version, major.minor.release.build (0.1.1.301), set once for the build by the
@@ -35,9 +36,9 @@ struct ProgramVersion {
             .arg(majorVersion)
             .arg(minorVersion);
     }
-    // "Version 0.1 (Build 1.301)": the About box's version line.
+    // "Version 0.1 (Build 1.301)": the About box's version line, in the user's language.
     QString aboutLine() const {
-        return QStringLiteral("Version %1.%2 (Build %3.%4)")
+        return QCoreApplication::translate("ProgramVersion", "Version %1.%2 (Build %3.%4)")
             .arg(majorVersion)
             .arg(minorVersion)
             .arg(release)

@@ -60,9 +60,17 @@ std::optional<qint64> AlertRule::usualRise(const std::vector<Point> &samples, qi
 QString AlertRule::durationText(qint64 seconds) {
     const qint64 minutes = (seconds + 30) / 60;
     if (minutes < 60)
-        return minutes == 1 ? QStringLiteral("minute") : QStringLiteral("%1 minutes").arg(minutes);
+        return minutes == 1 ? tr("minute") : tr("%1 minutes").arg(minutes);
     const qint64 hours = (minutes + 30) / 60;
-    return hours == 1 ? QStringLiteral("hour") : QStringLiteral("%1 hours").arg(hours);
+    return hours == 1 ? tr("hour") : tr("%1 hours").arg(hours);
+}
+
+QString AlertRule::lastStretchText(qint64 seconds) {
+    const qint64 minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return minutes == 1 ? tr("the last minute") : tr("the last %1 minutes").arg(minutes);
+    const qint64 hours = (minutes + 30) / 60;
+    return hours == 1 ? tr("the last hour") : tr("the last %1 hours").arg(hours);
 }
 
 std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
@@ -75,11 +83,11 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
     if (quiet && *quiet == 0) {
         const std::optional<qint64> usual = usualRise(samples, now - SilenceSeconds, now);
         if (usual && *usual > 0)
-            return Alert{Kind::Silence,
-                         QStringLiteral("%1: no %2 for 2 hours, when there usually are about %3; "
-                                        "is the site's tracking still in place?")
-                             .arg(site, counterName)
-                             .arg(*usual)};
+            return Alert{
+                Kind::Silence,
+                tr("%1: no %2 for %3, when there usually are about %4; is the site's "
+                   "tracking still in place?")
+                    .arg(site, counterName, durationText(SilenceSeconds), QString::number(*usual))};
     }
     if (!lastReport || *lastReport >= now)
         return std::nullopt;
@@ -87,18 +95,15 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
     const std::optional<qint64> usual = usualRise(samples, *lastReport, now);
     if (!rise || !usual)
         return std::nullopt;
-    const QString stretch = durationText(now - *lastReport);
-    const QString last = QStringLiteral("the last ") + stretch;
+    const QString last = lastStretchText(now - *lastReport);
+    // Each text is filled in one pass: a site's name is never read for placeholders.
     if (*usual > 0 && *rise >= factor * *usual && *rise - *usual >= Noise)
-        return Alert{Kind::Spike, QStringLiteral("%1: %2\u00D7 the usual %3 in %4")
-                                      .arg(site)
-                                      .arg(*rise / *usual)
-                                      .arg(counterName, last)};
+        return Alert{Kind::Spike,
+                     tr("%1: %2\u00D7 the usual %3 in %4")
+                         .arg(site, QString::number(*rise / *usual), counterName, last)};
     if (*usual >= Noise && *rise * factor < *usual)
-        return Alert{Kind::Drop, QStringLiteral("%1: %2 fell to %3 in %4, where %5 are usual")
-                                     .arg(site, counterName)
-                                     .arg(*rise)
-                                     .arg(last)
-                                     .arg(*usual)};
+        return Alert{Kind::Drop, tr("%1: %2 fell to %3 in %4, where %5 are usual")
+                                     .arg(site, counterName, QString::number(*rise), last,
+                                          QString::number(*usual))};
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -16,6 +17,8 @@
 // are noise: a spike must be 10 or more above the usual, a drop is judged only where the usual rise
 // is 10 or more.
 class AlertRule {
+    Q_DECLARE_TR_FUNCTIONS(AlertRule)
+
 public:
     struct Point {
         qint64 time; // seconds since the epoch
@@ -40,8 +43,11 @@ public:
     static std::optional<Alert> judge(const QString &site, const std::vector<Point> &samples,
                                       std::optional<qint64> lastReport, qint64 now, int factor,
                                       const QString &counterName);
-    // "10 minutes", "an hour", "2 hours".
+    // "10 minutes", "hour", "2 hours".
     static QString durationText(qint64 seconds);
+    // "the last 10 minutes", "the last hour": whole, since languages bend the words around
+    // the number.
+    static QString lastStretchText(qint64 seconds);
 
 private:
     // The rise from from to to: the counter's growth, counting a new start at 0 between them.

@@ -98,7 +98,7 @@ void HistoryController::applyTrends(SharedTrendTable trends) {
 }
 
 void HistoryController::showSwitchedOff(const QString &reason) {
-    m_statusLabel->setText(QStringLiteral("History off for this run: ") + reason);
+    m_statusLabel->setText(tr("History off for this run: %1").arg(reason));
     m_statusLabel->setToolTip(m_path);
     m_statusLabel->show();
     if (m_tree)

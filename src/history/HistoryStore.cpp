@@ -81,20 +81,20 @@ bool HistoryStore::fail(const QString &what, const QString &detail) {
 bool HistoryStore::exec(const QString &statement) {
     QSqlQuery query(database(m_connection));
     if (!query.exec(statement))
-        return fail(QStringLiteral("cannot use the history"), query);
+        return fail(tr("cannot use the history"), query);
     return true;
 }
 
 bool HistoryStore::open() {
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return fail(QStringLiteral("cannot create the history's folder"), QString());
+        return fail(tr("cannot create the history's folder"), QString());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
-        return fail(QStringLiteral("the SQLite driver of Qt SQL is missing"), QString());
+        return fail(tr("the SQLite driver of Qt SQL is missing"), QString());
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
     if (!db.open())
-        return fail(QStringLiteral("cannot open the history"), db.lastError().text());
+        return fail(tr("cannot open the history"), db.lastError().text());
     m_open = true;
     // The first statement reads the file: a damaged one fails here.
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
@@ -107,18 +107,17 @@ bool HistoryStore::open() {
 bool HistoryStore::migrate() {
     QSqlQuery version(database(m_connection));
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-        return fail(QStringLiteral("cannot read the history"), version);
+        return fail(tr("cannot read the history"), version);
     const int found = version.value(0).toInt();
     version.finish();
     if (found > SchemaVersion)
-        return fail(
-            QStringLiteral("the history was written by a newer version (layout %1)").arg(found),
-            QString());
+        return fail(tr("the history was written by a newer version (layout %1)").arg(found),
+                    QString());
     if (found == SchemaVersion)
         return true;
     QSqlDatabase db = database(m_connection);
     if (!db.transaction())
-        return fail(QStringLiteral("cannot change the history"), db.lastError().text());
+        return fail(tr("cannot change the history"), db.lastError().text());
     bool ok = true;
     if (found == 0) {
         ok = createSchema();
@@ -136,7 +135,7 @@ bool HistoryStore::migrate() {
     ok = ok && exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     if (!ok || !db.commit()) {
         db.rollback();
-        return fail(QStringLiteral("cannot bring the history up to date"), m_error);
+        return fail(tr("cannot bring the history up to date"), m_error);
     }
     qCInfo(lcHistory) << "history layout" << found << "brought to" << SchemaVersion;
     return true;
@@ -164,7 +163,7 @@ bool HistoryStore::loadAccount(const QString &account) {
         "(SELECT MAX(time) FROM samples WHERE series = s.id) WHERE s.account = ?"));
     query.addBindValue(account);
     if (!query.exec())
-        return fail(QStringLiteral("cannot read the history"), query);
+        return fail(tr("cannot read the history"), query);
     while (query.next()) {
         Series series;
         series.id = query.value(0).toLongLong();
@@ -192,7 +191,7 @@ std::optional<qint64> HistoryStore::seriesId(const QString &account, const QStri
     insert.addBindValue(site);
     insert.addBindValue(label);
     if (!insert.exec()) {
-        fail(QStringLiteral("cannot write the history"), insert);
+        fail(tr("cannot write the history"), insert);
         return std::nullopt;
     }
     Series series;
@@ -206,7 +205,7 @@ int HistoryStore::write(const ReportSnapshot &snapshot) {
         return -1;
     QSqlDatabase db = database(m_connection);
     if (!db.transaction()) {
-        fail(QStringLiteral("cannot write the history"), db.lastError().text());
+        fail(tr("cannot write the history"), db.lastError().text());
         return -1;
     }
     QSqlQuery insert(db);
@@ -241,7 +240,7 @@ int HistoryStore::write(const ReportSnapshot &snapshot) {
             }
             series.hasSample = true;
             if (!insert.exec()) {
-                ok = fail(QStringLiteral("cannot write the history"), insert);
+                ok = fail(tr("cannot write the history"), insert);
                 break;
             }
             ++written;
@@ -252,7 +251,7 @@ int HistoryStore::write(const ReportSnapshot &snapshot) {
     insert.finish();
     if (!ok || !db.commit()) {
         if (ok)
-            fail(QStringLiteral("cannot write the history"), db.lastError().text());
+            fail(tr("cannot write the history"), db.lastError().text());
         db.rollback();
         // What the cache believes may not be in the file.
         m_series.clear();
@@ -268,7 +267,7 @@ bool HistoryStore::compact(qint64 now, int utcOffset, bool force) {
     QSqlDatabase db = database(m_connection);
     QSqlQuery last(db);
     if (!last.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'compacted'")))
-        return fail(QStringLiteral("cannot read the history"), last);
+        return fail(tr("cannot read the history"), last);
     const qint64 lastPass = last.next() ? last.value(0).toLongLong() : 0;
     last.finish();
     if (!force && lastPass > 0 && now - lastPass < HistoryRetention::CompactionInterval &&
@@ -289,10 +288,10 @@ bool HistoryStore::compact(qint64 now, int utcOffset, bool force) {
         for (const qint64 value :
              {from, until, until, qint64(utcOffset), bucket, bucket, qint64(utcOffset)})
             query.addBindValue(value);
-        return query.exec() || fail(QStringLiteral("cannot thin the history"), query);
+        return query.exec() || fail(tr("cannot thin the history"), query);
     };
     if (!db.transaction())
-        return fail(QStringLiteral("cannot thin the history"), db.lastError().text());
+        return fail(tr("cannot thin the history"), db.lastError().text());
     QSqlQuery expire(db);
     expire.prepare(QStringLiteral("DELETE FROM samples WHERE series IN (SELECT id FROM series) "
                                   "AND time < ?"));
@@ -311,13 +310,13 @@ bool HistoryStore::compact(qint64 now, int utcOffset, bool force) {
              qMax<qint64>(dailyUntil, since - HistoryRetention::HourlyDays * HistoryRetention::Day -
                                           HistoryRetention::Day),
              hourlyUntil) &&
-        (expire.exec() || fail(QStringLiteral("cannot thin the history"), expire)) &&
-        (stamp.exec() || fail(QStringLiteral("cannot thin the history"), stamp));
+        (expire.exec() || fail(tr("cannot thin the history"), expire)) &&
+        (stamp.exec() || fail(tr("cannot thin the history"), stamp));
     expire.finish();
     stamp.finish();
     if (!ok || !db.commit()) {
         db.rollback();
-        return ok ? fail(QStringLiteral("cannot thin the history"), db.lastError().text()) : false;
+        return ok ? fail(tr("cannot thin the history"), db.lastError().text()) : false;
     }
     return true;
 }
@@ -340,7 +339,7 @@ std::optional<TrendTable> HistoryStore::trends(const ReportSnapshot &snapshot, q
     query.addBindValue(now - 2 * TrendSpan);
     query.addBindValue(now);
     if (!query.exec()) {
-        fail(QStringLiteral("cannot read the history"), query);
+        fail(tr("cannot read the history"), query);
         return std::nullopt;
     }
     while (query.next())
@@ -402,7 +401,7 @@ std::optional<std::vector<HistorySample>> HistoryStore::samples(const QString &a
     lookup.addBindValue(site);
     lookup.addBindValue(label);
     if (!lookup.exec()) {
-        fail(QStringLiteral("cannot read the history"), lookup);
+        fail(tr("cannot read the history"), lookup);
         return std::nullopt;
     }
     if (!lookup.next())
@@ -421,7 +420,7 @@ std::optional<std::vector<HistorySample>> HistoryStore::samples(const QString &a
     for (const qint64 value : {id, from, id, from, to})
         query.addBindValue(value);
     if (!query.exec()) {
-        fail(QStringLiteral("cannot read the history"), query);
+        fail(tr("cannot read the history"), query);
         return std::nullopt;
     }
     std::vector<HistorySample> result;

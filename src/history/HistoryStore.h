@@ -3,6 +3,7 @@
 #include "history/HistorySample.h"
 #include "report/RowTrend.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -22,6 +23,8 @@ class QSqlQuery;
 // A file of an older layout is brought up to date when it is opened (migration); a file of a
 // newer one is refused.
 class HistoryStore {
+    Q_DECLARE_TR_FUNCTIONS(HistoryStore)
+
 public:
     // 1: texts only. 2: the counters' numbers beside their texts, a text kept only where it
     // is not the number's own.

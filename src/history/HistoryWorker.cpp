@@ -88,7 +88,7 @@ bool HistoryWorker::judgeAlerts(const ReportSnapshot &snapshot, int factor) {
             if (sample.numbers[0])
                 points.push_back({sample.time, *sample.numbers[0]});
         const auto alert = AlertRule::judge(site.name, points, lastReport, snapshot.time, factor,
-                                            QStringLiteral("page views"));
+                                            tr("page views"));
         if (alert && m_throttle.allow(site.name, alert->kind, snapshot.time))
             texts << alert->text;
     }

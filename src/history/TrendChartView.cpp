@@ -3,6 +3,7 @@
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -40,7 +41,7 @@ void TrendChartView::paintEvent(QPaintEvent *) {
         for (const QPointF &point : *points)
             high = std::max(high, point.y());
     painter.drawText(rect().adjusted(4, 2, -4, 0), Qt::AlignRight | Qt::AlignTop,
-                     QString::number(qint64(high)));
+                     locale().toString(qint64(high)));
     const QRectF area = QRectF(rect()).adjusted(6, line + 6, -6, -6);
     painter.setPen(ThemeColors::readable(colours.color(QPalette::Mid), base, 1.5));
     painter.drawLine(area.bottomLeft(), area.bottomRight());

@@ -15,8 +15,11 @@
 
 namespace {
 
-const std::array<const char *, 4> CounterNames{"Page Views", "Unique Visitors", "Return Visitors",
-                                               "Total Visitors"};
+const std::array<const char *, 4> CounterNames{
+    QT_TRANSLATE_NOOP("TrendChartWindow", "Page Views"),
+    QT_TRANSLATE_NOOP("TrendChartWindow", "Unique Visitors"),
+    QT_TRANSLATE_NOOP("TrendChartWindow", "Return Visitors"),
+    QT_TRANSLATE_NOOP("TrendChartWindow", "Total Visitors")};
 
 // The samples' values of one counter as points from the span's start. A sample holds until the
 // next one (samples are written on change), so the last value runs on to the span's end.
@@ -42,9 +45,9 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     , m_title(new QLabel(this))
     , m_message(new QLabel(this))
     , m_spanBox(new QComboBox(this))
-    , m_exportButton(new QPushButton(QStringLiteral("&Export CSV..."), this)) {
+    , m_exportButton(new QPushButton(tr("&Export CSV..."), this)) {
     setObjectName(QStringLiteral("TrendChartWindow"));
-    setWindowTitle(QStringLiteral("Trend"));
+    setWindowTitle(tr("Trend"));
     m_title->setObjectName(QStringLiteral("TrendTitle"));
     m_message->setObjectName(QStringLiteral("TrendMessage"));
     m_message->hide();
@@ -60,12 +63,10 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     top->addWidget(m_exportButton);
     auto *grid = new QGridLayout;
     for (int counter = 0; counter < 4; ++counter) {
-        m_charts[size_t(counter)] =
-            new TrendChartView(QString::fromLatin1(CounterNames[size_t(counter)]), this);
+        m_charts[size_t(counter)] = new TrendChartView(tr(CounterNames[size_t(counter)]), this);
         grid->addWidget(m_charts[size_t(counter)], counter / 2, counter % 2);
     }
-    auto *legend = new QLabel(
-        QStringLiteral("Solid: this span. Dashed: the span before, laid over it."), this);
+    auto *legend = new QLabel(tr("Solid: this span. Dashed: the span before, laid over it."), this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_message);
@@ -90,7 +91,7 @@ void TrendChartWindow::showSeries(const QString &account, const QString &site, c
     m_series.row = row;
     m_series.end = now;
     m_title->setText(site + QStringLiteral(": ") + row);
-    setWindowTitle(QStringLiteral("Trend of ") + site);
+    setWindowTitle(tr("Trend of %1").arg(site));
     reload();
 }
 
@@ -117,7 +118,7 @@ void TrendChartWindow::reload() {
         m_store.reset();
         m_series.current.clear();
         m_series.previous.clear();
-        m_message->setText(QStringLiteral("The history cannot be read: ") + failure);
+        m_message->setText(tr("The history cannot be read: %1").arg(failure));
     }
     m_message->setVisible(!failure.isEmpty());
     m_exportButton->setEnabled(failure.isEmpty());
@@ -134,14 +135,14 @@ bool TrendChartWindow::exportCsv(const QString &path) {
 }
 
 void TrendChartWindow::askAndExport() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Trend"),
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Trend"),
                                                       m_series.site + QStringLiteral(" - ") +
                                                           m_series.row + QStringLiteral(".csv"),
-                                                      QStringLiteral("CSV files (*.csv)"));
+                                                      tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     if (!exportCsv(path)) {
-        m_message->setText(QStringLiteral("The trend could not be saved to ") + path);
+        m_message->setText(tr("The trend could not be saved to %1").arg(path));
         m_message->show();
     }
 }

@@ -3,6 +3,7 @@
 #include "history/HistoryRetention.h"
 #include "history/HistoryStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
@@ -37,13 +38,13 @@ qint64 TrendSeries::seconds(Span span) {
 QString TrendSeries::name(Span span) {
     switch (span) {
     case Span::Day:
-        return QStringLiteral("Day");
+        return QCoreApplication::translate("TrendSeries", "Day");
     case Span::Week:
-        return QStringLiteral("Week");
+        return QCoreApplication::translate("TrendSeries", "Week");
     case Span::Month:
-        return QStringLiteral("Month");
+        return QCoreApplication::translate("TrendSeries", "Month");
     case Span::Year:
-        return QStringLiteral("Year");
+        return QCoreApplication::translate("TrendSeries", "Year");
     }
     return {};
 }

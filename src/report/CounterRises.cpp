@@ -1,5 +1,6 @@
 #include "report/CounterRises.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
 #include <utility>
@@ -13,8 +14,10 @@ constexpr qsizetype MostDigits = 18;
 using Occurrence = std::pair<QString, int>;
 
 QString riseText(const QString &site, qint64 amount) {
-    return CounterRises::shownName(site) + QStringLiteral(" +") + QString::number(amount) +
-           (amount == 1 ? QStringLiteral(" page view") : QStringLiteral(" page views"));
+    const QString text = amount == 1
+                             ? QCoreApplication::translate("CounterRises", "%1 +%2 page view")
+                             : QCoreApplication::translate("CounterRises", "%1 +%2 page views");
+    return text.arg(CounterRises::shownName(site), QString::number(amount));
 }
 
 } // namespace

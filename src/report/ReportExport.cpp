@@ -83,7 +83,7 @@ QByteArray csvLine(const QStringList &fields) {
 } // namespace
 
 QStringList ReportExport::headings(const ReportTreeModel &model) {
-    QStringList headings{QStringLiteral("Site"), QStringLiteral("Row")};
+    QStringList headings{tr("Site"), tr("Row")};
     for (int column = 1; column < ReportTreeModel::ColumnCount; ++column)
         headings << model.headerData(column, Qt::Horizontal).toString();
     return headings;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,8 @@ class ReportTreeModel;
 // tab or a carriage return, and is no plain number ("-12" stays a number), starts with "'" in
 // both forms, so that a spreadsheet shows it as text instead of running it as a formula.
 class ReportExport {
+    Q_DECLARE_TR_FUNCTIONS(ReportExport)
+
 public:
     // The headings: "Site", "Row" and the four counters' column headings.
     static QStringList headings(const ReportTreeModel &model);

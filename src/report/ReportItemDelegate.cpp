@@ -18,6 +18,19 @@ QString textOf(const QModelIndex &index) {
     return index.data(Qt::DisplayRole).toString();
 }
 
+bool isCounterColumn(int column) {
+    return column >= 1 && column <= 4;
+}
+
+// "0", or digits without a leading zero after an optional "-".
+bool isPlainInteger(QStringView text) {
+    const QStringView digits = text.startsWith(u'-') ? text.mid(1) : text;
+    if (digits.isEmpty() || (digits.front() == u'0' && (digits.size() > 1 || digits != text)))
+        return false;
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QStyle *styleOf(const QStyleOptionViewItem &option) {
     return option.widget ? option.widget->style() : QApplication::style();
 }
@@ -31,6 +44,9 @@ ReportItemDelegate::ReportItemDelegate(QTreeView *view)
 void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
                                          const QModelIndex &index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The view's own locale: the option's has Qt's item views' OmitGroupSeparator.
+    if (isCounterColumn(index.column()))
+        option->text = counterText(option->text, m_view->locale());
     const ReportColors colours = ReportColors::forPalette(m_view->palette());
     const bool label = index.column() == 0;
     option->backgroundBrush = label ? colours.labelBackground : colours.counterBackground;
@@ -43,6 +59,19 @@ void ReportItemDelegate::initStyleOption(QStyleOptionViewItem *option,
             text = colours.rowLabelText;
     }
     option->palette.setColor(QPalette::Text, text);
+}
+
+QString ReportItemDelegate::cellText(const QModelIndex &index) const {
+    const QString text = textOf(index);
+    return isCounterColumn(index.column()) ? counterText(text, m_view->locale()) : text;
+}
+
+QString ReportItemDelegate::counterText(const QString &text, const QLocale &locale) {
+    if (!isPlainInteger(text))
+        return text;
+    bool fits = false;
+    const qlonglong value = text.toLongLong(&fits);
+    return fits ? locale.toString(value) : text;
 }
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

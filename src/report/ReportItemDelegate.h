@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPalette>
 #include <QRect>
 #include <QString>
@@ -20,6 +21,9 @@ class QTreeView;
 //   ellipsis only at the end of the run. A text that fits is drawn as usual.
 // - The texts it measures and draws are the model's display texts, which stop at
 //   ReportTreeModel::DisplayLimit characters: a name of megabytes costs what a long line costs.
+// - A counter that is a plain integer ("137254") shows with the group separators of the view's
+//   locale ("137,254", "137.254"); any other text shows as it is. Only the painting does this:
+//   the model, copying and the CSV keep the text as the report sent it.
 // - The trend column shows the row's sparkline on the left and its change on the right: a
 //   rise green with ▲, a fall red with ▼, both made readable on the cell's background.
 class ReportItemDelegate : public QStyledItemDelegate {
@@ -37,6 +41,12 @@ public:
         QRect change;
     };
     static TrendLayout trendLayout(const QRect &cell, const QFontMetrics &metrics);
+    // The text index's cell shows, in the view's locale.
+    QString cellText(const QModelIndex &index) const;
+    // text as a counter cell shows it in locale: a plain integer ("-42", "137254", no sign
+    // "+", no leading zero, no separators yet) with the locale's group separators, any other
+    // text as it is.
+    static QString counterText(const QString &text, const QLocale &locale);
     // The change as the cell shows it: "▲ +12", "▼ -5" or "0".
     static QString changeText(qint64 change);
     // The colour of a change's text (or a sparkline's line at change 0) on background.

@@ -135,8 +135,7 @@ QString ReportLoader::stampText(const QDateTime &time, const QLocale &locale) {
 }
 
 QString ReportLoader::alertText(const QString &stamp, const QString &rises) {
-    QString text = QStringLiteral("\n\r") +
-                   QStringLiteral("General Summary Report update complete.") +
+    QString text = QStringLiteral("\n\r") + tr("General Summary Report update complete.") +
                    QStringLiteral("\n\r\n\r") + stamp;
     if (!rises.isEmpty())
         text += QStringLiteral("\n\r") + rises;
@@ -264,7 +263,7 @@ ReportLoader::Outcome ReportLoader::finishLoad(int siteCounter, bool firstLoad, 
 
     Outcome outcome;
     outcome.stamp = stampText(m_clock(), m_locale);
-    outcome.statusText = QStringLiteral("Generated: ") + outcome.stamp;
+    outcome.statusText = tr("Generated: %1").arg(outcome.stamp);
     if (summaryAlert) {
         outcome.rises = rises.summary();
         outcome.alertText = alertText(outcome.stamp, outcome.rises);

@@ -2,6 +2,7 @@
 
 #include "response/XmlNode.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -29,6 +30,8 @@ class XmlDocument;
 // expansion flag) and changes neither the count nor anything else beyond the nodes it has already
 // written.
 class ReportLoader {
+    Q_DECLARE_TR_FUNCTIONS(ReportLoader)
+
 public:
     using Clock = std::function<QDateTime()>;
 

@@ -20,10 +20,9 @@ QFont fontWithBold(bool bold) {
 
 ReportTreeModel::ReportTreeModel(QObject *parent)
     : QAbstractItemModel(parent)
-    , m_sitePlaceholder(TNodeData{QStringLiteral("Site Name"), {}, {}, {}, {}, 0})
-    , m_rowPlaceholder(TNodeData{QStringLiteral("Data"), QStringLiteral("Value"),
-                                 QStringLiteral("Value"), QStringLiteral("Value"),
-                                 QStringLiteral("Value"), 1}) {}
+    , m_sitePlaceholder(TNodeData{tr("Site Name"), {}, {}, {}, {}, 0})
+    , m_rowPlaceholder(
+          TNodeData{tr("Data"), tr("Value"), tr("Value"), tr("Value"), tr("Value"), 1}) {}
 
 ReportTreeModel::~ReportTreeModel() = default;
 
@@ -160,22 +159,22 @@ QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     // Screen readers name the first column, whose heading shows no text.
     if (role == Qt::AccessibleTextRole)
-        return section == 0 ? QStringLiteral("Site") : headerData(section, orientation);
+        return section == 0 ? tr("Site") : headerData(section, orientation);
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case 0:
         return QString();
     case 1:
-        return QStringLiteral("Page Views");
+        return tr("Page Views");
     case 2:
-        return QStringLiteral("Unique Visitors");
+        return tr("Unique Visitors");
     case 3:
-        return QStringLiteral("Return Visitors");
+        return tr("Return Visitors");
     case 4:
-        return QStringLiteral("Total Visitors");
+        return tr("Total Visitors");
     case TrendColumn:
-        return QStringLiteral("Trend");
+        return tr("Trend");
     default:
         return {};
     }

@@ -64,17 +64,17 @@ TTreeViewForm::~TTreeViewForm() = default;
 
 void TTreeViewForm::createActions() {
     QTreeView *tree = ui->VST;
-    auto *copyAction = new QAction(QStringLiteral("&Copy"), tree);
+    auto *copyAction = new QAction(tr("&Copy"), tree);
     copyAction->setObjectName(QStringLiteral("CopyAction"));
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setShortcutContext(Qt::WidgetShortcut);
     connect(copyAction, &QAction::triggered, this, &TTreeViewForm::copySelection);
-    auto *selectAllAction = new QAction(QStringLiteral("Select &All"), tree);
+    auto *selectAllAction = new QAction(tr("Select &All"), tree);
     selectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setShortcutContext(Qt::WidgetShortcut);
     connect(selectAllAction, &QAction::triggered, this, &TTreeViewForm::selectAll);
-    auto *showTrendAction = new QAction(QStringLiteral("Show &Trend"), tree);
+    auto *showTrendAction = new QAction(tr("Show &Trend"), tree);
     showTrendAction->setObjectName(QStringLiteral("ShowTrendAction"));
     connect(showTrendAction, &QAction::triggered, this,
             [this] { requestTrend(ui->VST->currentIndex()); });
@@ -89,9 +89,9 @@ void TTreeViewForm::createActions() {
 
     // The header's menu orders the sites.
     QHeaderView *header = tree->header();
-    auto *reportOrder = new QAction(QStringLiteral("&Report Order"), header);
+    auto *reportOrder = new QAction(tr("&Report Order"), header);
     reportOrder->setObjectName(QStringLiteral("ReportOrderAction"));
-    auto *byChange = new QAction(QStringLiteral("Sort Sites by &Change"), header);
+    auto *byChange = new QAction(tr("Sort Sites by &Change"), header);
     byChange->setObjectName(QStringLiteral("SortByChangeAction"));
     auto *orders = new QActionGroup(header);
     for (QAction *action : {reportOrder, byChange}) {
@@ -337,7 +337,7 @@ void TTreeViewForm::storeUserExpansion(const QModelIndex &index, bool expanded) 
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = tr("Unknown error");
     }
     qCWarning(lcReport) << "expansion flag not stored:" << failure;
     if (m_reportError)

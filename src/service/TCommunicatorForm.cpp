@@ -189,20 +189,19 @@ void TCommunicatorForm::HTTPAnyError() {
 
 void TCommunicatorForm::HTTPHostUnreachable() {
     m_owner.DoLogout();
-    const QString text =
-        QLatin1String("Error id: 0x002.") + QLatin1String(ParagraphBreak) +
-        QLatin1String("Please make sure you are connected to the Internet and try again.") +
-        QLatin1String(ParagraphBreak) + QLatin1String("Contact tech support at ") +
-        QString::fromUtf8(BuildConfig::SupportUrl) + QLatin1String(" if the problem persists.");
+    const QString text = tr("Error id: 0x002.") + QLatin1String(ParagraphBreak) +
+                         tr("Please make sure you are connected to the Internet and try again.") +
+                         QLatin1String(ParagraphBreak) +
+                         tr("Contact tech support at %1 if the problem persists.")
+                             .arg(QString::fromUtf8(BuildConfig::SupportUrl));
     m_dialogs.warning(text);
 }
 
 void TCommunicatorForm::HTTPHTTPError(int errorCode, const QByteArray &stream) {
     // The error body is not looked at; the status goes into the text in decimal after "0x".
-    const QString text =
-        QLatin1String("Error Id: 0x") + QString::number(errorCode) + QLatin1String(".") +
-        QLatin1String(ParagraphBreak) + QLatin1String("Please visit ") +
-        QString::fromUtf8(BuildConfig::SupportUrl) + QLatin1String(" and submit a trouble ticket.");
+    const QString text = tr("Error Id: 0x%1.").arg(errorCode) + QLatin1String(ParagraphBreak) +
+                         tr("Please visit %1 and submit a trouble ticket.")
+                             .arg(QString::fromUtf8(BuildConfig::SupportUrl));
     m_owner.DoLogout();
     m_dialogs.warning(text);
 }

@@ -3,6 +3,7 @@
 #include "core/HttpTransport.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 
@@ -12,6 +13,8 @@ class Dialogs;
 // The service client: the service's addresses, the session state, the three request bodies,
 // and the handlers of the transport's events.
 class TCommunicatorForm {
+    Q_DECLARE_TR_FUNCTIONS(TCommunicatorForm)
+
 public:
     static constexpr const char *Agent = "Mozilla/4.0 (compatable; MSIE 6.0; Windows NT 5.1)";
     static constexpr const char *AcceptTypes = "text/html,text/xml,text/plain, */*";

@@ -54,7 +54,6 @@ const QString LayoutSection = QStringLiteral("Layout");
 const QString SettingsSection = QStringLiteral("Settings");
 constexpr int RefreshIntervalMs = 600000;
 constexpr int LoginFollowUpMs = 750;
-const QString WaitingForNetworkText = QStringLiteral("Waiting for the network\u2026");
 constexpr QPoint DesignedPosition(301, 261);
 // After a response this large, freed memory is handed back to the system.
 constexpr qsizetype LargeResponseBytes = 1024 * 1024;
@@ -136,7 +135,7 @@ void TMainForm::createStatusPanels() {
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         ui->StatusBar->addWidget(m_statusPanels[i]);
     }
-    m_statusPanels[0]->setText(QStringLiteral("Not Connected"));
+    m_statusPanels[0]->setText(tr("Not Connected"));
     ProgressBar = new QProgressBar(m_statusPanels[2]);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
 }
@@ -164,8 +163,8 @@ void TMainForm::applyLayoutScale() {
     // Panel 0 also fits the longest of the connection states it shows.
     const QFontMetrics metrics(m_statusPanels[0]->font());
     int stateWidth = 0;
-    for (const char *state : {"Not Connected", "Logged In", "Logged Off"})
-        stateWidth = qMax(stateWidth, metrics.horizontalAdvance(QString::fromLatin1(state)));
+    for (const QString &state : {tr("Not Connected"), tr("Logged In"), tr("Logged Off")})
+        stateWidth = qMax(stateWidth, metrics.horizontalAdvance(state));
     const int margin = 2 * m_statusPanels[0]->margin() + metrics.averageCharWidth();
     for (int i = 0; i < 3; ++i) {
         int panelWidth = scale.pixels(DesignedPanelWidths[i]);
@@ -203,7 +202,7 @@ void TMainForm::createShortcuts() {
     if (quitKeys.isEmpty())
         quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
     ui->Exit1->setShortcuts(quitKeys);
-    auto *refresh = new QAction(QStringLiteral("Refresh"), this);
+    auto *refresh = new QAction(tr("Refresh"), this);
     refresh->setObjectName(QStringLiteral("RefreshShortcut"));
     refresh->setShortcut(QKeySequence::Refresh);
     addAction(refresh);
@@ -432,16 +431,16 @@ void TMainForm::updateExportCommand() {
 void TMainForm::exportReport() {
     if (m_exportFolder.isEmpty())
         m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = m_dialogs.saveFileName(QStringLiteral("Export Report"), m_exportFolder,
-                                                QStringLiteral("General Summary.csv"),
-                                                QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString path =
+        m_dialogs.saveFileName(tr("Export Report"), m_exportFolder, tr("General Summary.csv"),
+                               tr("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
     m_exportFolder = QFileInfo(path).absolutePath();
     const QString failure =
         ReportExport::writeFile(path, ReportExport::csv(*TreeViewForm().model()));
     if (!failure.isEmpty())
-        m_dialogs.warning(QStringLiteral("The report could not be written to %1: %2.")
+        m_dialogs.warning(tr("The report could not be written to %1: %2.")
                               .arg(QDir::toNativeSeparators(path), failure));
 }
 
@@ -452,8 +451,8 @@ void TMainForm::Login() {
     m_quietLogin = false;
     m_communicator->UserAction = 1;
     setBusyCursor(true);
-    showProgress(QStringLiteral("Logging into Vantiro..."));
-    setStatusPanel(1, QStringLiteral("Logging in..."));
+    showProgress(tr("Logging into Vantiro..."));
+    setStatusPanel(1, tr("Logging in..."));
     m_communicator->Login(ui->TxtUsername->text(), ui->TxtPassword->text());
 }
 
@@ -484,7 +483,7 @@ void TMainForm::BtnSavePreferencesClick() {
         m_jvTimer.start();
     else
         m_jvTimer.stop();
-    m_dialogs.information(QStringLiteral("Preferences Saved."));
+    m_dialogs.information(tr("Preferences Saved."));
 }
 
 void TMainForm::applyStartAtLogin(bool wanted) {
@@ -496,10 +495,9 @@ void TMainForm::applyStartAtLogin(bool wanted) {
     if (failure.isEmpty())
         return;
     ui->ChkStartAtLogin->setChecked(entry.isEnabled());
-    m_dialogs.warning(QStringLiteral("The autostart entry %1 could not be %2: %3.")
-                          .arg(QDir::toNativeSeparators(entry.filePath()),
-                               wanted ? QStringLiteral("written") : QStringLiteral("removed"),
-                               failure));
+    const QString text = wanted ? tr("The autostart entry %1 could not be written: %2.")
+                                : tr("The autostart entry %1 could not be removed: %2.");
+    m_dialogs.warning(text.arg(QDir::toNativeSeparators(entry.filePath()), failure));
 }
 
 void TMainForm::SaveSettings() {
@@ -540,8 +538,8 @@ void TMainForm::Exit1Click() {
 void TMainForm::GetSummaryReport() {
     setBusyCursor(true);
     if (!InTray())
-        showProgress(QStringLiteral("Downloading General Summary report..."));
-    setStatusPanel(1, QStringLiteral("Downloading General Summary..."));
+        showProgress(tr("Downloading General Summary report..."));
+    setStatusPanel(1, tr("Downloading General Summary..."));
     m_communicator->GetReport("summary");
 }
 
@@ -642,7 +640,7 @@ void TMainForm::NetworkWaitTimerTimer() {
 }
 
 void TMainForm::showWaitingForNetwork() {
-    setStatusPanel(1, WaitingForNetworkText);
+    setStatusPanel(1, tr("Waiting for the network…"));
     updateTrayState(TrayIcon::Connection::WaitingForNetwork);
 }
 
@@ -662,8 +660,8 @@ void TMainForm::endTrayWait() {
 void TMainForm::Logout() {
     if (m_communicator->SessionID().isEmpty())
         return;
-    showProgress(QStringLiteral("Logging out..."));
-    setStatusPanel(1, QStringLiteral("Logging out..."));
+    showProgress(tr("Logging out..."));
+    setStatusPanel(1, tr("Logging out..."));
     ui->BtnVantiro->setEnabled(true);
     ui->BtnRefresh->setEnabled(false);
     ui->BtnLogout->setEnabled(false);
@@ -907,8 +905,8 @@ void TMainForm::logInQuietly() {
     m_communicator->UserAction = 0;
     setBusyCursor(true);
     if (!InTray())
-        showProgress(QStringLiteral("Logging into Vantiro..."));
-    setStatusPanel(1, QStringLiteral("Logging in..."));
+        showProgress(tr("Logging into Vantiro..."));
+    setStatusPanel(1, tr("Logging in..."));
     m_communicator->Login(ui->TxtUsername->text(), ui->TxtPassword->text());
 }
 
@@ -927,7 +925,7 @@ void TMainForm::loginSucceeded() {
     ui->CoolBar->setVisible(true);
     ui->CoolBar->setEnabled(true);
     setStatusPanel(1, QString());
-    setStatusPanel(0, QStringLiteral("Logged In"));
+    setStatusPanel(0, tr("Logged In"));
     updateTrayState(TrayIcon::Connection::LoggedIn);
     ui->BtnLogin->setEnabled(false);
     if (AutoUpdateCheck && !UpdateCheckArmed) {
@@ -967,8 +965,8 @@ void TMainForm::tellKeyringMissing() {
         return;
     m_keyringWarningShown = true;
     m_dialogs.information(
-        QStringLiteral("Your password could not be saved because no keyring is available "
-                       "on this desktop. You will need to enter it at the next start."));
+        tr("Your password could not be saved because no keyring is available on this desktop. "
+           "You will need to enter it at the next start."));
 }
 
 void TMainForm::summaryReceived(XmlNode header) {
@@ -1071,7 +1069,7 @@ void TMainForm::DoLogout() {
     }
     hideTreeView();
     activatePage(ui->TabConfigure);
-    setStatusPanel(0, QStringLiteral("Logged Off"));
+    setStatusPanel(0, tr("Logged Off"));
     setStatusPanel(1, QString());
     if (m_trayIcon->state().connection != TrayIcon::Connection::Failed)
         updateTrayState(TrayIcon::Connection::LoggedOff);
@@ -1087,8 +1085,9 @@ void TMainForm::DoLogout() {
 
 void TMainForm::FailedToConnect() {
     DoLogout();
-    updateTrayState(TrayIcon::Connection::Failed, QStringLiteral("Connection to Vantiro failed."));
-    m_dialogs.warning(QStringLiteral("Connection to Vantiro failed."));
+    const QString failed = tr("Connection to Vantiro failed.");
+    updateTrayState(TrayIcon::Connection::Failed, failed);
+    m_dialogs.warning(failed);
 }
 
 QString TMainForm::accountNameText() const {
@@ -1228,9 +1227,8 @@ void TMainForm::connectHistory(const Parts &parts) {
     ui->SpinAlertFactor->setValue(
         m_settings.ReadInteger(SettingsSection, QStringLiteral("alertfactor"), 3));
     m_history->setAlerts(ui->ChkSmartAlerts->isChecked(), ui->SpinAlertFactor->value());
-    connect(m_history.get(), &HistoryController::alertRaised, this, [this](const QString &text) {
-        m_announcer->announce(QStringLiteral("\n\r") + text);
-    });
+    connect(m_history.get(), &HistoryController::alertRaised, this,
+            [this](const QString &text) { m_announcer->announce(QStringLiteral("\n\r") + text); });
     connect(ui->ChkKeepHistory, &QCheckBox::toggled, this,
             [this](bool checked) { runCommand([this, checked] { KeepHistoryToggled(checked); }); });
     bindCommand(ui->BtnForgetHistory, &QPushButton::clicked, &TMainForm::BtnForgetHistoryClick);
@@ -1245,9 +1243,9 @@ void TMainForm::KeepHistoryToggled(bool keep) {
 }
 
 void TMainForm::BtnForgetHistoryClick() {
-    if (m_dialogs.question(QStringLiteral("Forget History"),
-                           QStringLiteral("Delete every report kept in the history? The trends "
-                                          "start again from the next report.")))
+    if (m_dialogs.question(tr("Forget History"),
+                           tr("Delete every report kept in the history? The trends start again "
+                              "from the next report.")))
         m_history->forget();
 }
 

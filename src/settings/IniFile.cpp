@@ -105,7 +105,7 @@ void IniFile::refuse(const char *why, int error) const {
     const QString fullPath = QFileInfo(m_path).absoluteFilePath();
     qCDebug(lcSettings) << "write refused:" << fullPath << why
                         << (error ? std::strerror(error) : "");
-    throw IniFileError(QStringLiteral("Unable to write to ") + fullPath);
+    throw IniFileError(tr("Unable to write to %1").arg(fullPath));
 }
 
 void IniFile::ensureWritable() const {

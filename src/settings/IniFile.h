@@ -2,6 +2,7 @@
 
 #include "settings/IniLine.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class IniSnapshot;
@@ -10,6 +11,8 @@ class IniSnapshot;
 // reads the file afresh and keeps nothing; a write replaces the whole file atomically and
 // keeps every other line as it was. The file is UTF-8 text.
 class IniFile {
+    Q_DECLARE_TR_FUNCTIONS(IniFile)
+
 public:
     static constexpr int MaxValueLength = IniLine::MaxValueLength;
 

@@ -30,7 +30,7 @@ AboutBox::AboutBox(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::AboutBox>()) {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("About %1").arg(productName()));
+    setWindowTitle(tr("About %1").arg(productName()));
     setWindowIcon(ProgramIcon::icon());
     ui->AppName->setText(productName());
     ui->VersionLine->setText(ProgramVersion::ofBuild().aboutLine());
@@ -61,17 +61,15 @@ void AboutBox::changeEvent(QEvent *event) {
 }
 
 QString AboutBox::descriptionText() {
-    return QStringLiteral(
-        "The Vantiro Viewer allows you to view your General Summary report from a "
-        "simple interface.  More reports and features will be added in future "
-        "releases.\n"
-        "\n"
-        "It is still in development, so please let us know of any bugs or if you "
-        "have suggestions. \n");
+    return tr("The Vantiro Viewer allows you to view your General Summary report from a simple "
+              "interface.  More reports and features will be added in future releases.\n"
+              "\n"
+              "It is still in development, so please let us know of any bugs or if you have "
+              "suggestions. \n");
 }
 
 QString AboutBox::noticeText() {
-    return QStringLiteral("%1 is made and published by Vantiro.").arg(productName());
+    return tr("%1 is made and published by Vantiro.").arg(productName());
 }
 
 QString AboutBox::memoryLine(const QByteArray &meminfo) {
@@ -82,7 +80,7 @@ QString AboutBox::memoryLine(const QByteArray &meminfo) {
         bool ok = false;
         const qint64 kilobytes = fields.value(0).toLongLong(&ok);
         if (ok)
-            return QStringLiteral("Available memory: %1 MB").arg(kilobytes / 1024);
+            return tr("Available memory: %1 MB").arg(kilobytes / 1024);
     }
     return {};
 }
@@ -105,13 +103,13 @@ QString AboutBox::processorLine(const QByteArray &cpuinfo, int fallbackCount,
         count = fallbackCount;
     if (model.isEmpty())
         model = fallbackModel;
-    return QStringLiteral("Processors: %1 x %2").arg(count).arg(model);
+    return tr("Processors: %1 x %2").arg(count).arg(model);
 }
 
 QString AboutBox::systemInformation() {
     QStringList lines;
     const QString memory = memoryLine(readProcFile("/proc/meminfo"));
-    lines << (memory.isEmpty() ? QStringLiteral("Available memory: unknown") : memory);
+    lines << (memory.isEmpty() ? tr("Available memory: unknown") : memory);
     lines << processorLine(readProcFile("/proc/cpuinfo"), QThread::idealThreadCount(),
                            QSysInfo::currentCpuArchitecture());
     lines << QSysInfo::prettyProductName();

@@ -32,7 +32,7 @@ bool AutostartEntry::isEnabled() const {
 
 QString AutostartEntry::enable(const QString &program) const {
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return QStringLiteral("the folder %1 cannot be made")
+        return tr("the folder %1 cannot be made")
             .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
     const int error = FileReplacement::replace(QFile::encodeName(m_path), entryText(program),
                                                FileReplacement::newFileMode());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The user's own autostart entry, $XDG_CONFIG_HOME/autostart/com.vantiro.Viewer.desktop: the
@@ -7,6 +8,8 @@
 // by the "Start at login" check box; an entry the user switched off in the desktop's own
 // settings (Hidden=true, X-GNOME-Autostart-enabled=false) counts as off.
 class AutostartEntry {
+    Q_DECLARE_TR_FUNCTIONS(AutostartEntry)
+
 public:
     // folder: the autostart folder; the user's XDG one when empty.
     explicit AutostartEntry(const QString &folder = QString());

@@ -65,8 +65,8 @@ DesktopAlertWindow::DesktopAlertWindow(const QString &header, const QString &mes
     m_message->installEventFilter(this);
 
     m_close->setObjectName(QStringLiteral("CloseButton"));
-    m_close->setAccessibleName(QStringLiteral("Close"));
-    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(tr("Close"));
+    m_close->setToolTip(tr("Close"));
     m_close->setAutoRaise(true);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setIcon(closePicture.isNull() ? style()->standardIcon(QStyle::SP_TitleBarCloseButton)

@@ -69,7 +69,7 @@ void DesktopNotifications::sendPending() {
     const QStringList &capabilities = *m_capabilities;
     QStringList actions;
     if (capabilities.contains(QLatin1String("actions"))) {
-        const QString open = QStringLiteral("Open report");
+        const QString open = tr("Open report");
         actions << QStringLiteral("default") << open << openActionKey() << open;
     }
     // Servers with body markup read the text as markup: site names are text, not tags.

@@ -53,9 +53,9 @@ bool InstanceLock::tryLock() {
         return true;
     m_error.clear();
     const QByteArray path = QFile::encodeName(m_path);
+    // what names the path as %1 and the system's reason as %2.
     auto failed = [this](const QString &what) {
-        m_error = QStringLiteral("%1 %2: %3")
-                      .arg(what, m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = what.arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     };
     // Twice at most: once more when the holder removed the file between its opening and locking,
@@ -68,15 +68,15 @@ bool InstanceLock::tryLock() {
             struct stat named {};
             if (::lstat(path.constData(), &named) != 0) {
                 errno = openError; // nothing there: the folder is closed to this user
-                return failed(QStringLiteral("Cannot create the lock file"));
+                return failed(tr("Cannot create the lock file %1: %2"));
             }
             // A link, or a file of another user's: not this program's lock.
             if (::unlink(path.constData()) != 0)
-                return failed(QStringLiteral("Cannot remove the foreign file"));
+                return failed(tr("Cannot remove the foreign file %1: %2"));
             continue;
         }
         if (fd < 0)
-            return failed(QStringLiteral("Cannot create the lock file"));
+            return failed(tr("Cannot create the lock file %1: %2"));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int lockError = errno;
             const bool own = isOwnFileAt(fd, path);
@@ -86,7 +86,7 @@ bool InstanceLock::tryLock() {
             if (!own && ::unlink(path.constData()) == 0)
                 continue;
             errno = lockError;
-            return failed(QStringLiteral("Cannot lock"));
+            return failed(tr("Cannot lock %1: %2"));
         }
         if (!isOwnFileAt(fd, path)) {
             ::close(fd);
@@ -103,5 +103,5 @@ bool InstanceLock::tryLock() {
         return true;
     }
     errno = EEXIST;
-    return failed(QStringLiteral("Another user's file stands at"));
+    return failed(tr("Another user's file stands at %1: %2"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // A lock file held with flock() for as long as this copy of the program runs. The kernel lets go
@@ -14,6 +15,8 @@
 // look; it is not synced to disk, since it means nothing after a restart and a sync can cost
 // milliseconds of the start where the runtime folder is not in memory.
 class InstanceLock {
+    Q_DECLARE_TR_FUNCTIONS(InstanceLock)
+
 public:
     explicit InstanceLock(QString path);
     // Lets go of the lock and removes the file, when held.

@@ -23,7 +23,7 @@ MessageBoxDialogs::MessageBoxDialogs(QWidget *mainWindow)
     : m_mainWindow(mainWindow) {}
 
 void MessageBoxDialogs::warning(const QString &text) {
-    runBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+    runBox(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok);
 }
 
 void MessageBoxDialogs::information(const QString &text) {
@@ -41,8 +41,8 @@ void MessageBoxDialogs::error(const QString &text) {
 
 void MessageBoxDialogs::pageNotOpened(const QString &address) {
     QMessageBox box(QMessageBox::Warning, ProgramCaption,
-                    QStringLiteral("No web browser could be started to open this page. You can "
-                                   "copy its address and open it yourself:\n\n%1")
+                    tr("No web browser could be started to open this page. You can copy its "
+                       "address and open it yourself:\n\n%1")
                         .arg(address),
                     QMessageBox::Ok, m_mainWindow);
     box.setObjectName(QStringLiteral("PageNotOpenedBox"));

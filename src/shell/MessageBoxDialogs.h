@@ -2,12 +2,15 @@
 
 #include "core/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
 // The program's message boxes as QMessageBox and its save dialog as QFileDialog, all
 // application-modal.
 class MessageBoxDialogs : public Dialogs {
+    Q_DECLARE_TR_FUNCTIONS(MessageBoxDialogs)
+
 public:
     // mainWindow places the information box over it; it may be null.
     explicit MessageBoxDialogs(QWidget *mainWindow);

@@ -74,19 +74,19 @@ SingleInstance::SingleInstance(const QString &baseName, const QString &folder, Q
 bool SingleInstance::isPrivateFolder(const QString &path, QString *why) {
     struct stat info {};
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        *why = QStringLiteral("%1 does not exist").arg(path);
+        *why = tr("%1 does not exist").arg(path);
         return false;
     }
     if (!S_ISDIR(info.st_mode)) {
-        *why = QStringLiteral("%1 is not a folder").arg(path);
+        *why = tr("%1 is not a folder").arg(path);
         return false;
     }
     if (info.st_uid != ::getuid()) {
-        *why = QStringLiteral("%1 belongs to another user").arg(path);
+        *why = tr("%1 belongs to another user").arg(path);
         return false;
     }
     if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        *why = QStringLiteral("others may write to %1").arg(path);
+        *why = tr("others may write to %1").arg(path);
         return false;
     }
     return true;
@@ -111,14 +111,13 @@ QString SingleInstance::privateRuntimeFolder(QString *error) {
     if (!QDir().mkpath(cache))
         qCDebug(lcShell) << "cannot make" << cache;
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
-        reasons << QStringLiteral("cannot make %1: %2")
-                       .arg(own, QString::fromLocal8Bit(std::strerror(errno)));
+        reasons << tr("cannot make %1: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno)));
     else if (isPrivateFolder(own, &why))
         return own;
     else
         reasons << why;
     if (error)
-        *error = QStringLiteral("No private folder for the lock of %1: %2.")
+        *error = tr("No private folder for the lock of %1: %2.")
                      .arg(productName(), reasons.join(QStringLiteral("; ")));
     return {};
 }

@@ -46,16 +46,16 @@ TrayIcon::TrayIcon(const QIcon &icon, QObject *parent)
     StatusLine = add("StatusLine", stateText(m_state));
     StatusLine->setEnabled(false);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N4"));
-    Refresh = add("Refresh", QStringLiteral("Refresh"));
+    Refresh = add("Refresh", tr("Refresh"));
     Refresh->setEnabled(false);
-    OnlineSupport1 = add("OnlineSupport1", QStringLiteral("Online Support..."));
-    UserForum2 = add("UserForum2", QStringLiteral("User Forum..."));
-    UpdateSoftware1 = add("UpdateSoftware1", QStringLiteral("Update Software..."));
+    OnlineSupport1 = add("OnlineSupport1", tr("Online Support..."));
+    UserForum2 = add("UserForum2", tr("User Forum..."));
+    UpdateSoftware1 = add("UpdateSoftware1", tr("Update Software..."));
     m_menu->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Maximize1 = add("Maximize1", QStringLiteral("Restore"));
-    Minimize1 = add("Minimize1", QStringLiteral("Hide"));
+    Maximize1 = add("Maximize1", tr("Restore"));
+    Minimize1 = add("Minimize1", tr("Hide"));
     m_menu->addSeparator()->setObjectName(QStringLiteral("N2"));
-    Exit2 = add("Exit2", QStringLiteral("Exit"));
+    Exit2 = add("Exit2", tr("Exit"));
 
     setState(m_state);
     connect(m_menu, &QMenu::aboutToShow, this, &TrayIcon::updateItems);
@@ -117,22 +117,22 @@ void TrayIcon::setState(const State &state) {
 QString TrayIcon::stateText(const State &state) {
     switch (state.connection) {
     case Connection::LoggedIn:
-        return QStringLiteral("Logged in");
+        return tr("Logged in");
     case Connection::WaitingForNetwork:
-        return QStringLiteral("Waiting for the network");
+        return tr("Waiting for the network");
     case Connection::Failed:
-        return state.failure.isEmpty() ? QStringLiteral("Failed") : state.failure;
+        return state.failure.isEmpty() ? tr("Failed") : state.failure;
     case Connection::LoggedOff:
         break;
     }
-    return QStringLiteral("Logged off");
+    return tr("Logged off");
 }
 
 QString TrayIcon::toolTipText(const State &state) {
     QString text = productName() + u'\n' + stateText(state);
     if (state.lastReport.isValid())
-        text += QStringLiteral("\nLast report: ") +
-                QLocale().toString(state.lastReport.time(), QLocale::ShortFormat);
+        text += u'\n' + tr("Last report: %1")
+                            .arg(QLocale().toString(state.lastReport.time(), QLocale::ShortFormat));
     return text;
 }
 

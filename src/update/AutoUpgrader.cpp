@@ -10,86 +10,109 @@
 #include "update/UpdateVersion.h"
 #include "update/UpdateWizard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 
 namespace {
 
-const QString WizardCaption = QStringLiteral("Application update wizard");
 const QString ProgramCaption = productName();
-const QStringList OkButton{QStringLiteral("OK")};
-const QStringList YesNo{QStringLiteral("&Yes"), QStringLiteral("&No")};
 const QByteArray Agent = productName().toLatin1() + " update check";
 const QString SignatureSuffix = QStringLiteral(".minisig");
 
+QString wizardCaption() {
+    return QCoreApplication::translate("AutoUpgrader", "Application update wizard");
+}
+
+QStringList okButton() {
+    return {QCoreApplication::translate("AutoUpgrader", "OK")};
+}
+
+QStringList yesNo() {
+    return {QCoreApplication::translate("AutoUpgrader", "&Yes"),
+            QCoreApplication::translate("AutoUpgrader", "&No")};
+}
+
 UpdateBox noUpdateBox() {
-    return {WizardCaption, UpdateBox::Icon::Information,
-            QStringLiteral("Newer version not found. You actually are\nusing most recent "
-                           "version of this program."),
-            OkButton};
+    return {wizardCaption(), UpdateBox::Icon::Information,
+            QCoreApplication::translate(
+                "AutoUpgrader", "Newer version not found. You actually are\nusing most recent "
+                                "version of this program."),
+            okButton()};
 }
 
 UpdateBox missingInfoBox() {
-    return {WizardCaption, UpdateBox::Icon::Error,
-            QStringLiteral(
+    return {wizardCaption(), UpdateBox::Icon::Error,
+            QCoreApplication::translate(
+                "AutoUpgrader",
                 "File which contains upgrade information was not found on developer's site."),
-            OkButton};
+            okButton()};
 }
 
 UpdateBox connectionLostBox() {
-    return {WizardCaption, UpdateBox::Icon::Error,
-            QStringLiteral("Connection with remote server lost.\n\nPlease restore connection "
-                           "and try to\nupgrade this software again later."),
-            OkButton};
+    return {wizardCaption(), UpdateBox::Icon::Error,
+            QCoreApplication::translate(
+                "AutoUpgrader", "Connection with remote server lost.\n\nPlease restore connection "
+                                "and try to\nupgrade this software again later."),
+            okButton()};
 }
 
 UpdateBox askBox(const QString &message) {
     const QString notes =
         message.isEmpty() ? QString() : u'\n' + message + QStringLiteral("[DEF]") + u'\n';
-    return {WizardCaption,
+    return {wizardCaption(),
             UpdateBox::Icon::Update,
-            QStringLiteral("A newer version of [b]%1[] was released.\n%2\nDo you want to update "
-                           "your version with the latest one?")
+            QCoreApplication::translate(
+                "AutoUpgrader",
+                "A newer version of [b]%1[] was released.\n%2\nDo you want to update "
+                "your version with the latest one?")
                 .arg(productName(), notes),
-            {QStringLiteral("&Yes"), QStringLiteral("&Later")}};
+            {QCoreApplication::translate("AutoUpgrader", "&Yes"),
+             QCoreApplication::translate("AutoUpgrader", "&Later")}};
 }
 
 UpdateBox skipBox(const QString &fileName, int status) {
-    return {QStringLiteral("Error #%1").arg(status), UpdateBox::Icon::Error,
-            QStringLiteral("File %1 not found or inaccessible.\n\nTry to skip this file and "
-                           "continue upgrade?")
+    return {QCoreApplication::translate("AutoUpgrader", "Error #%1").arg(status),
+            UpdateBox::Icon::Error,
+            QCoreApplication::translate(
+                "AutoUpgrader", "File %1 not found or inaccessible.\n\nTry to skip this file and "
+                                "continue upgrade?")
                 .arg(fileName),
-            YesNo};
+            yesNo()};
 }
 
 UpdateBox abortBox() {
     return {ProgramCaption, UpdateBox::Icon::Question,
-            QStringLiteral("The update is not completed.\nWould you like to abort upgrading?"),
-            YesNo};
+            QCoreApplication::translate(
+                "AutoUpgrader", "The update is not completed.\nWould you like to abort upgrading?"),
+            yesNo()};
 }
 
 UpdateBox hostUnreachableBox() {
     return {ProgramCaption, UpdateBox::Icon::Warning,
-            QStringLiteral("Software update failed. Error Id: 1x001. Please try again later."),
-            OkButton};
+            QCoreApplication::translate(
+                "AutoUpgrader", "Software update failed. Error Id: 1x001. Please try again later."),
+            okButton()};
 }
 
 UpdateBox failedBox(const QString &reason) {
-    return {WizardCaption, UpdateBox::Icon::Error,
-            QStringLiteral("The update of %1 failed: %2.\n\nNothing was installed; this "
-                           "version keeps running.")
+    return {wizardCaption(), UpdateBox::Icon::Error,
+            QCoreApplication::translate(
+                "AutoUpgrader", "The update of %1 failed: %2.\n\nNothing was installed; this "
+                                "version keeps running.")
                 .arg(productName(), reason),
-            OkButton};
+            okButton()};
 }
 
 UpdateBox packageManagerBox() {
-    return {WizardCaption, UpdateBox::Icon::Information,
-            QStringLiteral("%1 is installed for all users of this computer, in a folder it "
-                           "cannot change itself.\n\nUpdates of it come through the system's "
-                           "package manager.")
+    return {wizardCaption(), UpdateBox::Icon::Information,
+            QCoreApplication::translate(
+                "AutoUpgrader", "%1 is installed for all users of this computer, in a folder it "
+                                "cannot change itself.\n\nUpdates of it come through the system's "
+                                "package manager.")
                 .arg(productName()),
-            OkButton};
+            okButton()};
 }
 
 } // namespace
@@ -276,7 +299,7 @@ void AutoUpgrader::onHTTPError(int errorCode) {
         break;
     }
     case Phase::Signature:
-        fail(QStringLiteral("the signature of \"%1\" could not be fetched (status %2)")
+        fail(tr("the signature of \"%1\" could not be fetched (status %2)")
                  .arg(m_downloads.at(m_index).name)
                  .arg(errorCode));
         break;
@@ -345,8 +368,7 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
         endCheck();
         if (!page) {
             qCWarning(lcUpdate) << "update page refused:" << addresses.first();
-            m_dialogs.tell(failedBox(QStringLiteral("the update information names no web page "
-                                                    "to open")));
+            m_dialogs.tell(failedBox(tr("the update information names no web page to open")));
             return;
         }
         m_browser.openAddress(*page, true);
@@ -382,7 +404,7 @@ void AutoUpgrader::startNextFile() {
     }
     const Download &download = m_downloads.at(m_index);
     if (download.name.isEmpty()) {
-        fail(QStringLiteral("the address \"%1\" names no file").arg(download.address));
+        fail(tr("the address \"%1\" names no file").arg(download.address));
         return;
     }
     m_phase = Phase::File;
@@ -402,7 +424,7 @@ void AutoUpgrader::fileArrived(const QByteArray &body) {
     const QString error = file.errorString();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
-        fail(QStringLiteral("\"%1\" could not be written (%2)").arg(download.tempFile, error));
+        fail(tr("\"%1\" could not be written (%2)").arg(download.tempFile, error));
         return;
     }
     m_phase = Phase::Signature;
@@ -416,8 +438,7 @@ void AutoUpgrader::verifyAndComplete() {
             continue;
         QFile file(download.tempFile);
         if (!file.open(QIODevice::ReadOnly)) {
-            fail(QStringLiteral("\"%1\" could not be read (%2)")
-                     .arg(download.tempFile, file.errorString()));
+            fail(tr("\"%1\" could not be read (%2)").arg(download.tempFile, file.errorString()));
             return;
         }
         const QByteArray content = file.readAll();
@@ -427,7 +448,7 @@ void AutoUpgrader::verifyAndComplete() {
             m_verifier.verify(content, download.signature, download.name, m_offeredVersion);
         } catch (const MinisignError &e) {
             qCWarning(lcUpdate) << "update file" << download.name << "refused:" << e.what();
-            fail(QStringLiteral("\"%1\" could not be verified as the publisher's (%2)")
+            fail(tr("\"%1\" could not be verified as the publisher's (%2)")
                      .arg(download.name, QString::fromUtf8(e.what())));
             return;
         }
@@ -470,8 +491,7 @@ void AutoUpgrader::handOver() {
         m_launcher.start(m_programPath, restart, runSetup ? &setupProgram : nullptr);
     } catch (const HandOverError &e) {
         qCWarning(lcUpdate) << "hand-over failed:" << e.what();
-        fail(QStringLiteral("the hand-over could not be started (%1)")
-                 .arg(QString::fromUtf8(e.what())));
+        fail(tr("the hand-over could not be started (%1)").arg(QString::fromUtf8(e.what())));
         return;
     }
     endCheck();

@@ -26,13 +26,15 @@ void writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly) ||
         file.write(content) != content.size() || !file.flush()) {
-        throw HandOverError(
-            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw HandOverError(QCoreApplication::translate("HandOverLauncher", "cannot write %1: %2")
+                                .arg(path, file.errorString())
+                                .toStdString());
     }
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw HandOverError(
-            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw HandOverError(QCoreApplication::translate("HandOverLauncher", "cannot write %1: %2")
+                                .arg(path, file.errorString())
+                                .toStdString());
 }
 
 QString makePrivateFolder(const QString &parent) {
@@ -41,7 +43,9 @@ QString makePrivateFolder(const QString &parent) {
         "XXXXXX";
     if (!::mkdtemp(pattern.data())) // mode 0700
         throw HandOverError(
-            QStringLiteral("cannot create a private folder in %1").arg(parent).toStdString());
+            QCoreApplication::translate("HandOverLauncher", "cannot create a private folder in %1")
+                .arg(parent)
+                .toStdString());
     return QFile::decodeName(pattern);
 }
 
@@ -56,7 +60,10 @@ QString HandOverLauncher::start(const QString &programPath, const QString &resta
     initHandOverResource();
     QFile resource(QStringLiteral(":/handover/") + QLatin1String(HelperName));
     if (!resource.open(QIODevice::ReadOnly))
-        throw HandOverError("the hand-over helper is missing from the program");
+        throw HandOverError(
+            QCoreApplication::translate("HandOverLauncher",
+                                        "the hand-over helper is missing from the program")
+                .toStdString());
     const QByteArray helper = resource.readAll();
 
     const QString folder = makePrivateFolder(m_tempFolder);
@@ -68,7 +75,9 @@ QString HandOverLauncher::start(const QString &programPath, const QString &resta
             const QString setupFolder = QDir(folder).filePath(QStringLiteral("setup"));
             if (!QDir().mkdir(setupFolder, OwnerOnly))
                 throw HandOverError(
-                    QStringLiteral("cannot create %1").arg(setupFolder).toStdString());
+                    QCoreApplication::translate("HandOverLauncher", "cannot create %1")
+                        .arg(setupFolder)
+                        .toStdString());
             const QString setupPath = UpdateFolder::fileInFolder(setupFolder, setup->fileName);
             writeFile(setupPath, setup->content);
             arguments << setupPath;
@@ -83,7 +92,9 @@ QString HandOverLauncher::start(const QString &programPath, const QString &resta
         environment.insert(QStringLiteral("VANTIRO_HANDOVER_PID"), QString::number(m_starterPid));
         helperProcess.setProcessEnvironment(environment);
         if (!helperProcess.startDetached())
-            throw HandOverError("the hand-over helper could not be started");
+            throw HandOverError(QCoreApplication::translate(
+                                    "HandOverLauncher", "the hand-over helper could not be started")
+                                    .toStdString());
     } catch (...) {
         QDir(folder).removeRecursively();
         throw;

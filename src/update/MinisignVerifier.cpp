@@ -1,5 +1,6 @@
 #include "update/MinisignVerifier.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <cstring>
 #include <sodium.h>
@@ -68,31 +69,48 @@ QByteArray MinisignVerifier::commentField(const QByteArray &trustedComment,
 void MinisignVerifier::verify(const QByteArray &data, const QByteArray &signatureFile,
                               const QString &fileName, const QString &version) const {
     if (!m_hasKey)
-        throw MinisignError("no usable update key is built into the program");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier",
+                                        "no usable update key is built into the program")
+                .toStdString());
 
     const QList<QByteArray> lines = linesOf(signatureFile);
     if (lines.size() != 4 || !lines.at(0).startsWith(UntrustedPrefix) ||
         !lines.at(2).startsWith(TrustedPrefix))
-        throw MinisignError("the signature file is not in the minisign format");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier",
+                                        "the signature file is not in the minisign format")
+                .toStdString());
 
     // "ED", the key id (8 bytes), the signature (64 bytes).
     unsigned char signature[2 + 8 + crypto_sign_BYTES];
     if (!decodeBase64(lines.at(1), signature, sizeof signature))
-        throw MinisignError("the signature line is not valid");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier", "the signature line is not valid")
+                .toStdString());
     if (signature[0] != 'E' || signature[1] != 'D')
-        throw MinisignError("only prehashed (\"ED\") signatures are accepted");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier",
+                                        "only prehashed (\"ED\") signatures are accepted")
+                .toStdString());
     if (std::memcmp(signature + 2, m_keyId.data(), m_keyId.size()) != 0)
-        throw MinisignError("the file was signed with another key");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier", "the file was signed with another key")
+                .toStdString());
 
     unsigned char hash[crypto_generichash_BYTES_MAX];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(data.constData()),
                        size_t(data.size()), nullptr, 0);
     if (crypto_sign_verify_detached(signature + 10, hash, sizeof hash, m_key.data()) != 0)
-        throw MinisignError("the file does not match its signature");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier", "the file does not match its signature")
+                .toStdString());
 
     unsigned char globalSignature[crypto_sign_BYTES];
     if (!decodeBase64(lines.at(3), globalSignature, sizeof globalSignature))
-        throw MinisignError("the global signature line is not valid");
+        throw MinisignError(QCoreApplication::translate("MinisignVerifier",
+                                                        "the global signature line is not valid")
+                                .toStdString());
     const QByteArray trustedComment = lines.at(2).mid(TrustedPrefix.size());
     const QByteArray signed_ =
         QByteArray(reinterpret_cast<const char *>(signature + 10), crypto_sign_BYTES) +
@@ -100,13 +118,22 @@ void MinisignVerifier::verify(const QByteArray &data, const QByteArray &signatur
     if (crypto_sign_verify_detached(globalSignature,
                                     reinterpret_cast<const unsigned char *>(signed_.constData()),
                                     size_t(signed_.size()), m_key.data()) != 0)
-        throw MinisignError("the trusted comment does not match its signature");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier",
+                                        "the trusted comment does not match its signature")
+                .toStdString());
 
     if (QString::fromUtf8(fileField(trustedComment)) != fileName)
-        throw MinisignError("the signature was made for another file");
+        throw MinisignError(QCoreApplication::translate("MinisignVerifier",
+                                                        "the signature was made for another file")
+                                .toStdString());
     const QByteArray signedVersion = versionField(trustedComment);
     if (signedVersion.isEmpty())
-        throw MinisignError("the signature names no version");
+        throw MinisignError(
+            QCoreApplication::translate("MinisignVerifier", "the signature names no version")
+                .toStdString());
     if (QString::fromUtf8(signedVersion) != version)
-        throw MinisignError("the signature was made for another version");
+        throw MinisignError(QCoreApplication::translate(
+                                "MinisignVerifier", "the signature was made for another version")
+                                .toStdString());
 }

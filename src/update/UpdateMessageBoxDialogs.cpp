@@ -43,8 +43,7 @@ void UpdateMessageBoxDialogs::setUp(QMessageBox &messageBox, const UpdateBox &bo
         break;
     }
     }
-    const QStringList buttons =
-        box.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : box.buttons;
+    const QStringList buttons = box.buttons.isEmpty() ? QStringList{tr("OK")} : box.buttons;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         QPushButton *button = messageBox.addButton(buttons.at(i), roleOf(i, buttons.size()));
         if (i == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include "update/UpdateDialogs.h"
 
 class QMessageBox;
@@ -8,6 +10,8 @@ class QMessageBox;
 // application-modal; tellModeless shows a box that leaves every window usable. Style tags in
 // the texts are rendered (bold, italics, underlining, colours).
 class UpdateMessageBoxDialogs : public UpdateDialogs {
+    Q_DECLARE_TR_FUNCTIONS(UpdateMessageBoxDialogs)
+
 public:
     bool ask(const UpdateBox &box) override;
     void tell(const UpdateBox &box) override;

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString Preparing = QStringLiteral("Preparing. . .");
-
 // The picture at the wizard's left: a navy band with the program's icon.
 QPixmap picture() {
     QPixmap pixmap(118, 218);
@@ -48,11 +46,10 @@ UpdateWizard::~UpdateWizard() = default;
 void UpdateWizard::startFile(int number, int count) {
     m_number = number;
     m_count = count;
-    ui->FileSize->setText(QString::asprintf("File size: %.1f Kb", 0.0));
-    ui->TransferRate->setText(QString::asprintf("Transfer rate: %.1f Kb/s", 0.0));
-    ui->TimeLeft->setText(Preparing);
+    showSizeAndRate(0.0, 0.0);
+    ui->TimeLeft->setText(tr("Preparing. . ."));
     ui->CurrentFileBar->setValue(0);
-    ui->Files->setText(QString::asprintf("Downloading %d of %d", number, count));
+    ui->Files->setText(tr("Downloading %1 of %2").arg(number).arg(count));
     ui->AllFilesBar->setValue(count > 0 ? int(std::lround(100.0 * (number - 1) / count)) : 0);
 }
 
@@ -60,14 +57,14 @@ void UpdateWizard::showProgress(qint64 dataSize, qint64 bytesRead, qint64 elapse
     const double sizeKb = double(dataSize > 0 ? dataSize : bytesRead) / 1024.0;
     const double rateKb =
         elapsedMs > 0 ? double(bytesRead) / 1024.0 / (double(elapsedMs) / 1000.0) : 0.0;
-    ui->FileSize->setText(QString::asprintf("File size: %.1f Kb", sizeKb));
-    ui->TransferRate->setText(QString::asprintf("Transfer rate: %.1f Kb/s", rateKb));
+    showSizeAndRate(sizeKb, rateKb);
     if (rateKb > 0 && dataSize > 0) {
         const qint64 left =
             std::llround(double(qMax<qint64>(0, dataSize - bytesRead)) / 1024.0 / rateKb);
-        ui->TimeLeft->setText(QString::asprintf("Estimated time left: %d:%.2d:%.2d",
-                                                int(left / 3600), int(left / 60 % 60),
-                                                int(left % 60)));
+        ui->TimeLeft->setText(tr("Estimated time left: %1:%2:%3")
+                                  .arg(left / 3600)
+                                  .arg(left / 60 % 60, 2, 10, QLatin1Char('0'))
+                                  .arg(left % 60, 2, 10, QLatin1Char('0')));
     }
     const int percent = dataSize > 0 ? int(qMin<qint64>(100, bytesRead * 100 / dataSize)) : 0;
     ui->CurrentFileBar->setValue(percent);
@@ -76,17 +73,23 @@ void UpdateWizard::showProgress(qint64 dataSize, qint64 bytesRead, qint64 elapse
             qMin(100, int(std::lround(100.0 * (m_number - 1) / m_count)) + percent / m_count));
 }
 
+void UpdateWizard::showSizeAndRate(double sizeKb, double rateKb) {
+    // %1 is written with a dot unless a translation asks for the locale's own (%L1).
+    ui->FileSize->setText(tr("File size: %1 Kb").arg(sizeKb, 0, 'f', 1));
+    ui->TransferRate->setText(tr("Transfer rate: %1 Kb/s").arg(rateKb, 0, 'f', 1));
+}
+
 void UpdateWizard::showCompleted() {
     m_completed = true;
-    ui->Heading->setText(QStringLiteral("Upgrade completed!"));
+    ui->Heading->setText(tr("Upgrade completed!"));
     ui->CurrentFileGroup->hide();
     ui->AllFilesGroup->hide();
-    ui->Note->setText(QStringLiteral("The update of %1 has been successfully completed.\n\nPress "
-                                     "the OK button to restart program.")
+    ui->Note->setText(tr("The update of %1 has been successfully completed.\n\nPress the OK "
+                         "button to restart program.")
                           .arg(m_applicationTitle));
     ui->Note->show();
     ui->CancelButton->setEnabled(false);
-    ui->NextButton->setText(QStringLiteral("&OK"));
+    ui->NextButton->setText(tr("&OK"));
     ui->NextButton->setEnabled(true);
     ui->NextButton->setDefault(true);
     ui->NextButton->setFocus();

@@ -40,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showSizeAndRate(double sizeKb, double rateKb);
     std::unique_ptr<Ui::UpdateWizard> ui;
     QString m_applicationTitle;
     int m_number = 0;

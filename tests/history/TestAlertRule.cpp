@@ -48,6 +48,9 @@ private Q_SLOTS:
     void judge_data();
     void judge();
     void durationTexts();
+    void lastStretchTexts();
+    void siteNamesAreNoPlaceholders_data();
+    void siteNamesAreNoPlaceholders();
     void oncePerSiteAndKindIn12Hours();
 };
 
@@ -110,6 +113,35 @@ void TestAlertRule::durationTexts() {
     QCOMPARE(AlertRule::durationText(60), QStringLiteral("minute"));
     QCOMPARE(AlertRule::durationText(3600), QStringLiteral("hour"));
     QCOMPARE(AlertRule::durationText(7300), QStringLiteral("2 hours"));
+}
+
+void TestAlertRule::lastStretchTexts() {
+    // Whole, so that a translation can bend the words around the number.
+    QCOMPARE(AlertRule::lastStretchText(600), QStringLiteral("the last 10 minutes"));
+    QCOMPARE(AlertRule::lastStretchText(60), QStringLiteral("the last minute"));
+    QCOMPARE(AlertRule::lastStretchText(3600), QStringLiteral("the last hour"));
+    QCOMPARE(AlertRule::lastStretchText(7300), QStringLiteral("the last 2 hours"));
+}
+
+void TestAlertRule::siteNamesAreNoPlaceholders_data() {
+    QTest::addColumn<std::vector<AlertRule::Point>>("samples");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spike") << series(8, daytime(6),
+                                     [](qint64 t) { return t == Now ? 30 : daytime(6)(t); })
+                           << QStringLiteral("%1 %2 %5: 5\u00D7 the usual page views in the last "
+                                             "10 minutes");
+    QTest::newRow("drop") << series(8, daytime(12),
+                                    [](qint64 t) { return t == Now ? 2 : daytime(12)(t); })
+                          << QStringLiteral("%1 %2 %5: page views fell to 2 in the last 10 "
+                                            "minutes, where 12 are usual");
+}
+
+void TestAlertRule::siteNamesAreNoPlaceholders() {
+    QFETCH(std::vector<AlertRule::Point>, samples);
+    QFETCH(QString, expected);
+    const auto alert = AlertRule::judge(QStringLiteral("%1 %2 %5"), samples, Now - Step, Now,
+                                        AlertRule::DefaultFactor, QStringLiteral("page views"));
+    QCOMPARE(alert ? alert->text : QString(), expected);
 }
 
 void TestAlertRule::oncePerSiteAndKindIn12Hours() {

@@ -1,9 +1,11 @@
 #include "ClippedControls.h"
 #include "Looks.h"
 #include "MainFormFixture.h"
+#include "TestLanguage.h"
 
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
+#include "shell/ProgramTranslations.h"
 
 #include <QScreen>
 #include <QStyle>
@@ -23,7 +25,9 @@ const QByteArray TypicalReport =
 } // namespace
 
 // The main window at the desktop's font sizes: no text cut on the Settings page or in the
-// status bar, the report's headings and a typical site name in full.
+// status bar, the report's headings and a typical site name in full. In English, and in the
+// language of the CTest entries test_session.TestMainWindowFontScaling.de and .fr (German has the
+// longest texts).
 class TestMainWindowFontScaling : public QObject {
     Q_OBJECT
 
@@ -36,11 +40,13 @@ private Q_SLOTS:
 
 private:
     QFont m_originalFont;
+    ProgramTranslations m_translations;
 };
 
 void TestMainWindowFontScaling::initTestCase() {
     m_originalFont = QApplication::font();
     qInfo("device pixel ratio %.1f", qApp->devicePixelRatio());
+    QCOMPARE(m_translations.install(QLocale::system().uiLanguages()), expectedTestLanguage());
 }
 
 void TestMainWindowFontScaling::cleanup() {
@@ -72,15 +78,18 @@ void TestMainWindowFontScaling::mainWindow() {
     QStringList clipped = ClippedControls::of(&window);
     auto *state = f.control<QLabel>("StatusPanel0");
     auto *activity = f.control<QLabel>("StatusPanel1");
-    for (const char *text : {"Not Connected", "Logged In", "Logged Off"}) {
-        if (QFontMetrics(state->font()).horizontalAdvance(QString::fromLatin1(text)) >
-            state->contentsRect().width())
-            clipped << QStringLiteral("StatusPanel0 \"%1\"").arg(QString::fromLatin1(text));
+    for (const char *source : {"Not Connected", "Logged In", "Logged Off"}) {
+        const QString text = QCoreApplication::translate("TMainForm", source);
+        if (QFontMetrics(state->font()).horizontalAdvance(text) > state->contentsRect().width())
+            clipped << QStringLiteral("StatusPanel0 \"%1\"").arg(text);
     }
-    if (QFontMetrics(activity->font())
-            .horizontalAdvance(QStringLiteral("Downloading General Summary...")) >
-        activity->contentsRect().width())
-        clipped << QStringLiteral("StatusPanel1");
+    for (const char *source :
+         {"Downloading General Summary...", "Logging in...", "Logging out..."}) {
+        const QString text = QCoreApplication::translate("TMainForm", source);
+        if (QFontMetrics(activity->font()).horizontalAdvance(text) >
+            activity->contentsRect().width())
+            clipped << QStringLiteral("StatusPanel1 \"%1\"").arg(text);
+    }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 
     // The report: every heading in full, the columns inside the view, a typical site name
@@ -104,6 +113,10 @@ void TestMainWindowFontScaling::mainWindow() {
     const QModelIndex site = window.TreeViewForm().firstSite();
     QFont bold = tree->font();
     bold.setBold(true);
+    // The stamp as the status bar shows it, in the user's language.
+    QVERIFY2(QFontMetrics(activity->font()).horizontalAdvance(activity->text()) <=
+                 activity->contentsRect().width(),
+             qPrintable(activity->text()));
     const int nameWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("www.example.com"));
     QVERIFY2(nameWidth + 8 <= tree->visualRect(site).width(),
              qPrintable(QStringLiteral("name %1 wide, column %2")

@@ -1,9 +1,11 @@
 #include "ClippedControls.h"
 #include "Looks.h"
+#include "TestLanguage.h"
 
 #include "shell/AboutBox.h"
 #include "shell/DesktopAlertWindow.h"
 #include "shell/ProgramIcon.h"
+#include "shell/ProgramTranslations.h"
 #include "shell/ProgressWindowFrame.h"
 
 #include <QApplication>
@@ -11,7 +13,9 @@
 #include <QTest>
 
 // The shell's smaller windows at the desktop's font sizes: no text cut, the alert's texts grown
-// with the font; and the program's pictures drawn for the device's pixels.
+// with the font; and the program's pictures drawn for the device's pixels. In English, and in the
+// language of the CTest entries test_shell.TestFontScaling.de and .fr (German has the
+// longest texts).
 class TestFontScaling : public QObject {
     Q_OBJECT
 
@@ -25,11 +29,13 @@ private Q_SLOTS:
 
 private:
     QFont m_originalFont;
+    ProgramTranslations m_translations;
 };
 
 void TestFontScaling::initTestCase() {
     m_originalFont = QApplication::font();
     qInfo("device pixel ratio %.1f", qApp->devicePixelRatio());
+    QCOMPARE(m_translations.install(QLocale::system().uiLanguages()), expectedTestLanguage());
 }
 
 void TestFontScaling::cleanup() {
@@ -44,12 +50,15 @@ void TestFontScaling::smallerWindows() {
     QFETCH(qreal, points);
     QApplication::setFont(fontOfSize(points));
 
-    DesktopAlertWindow alert(QStringLiteral(" Vantiro Viewer"),
-                             QStringLiteral("\n\rGeneral Summary Report update complete.\n\r\n\r"
-                                            "15 Dec 2026 14:48:15"),
-                             ProgramIcon::icon());
+    DesktopAlertWindow alert(
+        QStringLiteral(" Vantiro Viewer"),
+        QStringLiteral("\n\r") +
+            QCoreApplication::translate("ReportLoader", "General Summary Report update complete.") +
+            QStringLiteral("\n\r\n\r15 Dec 2026 14:48:15"),
+        ProgramIcon::icon());
     ProgressWindowFrame progress;
-    progress.setText(QStringLiteral("Downloading General Summary report..."));
+    progress.setText(
+        QCoreApplication::translate("TMainForm", "Downloading General Summary report..."));
     AboutBox about;
     for (QWidget *window : std::initializer_list<QWidget *>{&alert, &progress, &about}) {
         window->show();
