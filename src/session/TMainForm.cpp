@@ -75,6 +75,11 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_trayAvailable(parts.trayAvailable)
     , m_upgrader(parts.upgrader) {
     ui->setupUi(this);
+    // The Settings page scrolls where the window is lower than its content (the designed
+    // height with large fonts, or a small screen) instead of squeezing its rows; it keeps the
+    // page's own background.
+    ui->ConfigureScroll->viewport()->setAutoFillBackground(false);
+    ui->ConfigureContent->setAutoFillBackground(false);
     setWindowTitle(ProgramVersion::ofBuild().caption());
     move(DesignedPosition); // the layout file only carries the size of a top-level window
     styleToolButtons(parts.icon);

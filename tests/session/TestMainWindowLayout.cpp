@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void passwordShowsAStarPerCharacter_data();
     void passwordShowsAStarPerCharacter();
     void helpMenu();
+    void settingsRowsKeepTheirHeightAtTheDesignedSize();
     void toolBarFace();
     void toolButtonsReadOnTheirFace_data();
     void toolButtonsReadOnTheirFace();
@@ -111,6 +114,33 @@ void TestMainWindowLayout::helpMenu() {
     QCOMPARE(names, (QStringList{"About1", "Support1", "UserForum1", "N1", "Update1"}));
     QCOMPARE(captions, (QStringList{"About Vantiro Desktop...", "Online Support...",
                                     "User Forum...", "-", "Check for Software Updates..."}));
+}
+
+// At the designed window size the Settings page has more rows than room: it scrolls, and no
+// control is squeezed below the height it needs to show its text.
+void TestMainWindowLayout::settingsRowsKeepTheirHeightAtTheDesignedSize() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.height(), 400);
+    const QWidgetList controls =
+        f.control<QWidget>("ConfigureContent")->findChildren<QWidget *>(Qt::FindChildrenRecursively);
+    int checked = 0;
+    for (const QWidget *control : controls) {
+        if (!control->inherits("QAbstractButton") && !control->inherits("QAbstractSpinBox") &&
+            !control->inherits("QLineEdit"))
+            continue;
+        if (control->parentWidget()->inherits("QAbstractSpinBox"))
+            continue; // the spin box's own editor
+        QVERIFY2(control->height() >= control->minimumSizeHint().height(),
+                 qPrintable(control->objectName() + QStringLiteral(" is %1 px high, needs %2")
+                                                        .arg(control->height())
+                                                        .arg(control->minimumSizeHint().height())));
+        ++checked;
+    }
+    QVERIFY(checked >= 12);
+    QVERIFY(f.control<QScrollArea>("ConfigureScroll")->verticalScrollBar()->isVisible());
 }
 
 void TestMainWindowLayout::toolBarFace() {
