@@ -124,8 +124,8 @@ void TestMainWindowLayout::settingsRowsKeepTheirHeightAtTheDesignedSize() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.height(), 400);
-    const QWidgetList controls =
-        f.control<QWidget>("ConfigureContent")->findChildren<QWidget *>(Qt::FindChildrenRecursively);
+    const QWidgetList controls = f.control<QWidget>("ConfigureContent")
+                                     ->findChildren<QWidget *>(Qt::FindChildrenRecursively);
     int checked = 0;
     for (const QWidget *control : controls) {
         if (!control->inherits("QAbstractButton") && !control->inherits("QAbstractSpinBox") &&
