@@ -58,13 +58,7 @@ dismiss_box '^Vantiro Viewer$' >/dev/null
 wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
 wait_for 20 "the history to keep the report" trends_shown
 wait_for 20 "the smart alert" alert_shown
-alert=$(alert_window)
-# The pointer on the alert holds it on screen; it has faded in after 250 ms.
-eval "$(xdotool getwindowgeometry --shell "$alert")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 0.5
-import -window "$alert" "$root/docs/smart-alert.png"
-xdotool mousemove 5 5
+picture_of_alert "$root/docs/smart-alert.png"
 window=$(main_window)
 import -window "$window" "$root/docs/trend-column.png"
 

@@ -295,6 +295,18 @@ alert_shown() {
     [[ -n "$(alert_window)" ]]
 }
 
+# picture_of_alert FILE: a picture of the alert. The pointer on it holds it on screen while the
+# picture is taken (it has faded in after 250 ms), and leaves it afterwards.
+picture_of_alert() {
+    local alert X Y WIDTH HEIGHT SCREEN WINDOW
+    alert=$(alert_window)
+    eval "$(xdotool getwindowgeometry --shell "$alert")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    sleep 0.5
+    import -window "$alert" "$1"
+    xdotool mousemove 5 5
+}
+
 # The program's visible windows (its copies' included), found by their class.
 program_windows() {
     xdotool search --onlyvisible --classname '^vantiro-viewer$' 2>/dev/null || true

@@ -107,12 +107,6 @@ wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
 dismiss_box '^Vantiro Viewer$' >/dev/null
 wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
 wait_for 10 "the desktop alert" alert_shown
-alert=$(alert_window)
-# The pointer on the alert holds it on screen; it has faded in after 250 ms.
-eval "$(xdotool getwindowgeometry --shell "$alert")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 0.5
-import -window "$alert" "$root/docs/look-$look-alert.png"
-xdotool mousemove 5 5
+picture_of_alert "$root/docs/look-$look-alert.png"
 import -window "$(main_window)" "$root/docs/look-$look.png"
 log "docs/look-$look.png and docs/look-$look-alert.png written"
