@@ -1,6 +1,7 @@
 #include "history/HistoryController.h"
 
 #include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
 #include "history/ReportSnapshotTaker.h"
 #include "history/TrendChartWindow.h"
 #include "report/ReportTreeModel.h"
@@ -110,14 +111,14 @@ TrendChartWindow *HistoryController::chartWindow() const {
     return m_chart;
 }
 
-void HistoryController::showChart(const QString &site, const QString &row) {
+void HistoryController::showChart(const QString &site, const QString &row, int occurrence) {
     if (!m_keep)
         return;
     if (!m_chart) {
         m_chart = new TrendChartWindow(m_path);
         m_chart->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_chart->showSeries(m_account, site, row, m_clock());
+    m_chart->showSeries(m_account, site, HistoryStore::seriesLabel(row, occurrence), m_clock());
     m_chart->show();
     m_chart->raise();
     m_chart->activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/AlertRule.h"
 #include "report/RowTrend.h"
 
 #include <QObject>
@@ -30,7 +31,6 @@ public:
     ~HistoryController() override;
 
     QString path() const { return m_path; }
-    bool keepsHistory() const { return m_keep; }
     void setKeepHistory(bool keep);
     // Smart alerts: off by default; factor N as AlertRule says.
     void setAlerts(bool enabled, int factor);
@@ -39,7 +39,6 @@ public:
     // A report of account was loaded into the attached tree. Its records are taken a few sites
     // at a time (ReportSnapshotTaker), then kept.
     void reportLoaded(const QString &account);
-    ReportSnapshotTaker &snapshotTaker() { return *m_taker; }
     // Deletes the history; the tree's trends go with it.
     void forget();
 
@@ -48,7 +47,9 @@ public:
     // The status bar's history line; shown only when the history is off for the run.
     QLabel *statusLabel() const { return m_statusLabel; }
     TrendChartWindow *chartWindow() const;
-    void showChart(const QString &site, const QString &row);
+    // The chart of the occurrence-th row of that label in site (the history keeps repeated
+    // labels as series of their own).
+    void showChart(const QString &site, const QString &row, int occurrence = 1);
 
 Q_SIGNALS:
     void switchedOff(const QString &reason);
@@ -64,7 +65,7 @@ private:
     Clock m_clock;
     bool m_keep = true;
     bool m_alerts = false;
-    int m_alertFactor = 3;
+    int m_alertFactor = AlertRule::DefaultFactor;
     QString m_account;
     QPointer<TTreeViewForm> m_tree;
     QLabel *m_statusLabel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/AlertRule.h"
 #include "report/RowTrend.h"
 
 #include <memory>
@@ -62,5 +63,5 @@ private:
     bool m_enabled = true;
     bool m_switchedOff = false;
     bool m_alerts = false;
-    int m_alertFactor = 3;
+    int m_alertFactor = AlertRule::DefaultFactor;
 };

@@ -402,15 +402,22 @@ void ReportTreeModel::arrangeSites(SiteOrder order) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-std::vector<ReportTreeModel::SiteRecords> ReportTreeModel::recordsInReportOrder() const {
-    return recordsInReportOrder(0, siteCount());
-}
-
 std::vector<ReportTreeModel::SiteRecords> ReportTreeModel::recordsInReportOrder(int first,
                                                                                 int count) const {
     first = std::clamp(first, 0, siteCount());
     count = std::clamp(count, 0, siteCount() - first);
     std::vector<SiteRecords> records(static_cast<size_t>(count));
+    // In report order (the usual case) the sites stand at their report places: no search.
+    bool inPlace = true;
+    for (int i = 0; i < count && inPlace; ++i)
+        inPlace = m_sites[size_t(first + i)]->reportPosition == first + i;
+    if (inPlace) {
+        for (int i = 0; i < count; ++i) {
+            const Site &site = *m_sites[size_t(first + i)];
+            records[size_t(i)] = SiteRecords{site.data, site.rows};
+        }
+        return records;
+    }
     for (const auto &site : m_sites) {
         const int place = site->reportPosition - first;
         if (place >= 0 && place < count)

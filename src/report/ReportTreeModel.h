@@ -82,13 +82,12 @@ public:
     // The trends of the sites by their report order; announced as a change of the trend
     // column, and the sites sorted again when they are sorted by change.
     void setTrends(SharedTrendTable trends);
-    // Every site's record and its rows' records, in report order; the copies share the texts.
+    // The records of the sites at report places first to first + count - 1 (those that exist)
+    // and of their rows, in report order; the copies share the texts.
     struct SiteRecords {
         NodeRecord site;
         std::vector<NodeRecord> rows;
     };
-    std::vector<SiteRecords> recordsInReportOrder() const;
-    // The same for the sites at report places first to first + count - 1 (those that exist).
     std::vector<SiteRecords> recordsInReportOrder(int first, int count) const;
     int siteCount() const { return int(m_sites.size()); }
     // Grows with every change of a record or of the nodes there are; the sites' order does not

@@ -115,7 +115,11 @@ void TTreeViewForm::requestTrend(const QModelIndex &index) {
     const QModelIndex row = node.parent().isValid() ? node : m_model->index(0, 0, site);
     if (!row.isValid())
         return;
-    Q_EMIT trendRequested(m_model->nodeData(site).Name, m_model->nodeData(row).Name);
+    const QString label = m_model->nodeData(row).Name;
+    int occurrence = 0;
+    for (int before = 0; before <= row.row(); ++before)
+        occurrence += m_model->nodeData(m_model->index(before, 0, site)).Name == label ? 1 : 0;
+    Q_EMIT trendRequested(m_model->nodeData(site).Name, label, occurrence);
 }
 
 void TTreeViewForm::changeEvent(QEvent *event) {

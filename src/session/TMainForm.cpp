@@ -7,6 +7,7 @@
 #include "core/FreedMemory.h"
 #include "core/NetworkStatus.h"
 #include "core/ProgramVersion.h"
+#include "history/AlertRule.h"
 #include "history/HistoryController.h"
 #include "history/HistoryLocation.h"
 #include "look/ActionIcon.h"
@@ -1230,7 +1231,8 @@ void TMainForm::connectHistory(const Parts &parts) {
     ui->ChkSmartAlerts->setChecked(
         m_settings.ReadBool(SettingsSection, QStringLiteral("smartalerts"), false));
     ui->SpinAlertFactor->setValue(
-        m_settings.ReadInteger(SettingsSection, QStringLiteral("alertfactor"), 3));
+        m_settings.ReadInteger(SettingsSection, QStringLiteral("alertfactor"),
+                               AlertRule::DefaultFactor));
     m_history->setAlerts(ui->ChkSmartAlerts->isChecked(), ui->SpinAlertFactor->value());
     connect(m_history.get(), &HistoryController::alertRaised, this,
             [this](const QString &text) { m_announcer->announce(QStringLiteral("\n\r") + text); });

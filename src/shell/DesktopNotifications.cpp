@@ -81,19 +81,18 @@ void DesktopNotifications::sendPending() {
     notify << productName() << m_id << desktopEntryId() << m_summary << body << actions << hints
            << ServerDefaultTimeout;
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this,
-            [this, summary = m_summary, text = m_body](QDBusPendingCallWatcher *done) {
-                done->deleteLater();
-                const QDBusPendingReply<uint> reply = *done;
-                if (reply.isError()) {
-                    qCWarning(lcShell) << "The notification server refused the notification:"
-                                       << reply.error().message();
-                    m_id = 0;
-                    Q_EMIT failed(summary, text);
-                    return;
-                }
-                m_id = reply.value();
-            });
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        const QDBusPendingReply<uint> reply = *done;
+        if (reply.isError()) {
+            qCWarning(lcShell) << "The notification server refused the notification:"
+                               << reply.error().message();
+            m_id = 0;
+            Q_EMIT failed();
+            return;
+        }
+        m_id = reply.value();
+    });
 }
 
 void DesktopNotifications::onActionInvoked(uint id, const QString &actionKey) {

@@ -36,7 +36,7 @@ Q_SIGNALS:
     // (empty where the server sends none).
     void openRequested(const QString &activationToken);
     // The server refused the last notification; its text is to be shown another way.
-    void failed(const QString &summary, const QString &body);
+    void failed();
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);

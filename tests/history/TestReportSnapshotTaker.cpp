@@ -26,6 +26,18 @@ QStringList linesOf(const ReportSnapshot &snapshot) {
     return lines;
 }
 
+// A tree of Sites sites with counters from 100, and a taker that takes one site a piece.
+struct Taking {
+    ReportTreeModel model;
+    ReportSnapshotTaker taker;
+    QSignalSpy taken{&taker, &ReportSnapshotTaker::taken};
+
+    Taking() {
+        fill(model, 100);
+        taker.setSitesPerPiece(1);
+    }
+};
+
 std::shared_ptr<const ReportSnapshot> takenFrom(QSignalSpy &spy) {
     return spy.at(0).at(0).value<std::shared_ptr<const ReportSnapshot>>();
 }
@@ -46,13 +58,10 @@ private Q_SLOTS:
 };
 
 void TestReportSnapshotTaker::takesTheReportInReportOrder() {
-    ReportTreeModel model;
-    fill(model, 100);
+    Taking t;
+    auto &[model, taker, taken] = t;
     // Sorted by change, the view's order differs from the report's.
     model.setSiteOrder(ReportTreeModel::SiteOrder::ByChange);
-    ReportSnapshotTaker taker;
-    taker.setSitesPerPiece(1);
-    QSignalSpy taken(&taker, &ReportSnapshotTaker::taken);
     taker.start(model, QStringLiteral("demo"), Now);
     QVERIFY(taker.isTaking());
     QVERIFY(taken.isEmpty());
@@ -77,11 +86,8 @@ void TestReportSnapshotTaker::aChangeBetweenPiecesTakesTheNewReport_data() {
 void TestReportSnapshotTaker::aChangeBetweenPiecesTakesTheNewReport() {
     QFETCH(bool, wholeNewReport);
     QFETCH(QString, lastLine);
-    ReportTreeModel model;
-    fill(model, 100);
-    ReportSnapshotTaker taker;
-    taker.setSitesPerPiece(1);
-    QSignalSpy taken(&taker, &ReportSnapshotTaker::taken);
+    Taking t;
+    auto &[model, taker, taken] = t;
     taker.start(model, QStringLiteral("demo"), Now);
     // Two pieces taken, then the tree changes under the taker.
     QCoreApplication::processEvents();
@@ -104,11 +110,8 @@ void TestReportSnapshotTaker::aChangeBetweenPiecesTakesTheNewReport() {
 }
 
 void TestReportSnapshotTaker::aNewStartReplacesTheOneUnderWay() {
-    ReportTreeModel model;
-    fill(model, 100);
-    ReportSnapshotTaker taker;
-    taker.setSitesPerPiece(1);
-    QSignalSpy taken(&taker, &ReportSnapshotTaker::taken);
+    Taking t;
+    auto &[model, taker, taken] = t;
     taker.start(model, QStringLiteral("first"), Now);
     QCoreApplication::processEvents();
     taker.start(model, QStringLiteral("second"), Now + 600);

@@ -3,6 +3,9 @@
 #include "TextContrast.h"
 
 #include "history/HistoryController.h"
+#include "history/HistoryRecorder.h"
+#include "history/TrendChartView.h"
+#include "history/TrendChartWindow.h"
 #include "report/ReportItemDelegate.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void sortsSitesByChange();
     void loadWhileSortedWritesByReportOrder();
     void hiddenWhileNoHistoryIsKept();
+    void repeatedLabelShowsItsOwnChart();
 
 private:
     std::optional<ContrastLooks> m_looks;
@@ -234,6 +239,34 @@ void TestTrendColumn::hiddenWhileNoHistoryIsKept() {
                  .isValid());
     history.setKeepHistory(true);
     QVERIFY(!form.VST()->isColumnHidden(ReportTreeModel::TrendColumn));
+}
+
+// A site with two rows of the same label keeps them as two series; "Show Trend" on the second
+// opens the second's chart.
+void TestTrendColumn::repeatedLabelShowsItsOwnChart() {
+    constexpr qint64 Now = 1800000000;
+    TTreeViewForm form(m_settings, [](const QString &) {});
+    const QModelIndex site = form.addSite();
+    form.SetNodeData(site, siteRecord(QStringLiteral("a.example")));
+    form.SetNodeData(form.addRow(site), rowRecord(QStringLiteral("Today"), QStringLiteral("5")));
+    form.SetNodeData(form.addRow(site), rowRecord(QStringLiteral("Today"), QStringLiteral("9")));
+    QStatusBar bar;
+    HistoryController history(m_folder->filePath(QStringLiteral("history.sqlite")), &bar, nullptr,
+                              [] { return Now; });
+    history.attach(&form);
+    history.reportLoaded(QStringLiteral("demo"));
+    QVERIFY(history.recorder());
+    QSignalSpy recorded(history.recorder(), &HistoryRecorder::recorded);
+    QVERIFY(recorded.wait());
+    QCOMPARE(recorded.at(0).at(0).toInt(), 2);
+
+    for (int row = 0; row < 2; ++row) {
+        form.VST()->setCurrentIndex(form.model()->index(row, 0, site));
+        form.VST()->findChild<QAction *>(QStringLiteral("ShowTrendAction"))->trigger();
+        QVERIFY(history.chartWindow());
+        QCOMPARE(history.chartWindow()->chart(0)->currentLine().back().y(), row == 0 ? 5.0 : 9.0);
+    }
+    delete history.chartWindow();
 }
 
 int runTestTrendColumn(int argc, char **argv) {
