@@ -614,6 +614,67 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     </message>
 </context>
 <context>
+    <name>SavedPassword</name>
+    <message>
+        <source>Your password could not be saved because no keyring is available on this desktop. You will need to enter it at the next start.</source>
+        <translation>Ihr Passwort konnte nicht gespeichert werden, weil auf diesem Desktop kein Schlüsselbund verfügbar ist. Sie müssen es beim nächsten Start erneut eingeben.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionWorkflow</name>
+    <message>
+        <source>Logging into Vantiro...</source>
+        <translation>Anmeldung bei Vantiro...</translation>
+    </message>
+    <message>
+        <source>Logging in...</source>
+        <translation>Anmeldung...</translation>
+    </message>
+    <message>
+        <source>Downloading General Summary report...</source>
+        <translation>Gesamtübersicht wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>Downloading General Summary...</source>
+        <translation>Gesamtübersicht wird geladen...</translation>
+    </message>
+    <message>
+        <source>Logging out...</source>
+        <translation>Abmeldung...</translation>
+    </message>
+    <message>
+        <source>Waiting for the network…</source>
+        <translation>Warten auf das Netzwerk…</translation>
+    </message>
+    <message>
+        <source>Connection to Vantiro failed.</source>
+        <translation>Die Verbindung zu Vantiro ist fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Preferences Saved.</source>
+        <translation>Optionen gespeichert.</translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be written: %2.</source>
+        <translation>Der Autostart-Eintrag %1 konnte nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be removed: %2.</source>
+        <translation>Der Autostart-Eintrag %1 konnte nicht entfernt werden: %2.</translation>
+    </message>
+    <message>
+        <source>Forget History</source>
+        <translation>Verlauf löschen</translation>
+    </message>
+    <message>
+        <source>Delete every report kept in the history? The trends start again from the next report.</source>
+        <translation>Alle im Verlauf aufbewahrten Berichte löschen? Die Trends beginnen mit dem nächsten Bericht von vorn.</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>%1 does not exist</source>
@@ -690,64 +751,12 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
         <translation>Der Bericht konnte nicht in %1 geschrieben werden: %2.</translation>
     </message>
     <message>
-        <source>Logging into Vantiro...</source>
-        <translation>Anmeldung bei Vantiro...</translation>
-    </message>
-    <message>
-        <source>Logging in...</source>
-        <translation>Anmeldung...</translation>
-    </message>
-    <message>
-        <source>Preferences Saved.</source>
-        <translation>Optionen gespeichert.</translation>
-    </message>
-    <message>
-        <source>The autostart entry %1 could not be written: %2.</source>
-        <translation>Der Autostart-Eintrag %1 konnte nicht geschrieben werden: %2.</translation>
-    </message>
-    <message>
-        <source>The autostart entry %1 could not be removed: %2.</source>
-        <translation>Der Autostart-Eintrag %1 konnte nicht entfernt werden: %2.</translation>
-    </message>
-    <message>
-        <source>Downloading General Summary report...</source>
-        <translation>Gesamtübersicht wird heruntergeladen...</translation>
-    </message>
-    <message>
-        <source>Downloading General Summary...</source>
-        <translation>Gesamtübersicht wird geladen...</translation>
-    </message>
-    <message>
-        <source>Waiting for the network…</source>
-        <translation>Warten auf das Netzwerk…</translation>
-    </message>
-    <message>
-        <source>Logging out...</source>
-        <translation>Abmeldung...</translation>
-    </message>
-    <message>
         <source>Logged In</source>
         <translation>Angemeldet</translation>
     </message>
     <message>
-        <source>Your password could not be saved because no keyring is available on this desktop. You will need to enter it at the next start.</source>
-        <translation>Ihr Passwort konnte nicht gespeichert werden, weil auf diesem Desktop kein Schlüsselbund verfügbar ist. Sie müssen es beim nächsten Start erneut eingeben.</translation>
-    </message>
-    <message>
         <source>Logged Off</source>
         <translation>Abgemeldet</translation>
-    </message>
-    <message>
-        <source>Connection to Vantiro failed.</source>
-        <translation>Die Verbindung zu Vantiro ist fehlgeschlagen.</translation>
-    </message>
-    <message>
-        <source>Forget History</source>
-        <translation>Verlauf löschen</translation>
-    </message>
-    <message>
-        <source>Delete every report kept in the history? The trends start again from the next report.</source>
-        <translation>Alle im Verlauf aufbewahrten Berichte löschen? Die Trends beginnen mit dem nächsten Bericht von vorn.</translation>
     </message>
 </context>
 <context>

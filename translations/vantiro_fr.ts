@@ -614,6 +614,67 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
 </context>
 <context>
+    <name>SavedPassword</name>
+    <message>
+        <source>Your password could not be saved because no keyring is available on this desktop. You will need to enter it at the next start.</source>
+        <translation>Votre mot de passe n’a pas pu être enregistré, car aucun trousseau de clés n’est disponible sur ce bureau. Vous devrez le saisir de nouveau au prochain démarrage.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionWorkflow</name>
+    <message>
+        <source>Logging into Vantiro...</source>
+        <translation>Connexion à Vantiro...</translation>
+    </message>
+    <message>
+        <source>Logging in...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>Downloading General Summary report...</source>
+        <translation>Téléchargement du rapport Résumé général...</translation>
+    </message>
+    <message>
+        <source>Downloading General Summary...</source>
+        <translation>Téléchargement du Résumé général...</translation>
+    </message>
+    <message>
+        <source>Logging out...</source>
+        <translation>Déconnexion...</translation>
+    </message>
+    <message>
+        <source>Waiting for the network…</source>
+        <translation>En attente du réseau…</translation>
+    </message>
+    <message>
+        <source>Connection to Vantiro failed.</source>
+        <translation>La connexion à Vantiro a échoué.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Preferences Saved.</source>
+        <translation>Préférences enregistrées.</translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be written: %2.</source>
+        <translation>Impossible d’écrire l’entrée de démarrage automatique %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be removed: %2.</source>
+        <translation>Impossible de supprimer l’entrée de démarrage automatique %1&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>Forget History</source>
+        <translation>Effacer l’historique</translation>
+    </message>
+    <message>
+        <source>Delete every report kept in the history? The trends start again from the next report.</source>
+        <translation>Supprimer tous les rapports conservés dans l’historique&#xa0;? Les tendances repartiront du prochain rapport.</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>%1 does not exist</source>
@@ -690,64 +751,12 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
         <translation>Impossible d’écrire le rapport dans %1&#xa0;: %2.</translation>
     </message>
     <message>
-        <source>Logging into Vantiro...</source>
-        <translation>Connexion à Vantiro...</translation>
-    </message>
-    <message>
-        <source>Logging in...</source>
-        <translation>Connexion...</translation>
-    </message>
-    <message>
-        <source>Preferences Saved.</source>
-        <translation>Préférences enregistrées.</translation>
-    </message>
-    <message>
-        <source>The autostart entry %1 could not be written: %2.</source>
-        <translation>Impossible d’écrire l’entrée de démarrage automatique %1&#xa0;: %2.</translation>
-    </message>
-    <message>
-        <source>The autostart entry %1 could not be removed: %2.</source>
-        <translation>Impossible de supprimer l’entrée de démarrage automatique %1&#xa0;: %2.</translation>
-    </message>
-    <message>
-        <source>Downloading General Summary report...</source>
-        <translation>Téléchargement du rapport Résumé général...</translation>
-    </message>
-    <message>
-        <source>Downloading General Summary...</source>
-        <translation>Téléchargement du Résumé général...</translation>
-    </message>
-    <message>
-        <source>Waiting for the network…</source>
-        <translation>En attente du réseau…</translation>
-    </message>
-    <message>
-        <source>Logging out...</source>
-        <translation>Déconnexion...</translation>
-    </message>
-    <message>
         <source>Logged In</source>
         <translation>Connecté</translation>
     </message>
     <message>
-        <source>Your password could not be saved because no keyring is available on this desktop. You will need to enter it at the next start.</source>
-        <translation>Votre mot de passe n’a pas pu être enregistré, car aucun trousseau de clés n’est disponible sur ce bureau. Vous devrez le saisir de nouveau au prochain démarrage.</translation>
-    </message>
-    <message>
         <source>Logged Off</source>
         <translation>Déconnecté</translation>
-    </message>
-    <message>
-        <source>Connection to Vantiro failed.</source>
-        <translation>La connexion à Vantiro a échoué.</translation>
-    </message>
-    <message>
-        <source>Forget History</source>
-        <translation>Effacer l’historique</translation>
-    </message>
-    <message>
-        <source>Delete every report kept in the history? The trends start again from the next report.</source>
-        <translation>Supprimer tous les rapports conservés dans l’historique&#xa0;? Les tendances repartiront du prochain rapport.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "ServiceResponse.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,18 +53,7 @@ void MainFormFixture::respond(const QByteArray &body, const QByteArray &contentT
 QByteArray MainFormFixture::response(const QByteArray &action, const QByteArray &eid,
                                      const QByteArray &sessionId, const QByteArray &sites,
                                      const QByteArray &msg, const QByteArray &body) {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<response>\n <header>\n";
-    auto field = [&xml](const char *name, const QByteArray &value) {
-        if (!value.isNull())
-            xml += "  <" + QByteArray(name) + ">" + value + "</" + QByteArray(name) + ">\n";
-    };
-    field("action", action);
-    field("eid", eid);
-    field("msg", msg);
-    field("sessionid", sessionId);
-    field("sites", sites);
-    xml += " </header>\n" + body + "</response>\n";
-    return xml;
+    return serviceResponse(action, eid, sessionId, sites, msg, body);
 }
 
 void MainFormFixture::logIn(const QByteArray &sessionId) {

@@ -143,7 +143,7 @@ class ShippedTranslations(unittest.TestCase):
             lambda text: re.sub(r"<message>\s*<source>Preferences Saved\.</source>.*?</message>",
                                 "", text, flags=re.S))
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertIn('vantiro_fr.ts: TMainForm: "Preferences Saved.": no translation',
+        self.assertIn('vantiro_fr.ts: SettingsPage: "Preferences Saved.": no translation',
                       result.stdout)
 
     def test_french_placeholder_lost_fails(self):

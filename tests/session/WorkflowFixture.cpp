@@ -1,0 +1,87 @@
+#include "WorkflowFixture.h"
+
+#include "ServiceResponse.h"
+#include "response/XmlDocumentError.h"
+
+#include <QTest>
+
+void RecordingSessionView::loadReport(XmlDocument &, int &reportCount, bool alert) {
+    calls << QStringLiteral("loadReport %1%2").arg(reportCount).arg(alert ? " alert" : "");
+    if (refuseReports)
+        throw XmlDocumentError(QStringLiteral("refused"));
+    ++reportCount;
+}
+
+WorkflowFixture::WorkflowFixture(Transport transport)
+    : m_transport(transport)
+    , m_savedBaseUrl(qgetenv("VANTIRO_BASE_URL")) {
+    settings.setIniFile(folder.filePath(QStringLiteral("vantiro.ini")));
+    // The program takes its service address from this variable, as in the demo.
+    if (transport == Transport::Wire)
+        qputenv("VANTIRO_BASE_URL", server.url("").toString().toUtf8());
+}
+
+WorkflowFixture::~WorkflowFixture() {
+    m_workflow.reset(); // before the transport it is bound to
+    qputenv("VANTIRO_BASE_URL", m_savedBaseUrl);
+}
+
+SessionWorkflow &WorkflowFixture::create() {
+    HttpTransport &transport =
+        m_transport == Transport::Wire ? static_cast<HttpTransport &>(network) : http;
+    m_workflow = std::make_unique<SessionWorkflow>(
+        SessionWorkflow::Parts{dialogs, transport, settings, view, &networkStatus});
+    QObject::connect(m_workflow.get(), &SessionWorkflow::stateChanged,
+                     [this](SessionState state) { states << sessionStateName(state); });
+    QObject::connect(m_workflow.get(), &SessionWorkflow::activityChanged,
+                     [this](const QString &text) { activity << text; });
+    QObject::connect(m_workflow.get(), &SessionWorkflow::quitRequested,
+                     [this] { ++quitRequests; });
+    m_workflow->FormCreate();
+    return *m_workflow;
+}
+
+void WorkflowFixture::respond(const QByteArray &body, const QByteArray &contentType) {
+    try {
+        http.events.OnDone(contentType, body.size(), body);
+    } catch (const std::exception &) {
+        http.events.OnAnyError();
+    }
+}
+
+QByteArray WorkflowFixture::lastBody() const {
+    return http.requests.isEmpty() ? QByteArray() : http.requests.last().postData;
+}
+
+void WorkflowFixture::answer(const QByteArray &body, const QByteArray &contentType) {
+    QList<QByteArray> headers;
+    if (!contentType.isEmpty())
+        headers << "Content-Type: " + contentType;
+    server.scriptNext(ViewerPath, LoopbackHttpServer::response("HTTP/1.1 200 OK", headers, body));
+}
+
+QList<QByteArray> WorkflowFixture::bodies() const {
+    QList<QByteArray> out;
+    for (const QByteArray &request : server.requests)
+        out << LoopbackHttpServer::body(request);
+    return out;
+}
+
+bool WorkflowFixture::waitFor(const std::function<bool()> &condition) {
+    return QTest::qWaitFor(condition, 10000);
+}
+
+bool WorkflowFixture::logIn(const QByteArray &sessionId) {
+    const QByteArray answer = serviceResponse("login", "0", sessionId);
+    if (m_transport == Transport::Wire) {
+        this->answer(answer);
+        m_workflow->Login();
+        if (!waitFor([this] { return m_workflow->state() == SessionState::LoggedIn; }))
+            return false;
+    } else {
+        m_workflow->Login();
+        respond(answer);
+    }
+    m_workflow->LoginTimer().stop();
+    return m_workflow->state() == SessionState::LoggedIn;
+}

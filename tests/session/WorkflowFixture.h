@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DialogsRecorder.h"
+#include "LoopbackHttpServer.h"
+#include "RecordingTransport.h"
+#include "ScriptedNetworkStatus.h"
+#include "service/NetworkHttpTransport.h"
+#include "session/SessionView.h"
+#include "session/SessionWorkflow.h"
+#include "settings/IniSettings.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A window for the session workflow that records what it is asked to do.
+class RecordingSessionView : public SessionView {
+public:
+    QString accountName() const override { return account; }
+    QString password() const override { return passwordText; }
+    bool hiddenInTray() const override { return inTray; }
+    void sendToTray() override {
+        calls << QStringLiteral("sendToTray");
+        inTray = true;
+    }
+    void storeLayout() override { calls << QStringLiteral("storeLayout"); }
+    void storeWindowPreferences() override { calls << QStringLiteral("storeWindowPreferences"); }
+    void loadReport(XmlDocument &, int &reportCount, bool alert) override;
+    void showReportPage() override { calls << QStringLiteral("showReportPage"); }
+    void showSettingsPage(bool focusAccount) override {
+        calls << (focusAccount ? QStringLiteral("showSettingsPage focus")
+                               : QStringLiteral("showSettingsPage"));
+    }
+    void emptyReport() override { calls << QStringLiteral("emptyReport"); }
+    void hideReport() override { calls << QStringLiteral("hideReport"); }
+
+    QString account = QStringLiteral("demo");
+    QString passwordText = QStringLiteral("pw");
+    bool inTray = false;
+    // Loading a report throws, as a report the loader cannot take does.
+    bool refuseReports = false;
+    QStringList calls;
+};
+
+// The session workflow alone, without a window: over the recording transport, or over the
+// real transport against a scripted loopback service (wire()); a settings file in a fresh
+// folder; the network's reach scripted.
+class WorkflowFixture {
+public:
+    enum class Transport { Recording, Wire };
+    static constexpr const char *ViewerPath = "/desktop/viewerv0.php";
+
+    explicit WorkflowFixture(Transport transport = Transport::Recording);
+    ~WorkflowFixture();
+
+    SessionWorkflow &create();
+    SessionWorkflow &workflow() { return *m_workflow; }
+
+    // Recording transport: hands a completed response over as the transport does (an error
+    // raised while it is handled becomes a failed request).
+    void respond(const QByteArray &body, const QByteArray &contentType = "text/xml");
+    // The body of the request started last, or an empty array.
+    QByteArray lastBody() const;
+    // Wire: queues the service's next answer (status 200, text/xml unless given).
+    void answer(const QByteArray &body, const QByteArray &contentType = "text/xml");
+    QList<QByteArray> bodies() const;
+    static bool waitFor(const std::function<bool()> &condition);
+    // Logs in as demo/pw and returns once logged in, the follow-up timer stopped.
+    bool logIn(const QByteArray &sessionId = "S1");
+
+    // The states entered since create(), by name.
+    QStringList states;
+    // Status panel 1's texts since create().
+    QStringList activity;
+    int quitRequests = 0;
+
+    QTemporaryDir folder;
+    IniSettings settings;
+    DialogsRecorder dialogs;
+    RecordingTransport http;
+    LoopbackHttpServer server;
+    NetworkHttpTransport network;
+    ScriptedNetworkStatus networkStatus;
+    RecordingSessionView view;
+
+private:
+    Transport m_transport;
+    QByteArray m_savedBaseUrl;
+    std::unique_ptr<SessionWorkflow> m_workflow;
+};
