@@ -575,6 +575,25 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     </message>
 </context>
 <context>
+    <name>ReportPage</name>
+    <message>
+        <source>Export Report</source>
+        <translation>Bericht exportieren</translation>
+    </message>
+    <message>
+        <source>General Summary.csv</source>
+        <translation>Gesamtübersicht.csv</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1: %2.</source>
+        <translation>Der Bericht konnte nicht in %1 geschrieben werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>ReportTreeModel</name>
     <message>
         <source>Site Name</source>
@@ -733,22 +752,6 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     <message>
         <source>Refresh</source>
         <translation>Aktualisieren</translation>
-    </message>
-    <message>
-        <source>Export Report</source>
-        <translation>Bericht exportieren</translation>
-    </message>
-    <message>
-        <source>General Summary.csv</source>
-        <translation>Gesamtübersicht.csv</translation>
-    </message>
-    <message>
-        <source>CSV files (*.csv);;All files (*)</source>
-        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>The report could not be written to %1: %2.</source>
-        <translation>Der Bericht konnte nicht in %1 geschrieben werden: %2.</translation>
     </message>
     <message>
         <source>Logged In</source>

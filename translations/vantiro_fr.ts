@@ -575,6 +575,25 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
 </context>
 <context>
+    <name>ReportPage</name>
+    <message>
+        <source>Export Report</source>
+        <translation>Exporter le rapport</translation>
+    </message>
+    <message>
+        <source>General Summary.csv</source>
+        <translation>Résumé général.csv</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Fichiers CSV (*.csv);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1: %2.</source>
+        <translation>Impossible d’écrire le rapport dans %1&#xa0;: %2.</translation>
+    </message>
+</context>
+<context>
     <name>ReportTreeModel</name>
     <message>
         <source>Site Name</source>
@@ -733,22 +752,6 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     <message>
         <source>Refresh</source>
         <translation>Actualiser</translation>
-    </message>
-    <message>
-        <source>Export Report</source>
-        <translation>Exporter le rapport</translation>
-    </message>
-    <message>
-        <source>General Summary.csv</source>
-        <translation>Résumé général.csv</translation>
-    </message>
-    <message>
-        <source>CSV files (*.csv);;All files (*)</source>
-        <translation>Fichiers CSV (*.csv);;Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>The report could not be written to %1: %2.</source>
-        <translation>Impossible d’écrire le rapport dans %1&#xa0;: %2.</translation>
     </message>
     <message>
         <source>Logged In</source>

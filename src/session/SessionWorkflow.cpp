@@ -23,7 +23,7 @@ SessionWorkflow::SessionWorkflow(const Parts &parts, QObject *parent)
     , m_preferences(parts.settings)
     , m_network(parts.network)
     , m_communicator(std::make_unique<TCommunicatorForm>(parts.http, parts.dialogs, *this)) {
-    // The spec's timers keep their times to the millisecond, not within Qt's coarse 5 %.
+    // The session's timers keep their times to the millisecond, not within Qt's coarse 5 %.
     for (QTimer *timer : {&m_jvTimer, &m_loginTimer, &m_networkWaitTimer})
         timer->setTimerType(Qt::PreciseTimer);
     m_jvTimer.setInterval(RefreshIntervalMs);

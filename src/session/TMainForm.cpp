@@ -6,47 +6,34 @@
 #include "core/ProgramVersion.h"
 #include "history/HistoryController.h"
 #include "history/HistoryLocation.h"
-#include "look/ActionIcon.h"
 #include "look/LayoutScale.h"
-#include "look/ThemeColors.h"
-#include "report/ReportExport.h"
-#include "report/ReportLoader.h"
-#include "report/ReportTreeModel.h"
-#include "report/TTreeViewForm.h"
 #include "service/TCommunicatorForm.h"
 #include "session/RunAlways.h"
 #include "session/SavedPassword.h"
+#include "session/MainWindowLook.h"
+#include "session/ReportPage.h"
 #include "session/SessionLog.h"
 #include "session/SettingsPage.h"
 #include "session/UserCommand.h"
+#include "session/WindowPlacement.h"
 #include "shell/AboutBox.h"
 #include "shell/DesktopAlert.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ReportAnnouncer.h"
 #include "shell/SleepWatcher.h"
-#include "shell/WindowFit.h"
 #include "ui_MainForm.h"
 #include "update/AutoUpgrader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
 #include <QWindow>
 
 namespace {
 constexpr QPoint DesignedPosition(301, 261);
-// The designed 600 x 400, and the report's trend column (100 wide) after its counters.
-constexpr QSize DesignedSize(600 + 100, 400);
-constexpr int DesignedPanelWidths[3] = {100, 350, 150};
-const QColor ToolBarFace(242, 243, 243);
 } // namespace
 
 TMainForm::TMainForm(const Parts &parts, QWidget *parent)
@@ -67,11 +54,13 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     ui->ConfigureContent->setAutoFillBackground(false);
     setWindowTitle(ProgramVersion::ofBuild().caption());
     move(DesignedPosition); // the layout file only carries the size of a top-level window
-    styleToolButtons(parts.icon);
+    // Refresh and Logout take their pictures with the tool bar's colours.
+    ui->BtnVantiro->setIcon(parts.icon);
     createStatusPanels();
-    applyLayoutScale();
-    resize(LayoutScale(font()).size(DesignedSize.width(), DesignedSize.height()));
-    applyThemeColours();
+    MainWindowLook::applyScale(*this, *ui, {m_statusPanels, ProgressBar});
+    const QSize designed = MainWindowLook::DesignedSize;
+    resize(LayoutScale(font()).size(designed.width(), designed.height()));
+    MainWindowLook::applyColours(*this, *ui);
     createShortcuts();
     m_tray = std::make_unique<TrayPresence>(TrayPresence::Parts{
         *this, parts.icon, parts.trayAvailable, parts.trayHosts, [this] { return isTerminating(); }});
@@ -106,6 +95,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
         HistoryLocation::forSettingsFile(parts.settingsPath), ui->StatusBar);
     connect(m_history.get(), &HistoryController::alertRaised, this,
             [this](const QString &text) { m_announcer->announce(QStringLiteral("\n\r") + text); });
+    m_reportPage = std::make_unique<ReportPage>(ReportPage::Parts{
+        *ui, m_settings, m_dialogs, *m_history, *m_announcer, trayIcon()});
     m_settingsPage = std::make_unique<SettingsPage>(
         SettingsPage::Parts{*ui, m_preferences, m_dialogs, *m_workflow, *m_announcer, *m_history,
                             parts.autostartFolder});
@@ -130,62 +121,6 @@ void TMainForm::createStatusPanels() {
     m_statusPanels[0]->setText(tr("Not Connected"));
     ProgressBar = new QProgressBar(m_statusPanels[2]);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-}
-
-void TMainForm::styleToolButtons(const QIcon &icon) {
-    // Refresh and Logout take their pictures with the tool bar's colours.
-    ui->BtnVantiro->setIcon(icon);
-}
-
-void TMainForm::applyLayoutScale() {
-    const LayoutScale scale(font());
-    // The width stays fixed, at the designed width grown with the font.
-    const int width = scale.pixels(DesignedSize.width());
-    setMinimumSize(width, scale.pixels(DesignedSize.height()));
-    setMaximumWidth(width);
-    ui->CoolBar->setFixedHeight(scale.pixels(56));
-    ui->Panel1->setFixedHeight(scale.pixels(3));
-    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout}) {
-        button->setMinimumSize(scale.size(56, 50));
-        button->setIconSize(scale.size(24, 24));
-    }
-    for (QPushButton *button : {ui->BtnLogin, ui->BtnSavePreferences})
-        button->setMaximumWidth(qMax(scale.pixels(75), button->sizeHint().width()));
-
-    // Panel 0 also fits the longest of the connection states it shows.
-    const QFontMetrics metrics(m_statusPanels[0]->font());
-    int stateWidth = 0;
-    for (const QString &state : {tr("Not Connected"), tr("Logged In"), tr("Logged Off")})
-        stateWidth = qMax(stateWidth, metrics.horizontalAdvance(state));
-    const int margin = 2 * m_statusPanels[0]->margin() + metrics.averageCharWidth();
-    for (int i = 0; i < 3; ++i) {
-        int panelWidth = scale.pixels(DesignedPanelWidths[i]);
-        if (i == 0)
-            panelWidth = qMax(panelWidth, stateWidth + margin);
-        m_statusPanels[i]->setFixedWidth(panelWidth);
-    }
-    ProgressBar->setGeometry(0, 0, m_statusPanels[2]->width(), scale.pixels(16));
-}
-
-void TMainForm::applyThemeColours() {
-    // The tool buttons' light grey face, or its dark equivalent under a dark palette; their
-    // captions stay readable on it.
-    const QColor face = ThemeColors::adapted(ToolBarFace, palette());
-    const QColor caption = ThemeColors::readable(palette().color(QPalette::ButtonText), face);
-    for (QToolButton *button : {ui->BtnVantiro, ui->BtnRefresh, ui->BtnLogout}) {
-        QPalette buttonPalette = button->palette();
-        buttonPalette.setColor(QPalette::Button, face);
-        buttonPalette.setColor(QPalette::ButtonText, caption);
-        button->setPalette(buttonPalette);
-    }
-    ui->BtnRefresh->setIcon(ActionIcon::icon(ActionIcon::Refresh, *style(), caption));
-    ui->BtnLogout->setIcon(ActionIcon::icon(ActionIcon::Close, *style(), caption));
-    // The flat buttons show the tool bar's face through them.
-    QPalette barPalette = ui->CoolBar->palette();
-    barPalette.setColor(QPalette::Window, face);
-    barPalette.setColor(QPalette::Button, face);
-    ui->CoolBar->setPalette(barPalette);
-    ui->CoolBar->setAutoFillBackground(true);
 }
 
 void TMainForm::createShortcuts() {
@@ -219,7 +154,8 @@ void TMainForm::connectControls() {
     ui->TxtPassword->installEventFilter(this);
     bindCommand(ui->BtnLogin, &QPushButton::clicked, [this] { BtnLoginClick(); });
     bindCommand(ui->Exit1, &QAction::triggered, [this] { Exit1Click(); });
-    bindCommand(ui->ExportReportAction, &QAction::triggered, [this] { exportReport(); });
+    bindCommand(ui->ExportReportAction, &QAction::triggered,
+                [this] { m_reportPage->exportReport(); });
     bindCommand(ui->About1, &QAction::triggered, [this] { About1Click(); });
     bindCommand(ui->Support1, &QAction::triggered, [this] { Support1Click(); });
     bindCommand(ui->UserForum1, &QAction::triggered, [this] { UserForum1Click(); });
@@ -288,16 +224,12 @@ void TMainForm::FormCreate() {
         // One reading of the file for all that the start reads (it may hold thousands of sites).
         const IniSettings::SnapshotScope settingsRead(m_settings);
         ui->TxtUsername->setText(m_preferences.text(Preferences::Text::Username));
-        readLayout();
+        WindowPlacement::restore(*this, m_preferences);
         m_workflow->FormCreate();
         m_settingsPage->showPreferences();
     }
     focusAccountField();
     ProgressBar->hide();
-    // The General Summary page is made when the first report arrives: it stays hidden until
-    // then, and making it is a noticeable part of the start. Exporting needs that report.
-    ui->ExportReportAction->setEnabled(false);
-    ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), false);
     configureUpdateChecker();
     const QString account = ui->TxtUsername->text();
     m_savedPassword->read(
@@ -313,40 +245,12 @@ void TMainForm::savedPasswordKnown(const QString &password) {
     m_workflow->logInAtStart();
 }
 
-void TMainForm::readLayout() {
-    using N = Preferences::Number;
-    move(m_preferences.number(N::WindowLeft, x()), m_preferences.number(N::WindowTop, y()));
-    const int height = m_preferences.number(N::WindowHeight, this->height());
-    resize(m_preferences.number(N::WindowWidth, width()), height);
-    fitToScreen();
-}
-
 void TMainForm::storeLayout() {
-    using N = Preferences::Number;
-    m_preferences.setNumber(N::WindowLeft, x());
-    m_preferences.setNumber(N::WindowTop, y());
-    m_preferences.setNumber(N::WindowHeight, height());
-    m_preferences.setNumber(N::WindowWidth, width());
+    WindowPlacement::store(*this, m_preferences);
 }
 
 void TMainForm::storeWindowPreferences() {
     m_settingsPage->storePreferences();
-}
-
-void TMainForm::fitToScreen() {
-    QList<QRect> areas;
-    if (QScreen *primary = QGuiApplication::primaryScreen())
-        areas << primary->availableGeometry();
-    for (QScreen *screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-            areas << screen->availableGeometry();
-    // Before the window is shown its frame is not known yet: the title bar below the position
-    // (the frame's corner) is reckoned with.
-    const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-    const QRect fitted =
-        WindowFit::fitted(QRect(pos(), size() + titleBar), areas, minimumSize() + titleBar);
-    move(fitted.topLeft());
-    resize(fitted.size() - titleBar);
 }
 
 void TMainForm::configureUpdateChecker() {
@@ -362,52 +266,19 @@ void TMainForm::configureUpdateChecker() {
 // ---- the report's page ----
 
 TTreeViewForm &TMainForm::TreeViewForm() {
-    CreateTreeView();
-    return *m_treeViewForm;
-}
-
-void TMainForm::CreateTreeView() {
-    if (m_treeViewForm)
-        return;
-    m_treeViewForm = new TTreeViewForm(
-        m_settings, [this](const QString &message) { m_dialogs.error(message); }, ui->TabTreeView);
-    m_treeViewForm->hide();
-    ui->TabTreeView->layout()->addWidget(m_treeViewForm);
-    m_treeViewForm->show();
-    m_treeViewForm->clear();
-    // Exporting needs a report to export.
-    ReportTreeModel *model = m_treeViewForm->model();
-    connect(model, &QAbstractItemModel::modelReset, this, &TMainForm::updateExportCommand);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainForm::updateExportCommand);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainForm::updateExportCommand);
-    updateExportCommand();
-    m_history->attach(m_treeViewForm);
-}
-
-void TMainForm::updateExportCommand() {
-    ui->ExportReportAction->setEnabled(m_treeViewForm->model()->rowCount() > 0);
+    return m_reportPage->tree();
 }
 
 void TMainForm::loadReport(XmlDocument &document, int &reportCount, bool alert) {
-    CreateTreeView();
     runAlways(
         [&] {
-            ReportLoader loader(*m_treeViewForm, m_settings);
-            const ReportLoader::Outcome outcome = loader.load(document, reportCount, alert);
-            setStatusPanel(1, outcome.statusText);
-            TrayIcon &tray = trayIcon();
-            tray.setState({tray.state().connection, {}, QDateTime::currentDateTime()});
-            m_history->reportLoaded(accountName());
-            if (outcome.alertText)
-                m_announcer->announce(*outcome.alertText);
+            setStatusPanel(1, m_reportPage->load(document, reportCount, alert, accountName()));
         },
         [this] { ProgressBar->setEnabled(false); });
 }
 
 void TMainForm::showReportPage() {
-    CreateTreeView();
-    ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabTreeView), true);
-    m_treeViewForm->show();
+    m_reportPage->show();
     activatePage(ui->TabTreeView);
 }
 
@@ -418,34 +289,16 @@ void TMainForm::showSettingsPage(bool focusAccount) {
 }
 
 void TMainForm::emptyReport() {
-    if (m_treeViewForm)
-        m_treeViewForm->clear();
+    m_reportPage->empty();
 }
 
 void TMainForm::hideReport() {
-    if (m_treeViewForm)
-        m_treeViewForm->hide();
+    m_reportPage->hide();
 }
 
 void TMainForm::PageControlChange() {
     if (ui->PageControl->currentWidget() == ui->TabTreeView)
         m_workflow->PageControlChange();
-}
-
-void TMainForm::exportReport() {
-    if (m_exportFolder.isEmpty())
-        m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        m_dialogs.saveFileName(tr("Export Report"), m_exportFolder, tr("General Summary.csv"),
-                               tr("CSV files (*.csv);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    m_exportFolder = QFileInfo(path).absolutePath();
-    const QString failure =
-        ReportExport::writeFile(path, ReportExport::csv(*TreeViewForm().model()));
-    if (!failure.isEmpty())
-        m_dialogs.warning(tr("The report could not be written to %1: %2.")
-                              .arg(QDir::toNativeSeparators(path), failure));
 }
 
 // ---- the account fields and the Settings page ----
@@ -625,10 +478,10 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 
 void TMainForm::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyThemeColours();
-    else if (event->type() == QEvent::FontChange)
-        applyLayoutScale();
+    if (event->type() == QEvent::PaletteChange && ui->CoolBar)
+        MainWindowLook::applyColours(*this, *ui);
+    else if (event->type() == QEvent::FontChange && ProgressBar)
+        MainWindowLook::applyScale(*this, *ui, {m_statusPanels, ProgressBar});
     else if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray)
         m_tray->windowMinimised();
 }

@@ -25,6 +25,7 @@ class DesktopAlert;
 class DesktopNotifications;
 class HistoryController;
 class ProgressWindow;
+class ReportPage;
 class ReportAnnouncer;
 class SavedPassword;
 class SettingsPage;
@@ -139,8 +140,6 @@ public:
     void EnableLogin();
     void TxtPasswordKeyPress(int key);
 
-    // File > Export Report...: the whole report as a CSV file, written as a whole or not at all.
-    void exportReport();
     // The General Summary page's tab was chosen.
     void PageControlChange();
     void DesktopAlertMessageClick();
@@ -188,24 +187,14 @@ protected:
 
 private:
     void FormCreate();
-    void CreateTreeView();
     void createStatusPanels();
     void connectControls();
     void connectWorkflow();
     void connectTrayMenu();
-    void styleToolButtons(const QIcon &icon);
-    // Sizes designed for an 8 point font, grown with the window's font.
-    void applyLayoutScale();
-    // Colours that follow the palette (the tool buttons' face).
-    void applyThemeColours();
     // F5 for Refresh while logged in, Ctrl+Q for Exit.
     void createShortcuts();
     // The keyboard starts in the user name, or in the password when a user name is known.
     void focusAccountField();
-    void updateExportCommand();
-    void readLayout();
-    // The saved position and size, fitted to the screens as they are now.
-    void fitToScreen();
     void savedPasswordKnown(const QString &password);
     // The one place that shows the session's state: tool buttons, status panel 0, the tray.
     void showState(SessionState state);
@@ -226,10 +215,8 @@ private:
     std::unique_ptr<ReportAnnouncer> m_announcer;
     std::unique_ptr<HistoryController> m_history;
     std::unique_ptr<SavedPassword> m_savedPassword;
+    std::unique_ptr<ReportPage> m_reportPage;
     std::unique_ptr<SettingsPage> m_settingsPage;
-    TTreeViewForm *m_treeViewForm = nullptr;
-    // Where the last export went (for this run).
-    QString m_exportFolder;
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
     AutoUpgrader *m_upgrader;

@@ -90,6 +90,46 @@ def widget_faults(src: pathlib.Path):
                     yield f"{source.relative_to(src.parent)}: includes <{included}>, but src/{library} is free of widgets"
 
 
+# Libraries of a folder that keeps a widget-free part apart: that library's sources include no
+# Qt GUI header and no header of ours from outside the libraries it links.
+WIDGET_FREE_PARTS = {"session": "vantiro_session_workflow"}
+LIBRARY_BLOCK = re.compile(r"vantiro_add_library\(NAME (\w+)(.*?)\)", re.S)
+
+
+def part_faults(src: pathlib.Path):
+    headers = gui_headers()
+    for folder_name, target in sorted(WIDGET_FREE_PARTS.items()):
+        folder = src / folder_name
+        if not (folder / "CMakeLists.txt").is_file():
+            continue
+        blocks = {m.group(1): m.group(2) for m in LIBRARY_BLOCK.finditer(
+            (folder / "CMakeLists.txt").read_text())}
+        if target not in blocks:
+            yield f"src/{folder_name}/CMakeLists.txt defines no {target}"
+            continue
+        block = blocks[target]
+        files = set(re.findall(r"\b(\w+\.(?:h|cpp))\b", block))
+        stems = {pathlib.PurePosixPath(name).stem for name in files}
+        linked = {name for name in LINKED.findall(block) if name not in NOT_LIBRARIES}
+        for module in GUI_MODULES:
+            if f"Qt6::{module}" in block:
+                yield f"{target} links Qt6::{module}, but it is free of widgets"
+        for name in sorted(linked - WIDGET_FREE - {"settings", "service"}):
+            yield f"{target} links vantiro_{name}, which is not free of widgets"
+        for name in sorted(files):
+            source = folder / name
+            text = source.read_text()
+            for included in SYSTEM_INCLUDE.findall(text):
+                if included in headers:
+                    yield f"src/{folder_name}/{name}: includes <{included}>, but {target} is free of widgets"
+            for included in INCLUDED_FILE.findall(text):
+                library, stem = included.split("/")[0], pathlib.PurePosixPath(included).stem
+                if library == folder_name and stem not in stems:
+                    yield f"src/{folder_name}/{name}: includes {included}, which is not part of {target}"
+                elif library != folder_name and library not in linked:
+                    yield f"src/{folder_name}/{name}: includes {included}, but {target} does not link vantiro_{library}"
+
+
 def faults(src: pathlib.Path):
     for folder in sorted(p for p in src.iterdir() if p.is_dir()):
         library = folder.name
@@ -185,12 +225,13 @@ def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
     found = (list(table_faults(root)) + list(faults(root / "src")) +
              list(cycle_faults(root / "src")) + list(name_faults(root)) +
-             list(widget_faults(root / "src")))
+             list(widget_faults(root / "src")) + list(part_faults(root / "src")))
     for line in found:
         print(line)
     if not found:
         print(f"layers: {len(LEVEL)} libraries, every include matches the link graph, no include cycles, "
-              f"no class defined twice; {', '.join(sorted(WIDGET_FREE))} free of widgets")
+              f"no class defined twice; {', '.join(sorted(WIDGET_FREE))} and "
+              f"{', '.join(sorted(WIDGET_FREE_PARTS.values()))} free of widgets")
     return 1 if found else 0
 
 

@@ -209,6 +209,33 @@ class Layers(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(fault, result.stdout)
 
+    def test_widgets_in_the_session_workflow_are_faults(self):
+        lists = ("vantiro_add_library(NAME vantiro_session_workflow SOURCES W.cpp W.h\n"
+                 "    LIBS vantiro_core vantiro_settings{extra})\n"
+                 "vantiro_add_library(NAME vantiro_session SOURCES V.cpp\n"
+                 "    LIBS vantiro_session_workflow vantiro_core vantiro_look Qt6::Widgets)\n")
+        clean = {"session/CMakeLists.txt": lists.format(extra=""), "session/W.h": "",
+                 "session/V.cpp": '#include <QWidget>\n#include "session/W.h"\n#include "look/L.h"\n',
+                 "look/L.h": "", "core/C.h": ""}
+        cases = {
+            "includes a widget header": (
+                {"session/W.cpp": "#include <QWidget>\n"},
+                "src/session/W.cpp: includes <QWidget>, but vantiro_session_workflow is free of widgets"),
+            "includes the window": (
+                {"session/W.cpp": '#include "session/V.h"\n', "session/V.h": ""},
+                "src/session/W.cpp: includes session/V.h, which is not part of vantiro_session_workflow"),
+            "links a GUI module": (
+                {"session/CMakeLists.txt": lists.format(extra=" Qt6::Gui"), "session/W.cpp": ""},
+                "vantiro_session_workflow links Qt6::Gui, but it is free of widgets"),
+        }
+        for name, (files, fault) in cases.items():
+            with self.subTest(name):
+                result = run_checker({**clean, **files})
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(fault, result.stdout)
+        result = run_checker({**clean, "session/W.cpp": '#include "session/W.h"\n#include "core/C.h"\n'})
+        self.assertEqual(result.returncode, 0, result.stdout)
+
     def test_widget_free_library_with_core_only_passes(self):
         result = run_checker({"response/A.cpp": '#include <QByteArray>\n#include "core/C.h"\n',
                               "core/C.h": ""})
