@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "TestClass.h"
 #include "settings/IniSettings.h"
 
 #include <QFile>
@@ -198,9 +199,6 @@ void TestProgram::secondCopyRunsWhileTheFirstWaitsForItsLogout() {
     QCOMPARE(second->exitCode(), 0);
 }
 
-int runTestProgram(int argc, char **argv) {
-    TestProgram test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgram)
 
 #include "TestProgram.moc"

@@ -1,5 +1,6 @@
 #include "ClippedControls.h"
 #include "Looks.h"
+#include "TestClass.h"
 #include "TestLanguage.h"
 
 #include "history/TrendChartWindow.h"
@@ -69,9 +70,6 @@ void TestTrendChartFontScaling::window() {
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 }
 
-int runTestTrendChartFontScaling(int argc, char **argv) {
-    TestTrendChartFontScaling test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTrendChartFontScaling)
 
 #include "TestTrendChartFontScaling.moc"

@@ -1,4 +1,5 @@
 #include "SampleReport.h"
+#include "TestClass.h"
 
 #include "report/ReportExport.h"
 #include "report/ReportItemDelegate.h"
@@ -174,9 +175,6 @@ void TestCounterGrouping::copyAndCsvKeepTheReportsText() {
     QVERIFY(ReportExport::csv(*form.model()).contains(",306,1267\r\n"));
 }
 
-int runTestCounterGrouping(int argc, char **argv) {
-    TestCounterGrouping test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestCounterGrouping)
 
 #include "TestCounterGrouping.moc"

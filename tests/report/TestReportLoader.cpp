@@ -1,4 +1,5 @@
 #include "ReportTests.h"
+#include "TestClass.h"
 
 #include "report/ReportLoader.h"
 #include "report/ReportTreeModel.h"
@@ -624,9 +625,6 @@ void TestReportLoader::risesOnlyWithTheAlert() {
     QCOMPARE(next.rises, QStringLiteral("a +7 page views"));
 }
 
-int runTestReportLoader(int argc, char **argv) {
-    TestReportLoader test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestReportLoader)
 
 #include "TestReportLoader.moc"

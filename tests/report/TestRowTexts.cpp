@@ -1,4 +1,5 @@
 #include "ReportTests.h"
+#include "TestClass.h"
 
 #include "report/ReportExport.h"
 #include "report/ReportLoader.h"
@@ -119,9 +120,6 @@ void TestRowTexts::longTextsAreCutForDisplay() {
     QCOMPARE(form.nodeData(site).Name, text);
 }
 
-int runTestRowTexts(int argc, char **argv) {
-    TestRowTexts test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestRowTexts)
 
 #include "TestRowTexts.moc"

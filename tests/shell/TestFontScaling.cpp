@@ -1,5 +1,6 @@
 #include "ClippedControls.h"
 #include "Looks.h"
+#include "TestClass.h"
 #include "TestLanguage.h"
 
 #include "shell/AboutBox.h"
@@ -92,9 +93,6 @@ void TestFontScaling::picturesAtDevicePixelRatio() {
              QColor(Qt::white));
 }
 
-int runTestFontScaling(int argc, char **argv) {
-    TestFontScaling test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestFontScaling)
 
 #include "TestFontScaling.moc"

@@ -1,5 +1,6 @@
 #include "ClippedControls.h"
 #include "Looks.h"
+#include "TestClass.h"
 #include "TestLanguage.h"
 
 #include "shell/ProgramTranslations.h"
@@ -56,9 +57,6 @@ void TestWizardFontScaling::pages() {
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 }
 
-int runTestWizardFontScaling(int argc, char **argv) {
-    TestWizardFontScaling test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestWizardFontScaling)
 
 #include "TestWizardFontScaling.moc"
