@@ -1,3 +1,4 @@
+#include "ReportXml.h"
 #include "SampleReport.h"
 #include "TestClass.h"
 
@@ -124,9 +125,7 @@ void TestCounterGrouping::cellsShowGroupedIntegers() {
     TTreeViewForm form(settings, {});
     XmlDocument document;
     const QByteArray field = text.toHtmlEscaped().toUtf8();
-    document.load("<r><body><site><name>1234</name><row><val0>" + field + "</val0><val1>" + field +
-                  "</val1><val2>" + field + "</val2><val3>" + field + "</val3><val4>" + field +
-                  "</val4></row></site></body></r>");
+    document.load(ReportXml().site("1234").row({field, field, field, field, field}).bytes());
     int reportCount = 0;
     ReportLoader(form, settings).load(document, reportCount, false);
     form.VST()->setLocale(QLocale(locale));
