@@ -57,6 +57,7 @@ if output=$("$clang_format" "${style[@]}" --dry-run --Werror -- "${files[@]}" 2>
     echo "check-format: all ${#files[@]} files are formatted"
     exit 0
 fi
+places=$(grep -c ': error: .*\[-Wclang-format-violations\]$' <<<"$output" || true)
 mapfile -t deviating < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*\[-Wclang-format-violations\]$/\1/p' \
     <<<"$output" | sort -u)
 if [[ ${#deviating[@]} -eq 0 ]]; then
@@ -65,6 +66,6 @@ if [[ ${#deviating[@]} -eq 0 ]]; then
     exit 2
 fi
 printf '%s\n' "${deviating[@]}"
-echo "check-format: ${#deviating[@]} of ${#files[@]} files deviate from .clang-format;" \
-    "scripts/check-format.sh --fix formats them" >&2
+echo "check-format: ${#deviating[@]} of ${#files[@]} files deviate from .clang-format in $places" \
+    "places; scripts/check-format.sh --fix formats them" >&2
 exit 1
