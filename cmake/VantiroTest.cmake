@@ -1,7 +1,8 @@
 # vantiro_add_test(NAME <executable> CLASSES <TestThing...> [SOURCES <files...>]
 #                  [LIBS <targets...>] [LABELS <labels...>] [GUILESS] [DESIGNED_FONT])
 # One Qt Test executable per folder of tests/, holding one test class per file: the class
-# TestThing is in TestThing.cpp, which defines `int runTestThing(int argc, char **argv)`.
+# TestThing is in TestThing.cpp, which ends with `VANTIRO_TEST_CLASS(TestThing)`
+# (tests/support/TestClass.h), the `int runTestThing(int argc, char **argv)` that main() calls.
 # main() is generated from CLASSES (cmake/TestMain.cpp.in): `<executable>` runs every class,
 # `<executable> <Class> [test options]` the one named. CTest gets one entry per class,
 # `<executable>.<Class>`, so that a failure names its class; each runs offscreen with a fixed

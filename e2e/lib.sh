@@ -298,6 +298,7 @@ alert_shown() {
 # picture_of_alert FILE: a picture of the alert. The pointer on it holds it on screen while the
 # picture is taken (it has faded in after 250 ms), and leaves it afterwards.
 picture_of_alert() {
+    # shellcheck disable=SC2034 # SCREEN and WINDOW: set by the eval below, kept local
     local alert X Y WIDTH HEIGHT SCREEN WINDOW
     alert=$(alert_window)
     eval "$(xdotool getwindowgeometry --shell "$alert")"

@@ -73,8 +73,8 @@ ini_set Account Password demo
 # The window in the top-left corner, where it fits the screen at every font size; for the
 # German pictures tall enough for the whole Settings page.
 height=""
-[[ "$look" != de ]] || height='mfh=560\n'
-printf "[Layout]\nmfl=0\nmft=0\n$height[Site.www.example.com]\nexpanded=1\n" >>"$E2E_SETTINGS"
+[[ "$look" != de ]] || height=$'mfh=560\n'
+printf '[Layout]\nmfl=0\nmft=0\n%s[Site.www.example.com]\nexpanded=1\n' "$height" >>"$E2E_SETTINGS"
 
 if [[ "$look" == de ]]; then
     # As a German desktop starts programs; Qt reads the locale's name from LANG and LC_ALL

@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Every target has its seed corpus, so the corpus folders name the targets.
-targets=($(cd tests/fuzz/corpus && ls -d -- */ | tr -d /))
+mapfile -t targets < <(find tests/fuzz/corpus -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
 target=${1:-}
 seconds=${2:-60}
 if [[ ! " ${targets[*]} " == *" $target "* ]] || [[ ! $seconds =~ ^[0-9]+$ ]]; then

@@ -16,7 +16,8 @@ build=(
 runtime=(
     libqt6sql6-sqlite qt6-translations-l10n
 )
-# The tests, end-to-end runs and screenshots, and the packages' checks.
+# The tests, end-to-end runs and screenshots, the packages' checks, and the checks of the
+# sources' format and of the shell scripts.
 tests=(
     libpugixml-dev libxdamage-dev
     xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
@@ -24,6 +25,7 @@ tests=(
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
     gnome-keyring libsecret-tools
+    clang-format shellcheck
 )
 packages=("${build[@]}" "${runtime[@]}" "${tests[@]}" "$@")
 

@@ -80,7 +80,9 @@ check_layout() {
         return
     fi
     echo "FAIL $name (status $status):"
-    sed 's/^/    | /' <<<"$output"
+    local lines
+    mapfile -t lines <<<"$output"
+    printf '    | %s\n' "${lines[@]}"
 }
 
 all_passed="all 1 unit-test executables passed as $RUN_AS"

@@ -118,6 +118,7 @@ measure_run() {
 
     local started
     started=$(date +%s.%N)
+    # shellcheck disable=SC2119 # the program starts without switches
     start_viewer
     wait_for 30 "the main window to be pinged" watch_said '^window '
     # Without a keyring the program says once, after the login, that it could not keep the

@@ -20,11 +20,10 @@ fail() {
 # desktop-file-utils 0.26 (Debian 12) knows the entry format up to 1.4 and reports the 1.5 key
 # SingleMainWindow as an unknown key; newer validators accept it. That one line is expected.
 known_old_validator_line='error: file contains key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"'
-for entry in com.vantiro.Viewer.desktop; do
-    report=$(desktop-file-validate "$folder/$entry" 2>&1) || true
-    report=$(grep -vF "$entry: $known_old_validator_line" <<<"$report" || true)
-    [[ -z "$report" ]] || fail "desktop-file-validate $entry: $report"
-done
+entry=com.vantiro.Viewer.desktop
+report=$(desktop-file-validate "$folder/$entry" 2>&1) || true
+report=$(grep -vF "$entry: $known_old_validator_line" <<<"$report" || true)
+[[ -z "$report" ]] || fail "desktop-file-validate $entry: $report"
 
 report=$(appstreamcli validate --no-net --pedantic --no-color \
     "$folder/com.vantiro.Viewer.metainfo.xml" 2>&1) ||

@@ -1,4 +1,6 @@
 #include "LoopbackHttpServer.h"
+#include "ReportXml.h"
+#include "TestClass.h"
 #include "settings/IniSettings.h"
 
 #include <QFile>
@@ -12,10 +14,9 @@ namespace {
 const QByteArray ViewerPath = "/desktop/viewerv0.php";
 const QByteArray LogoutBody = "&vda=1&action=logout&vtSession=S1&slp=1";
 
-LoopbackHttpServer::Script xmlAnswer(const QByteArray &header) {
+LoopbackHttpServer::Script xmlAnswer(const ReportXml &document) {
     return LoopbackHttpServer::response("HTTP/1.1 200 OK", {"Content-Type: text/xml"},
-                                        "<?xml version=\"1.0\"?><response><header>" + header +
-                                            "</header></response>");
+                                        document.bytes());
 }
 } // namespace
 
@@ -131,10 +132,14 @@ std::unique_ptr<QProcess> TestProgram::startLoggedIn() {
     stored.WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
                        QStringLiteral("demo"));
     stored.WriteString(QStringLiteral("Account"), QStringLiteral("Password"), QStringLiteral("pw"));
-    m_service.scriptNext(ViewerPath, xmlAnswer("<action>login</action><eid>0</eid>"
-                                               "<sessionid>S1</sessionid>"));
-    m_service.scriptNext(ViewerPath, xmlAnswer("<action>summary</action><eid>0</eid>"
-                                               "<sessionid>S1</sessionid><sites>0</sites>"));
+    m_service.scriptNext(
+        ViewerPath,
+        xmlAnswer(ReportXml().field("action", "login").field("eid", "0").field("sessionid", "S1")));
+    m_service.scriptNext(ViewerPath, xmlAnswer(ReportXml()
+                                                   .field("action", "summary")
+                                                   .field("eid", "0")
+                                                   .field("sessionid", "S1")
+                                                   .field("sites", "0")));
     auto program = start({});
     [&] {
         QVERIFY(program->waitForStarted());
@@ -155,7 +160,8 @@ void TestProgram::endsAsExitDoesOnSignal() {
     const auto program = startLoggedIn();
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(settings().ReadInteger(QStringLiteral("Layout"), QStringLiteral("mfl"), -1), -1);
-    m_service.scriptNext(ViewerPath, xmlAnswer("<action>logout</action><eid>0</eid>"));
+    m_service.scriptNext(ViewerPath,
+                         xmlAnswer(ReportXml().field("action", "logout").field("eid", "0")));
 
     QCOMPARE(::kill(pid_t(program->processId()), signalNumber), 0);
 
@@ -198,9 +204,6 @@ void TestProgram::secondCopyRunsWhileTheFirstWaitsForItsLogout() {
     QCOMPARE(second->exitCode(), 0);
 }
 
-int runTestProgram(int argc, char **argv) {
-    TestProgram test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgram)
 
 #include "TestProgram.moc"

@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -63,9 +65,6 @@ void TestStartWithoutDisplay::answers() {
              QStringList{"vantiro-viewer"});
 }
 
-int runTestStartWithoutDisplay(int argc, char **argv) {
-    TestStartWithoutDisplay test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestStartWithoutDisplay)
 
 #include "TestStartWithoutDisplay.moc"

@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "core/ProgramVersion.h"
 
 #include <QTest>
@@ -40,9 +42,6 @@ void TestProgramVersion::theBuildsVersion() {
     QCOMPARE(ProgramVersion::ofBuild().dotted(), QStringLiteral(VANTIRO_PROJECT_VERSION));
 }
 
-int runTestProgramVersion(int argc, char **argv) {
-    TestProgramVersion test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgramVersion)
 
 #include "TestProgramVersion.moc"

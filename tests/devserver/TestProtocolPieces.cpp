@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "ViewerRequests.h"
 
 #include "Accounts.h"
@@ -292,9 +293,6 @@ void TestProtocolPieces::historyDemoFollowsTheClock() {
     QVERIFY(second() > 0);
 }
 
-int runTestProtocolPieces(int argc, char **argv) {
-    TestProtocolPieces test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProtocolPieces)
 
 #include "TestProtocolPieces.moc"

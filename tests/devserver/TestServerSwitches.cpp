@@ -1,4 +1,5 @@
 #include "DevServerProcess.h"
+#include "TestClass.h"
 #include "ViewerRequests.h"
 
 #include <QDir>
@@ -260,9 +261,6 @@ void TestServerSwitches::stopsCleanly() {
     QVERIFY(server.standardError().contains("vantiro-devserver: stopped"));
 }
 
-int runTestServerSwitches(int argc, char **argv) {
-    TestServerSwitches test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestServerSwitches)
 
 #include "TestServerSwitches.moc"

@@ -1,4 +1,5 @@
 #include "DevServerProcess.h"
+#include "TestClass.h"
 #include "ViewerRequests.h"
 
 #include <QTemporaryDir>
@@ -291,9 +292,6 @@ void TestViewerAddress::largeReport() {
         QCOMPARE(site.rows.size(), 9);
 }
 
-int runTestViewerAddress(int argc, char **argv) {
-    TestViewerAddress test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestViewerAddress)
 
 #include "TestViewerAddress.moc"

@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "history/AlertRule.h"
 #include "history/AlertThrottle.h"
 
@@ -154,9 +156,6 @@ void TestAlertRule::oncePerSiteAndKindIn12Hours() {
     QVERIFY(throttle.allow(site, AlertRule::Kind::Spike, Now + 12 * 3600));
 }
 
-int runTestAlertRule(int argc, char **argv) {
-    TestAlertRule test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestAlertRule)
 
 #include "TestAlertRule.moc"

@@ -1,4 +1,5 @@
 #include "HistoryTests.h"
+#include "TestClass.h"
 
 #include "history/HistoryRecorder.h"
 #include "report/ReportTreeModel.h"
@@ -110,9 +111,6 @@ void TestHistoryRecorder::recordsNothingWhileOff() {
              Now + 600);
 }
 
-int runTestHistoryRecorder(int argc, char **argv) {
-    TestHistoryRecorder test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestHistoryRecorder)
 
 #include "TestHistoryRecorder.moc"

@@ -1,4 +1,5 @@
 #include "HistoryTests.h"
+#include "TestClass.h"
 
 #include "history/HistoryRetention.h"
 #include "history/HistoryStore.h"
@@ -340,9 +341,6 @@ void TestHistoryStore::forgetsEverything() {
              4);
 }
 
-int runTestHistoryStore(int argc, char **argv) {
-    TestHistoryStore test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestHistoryStore)
 
 #include "TestHistoryStore.moc"

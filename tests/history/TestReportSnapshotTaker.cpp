@@ -1,4 +1,5 @@
 #include "HistoryTests.h"
+#include "TestClass.h"
 
 #include "history/ReportSnapshotTaker.h"
 #include "report/ReportTreeModel.h"
@@ -136,9 +137,6 @@ void TestReportSnapshotTaker::aTreeThatGoesAwayGivesNothing() {
     QVERIFY(taken.isEmpty());
 }
 
-int runTestReportSnapshotTaker(int argc, char **argv) {
-    TestReportSnapshotTaker test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestReportSnapshotTaker)
 
 #include "TestReportSnapshotTaker.moc"

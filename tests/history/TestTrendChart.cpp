@@ -1,4 +1,5 @@
 #include "HistoryTests.h"
+#include "TestClass.h"
 
 #include "history/HistoryStore.h"
 #include "history/TrendChartView.h"
@@ -119,9 +120,6 @@ void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("ExportCsvButton"))->isEnabled());
 }
 
-int runTestTrendChart(int argc, char **argv) {
-    TestTrendChart test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTrendChart)
 
 #include "TestTrendChart.moc"

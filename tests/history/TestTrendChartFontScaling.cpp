@@ -1,11 +1,10 @@
 #include "ClippedControls.h"
+#include "FontScalingTest.h"
 #include "Looks.h"
-#include "TestLanguage.h"
+#include "TestClass.h"
 
 #include "history/TrendChartWindow.h"
-#include "shell/ProgramTranslations.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,37 +12,20 @@
 // The trend chart window at the desktop's font sizes: no text cut, with every span and with
 // the message that the history cannot be read. In English, and in the language of the CTest
 // entries test_history.TestTrendChartFontScaling.de and .fr (German has the longest texts).
-class TestTrendChartFontScaling : public QObject {
+class TestTrendChartFontScaling : public FontScalingTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanup();
-
     void window_data();
     void window();
-
-private:
-    QFont m_originalFont;
-    ProgramTranslations m_translations;
 };
-
-void TestTrendChartFontScaling::initTestCase() {
-    m_originalFont = QApplication::font();
-    QCOMPARE(m_translations.install(QLocale::system().uiLanguages()), expectedTestLanguage());
-}
-
-void TestTrendChartFontScaling::cleanup() {
-    QApplication::setFont(m_originalFont);
-}
 
 void TestTrendChartFontScaling::window_data() {
     addFontSizeRows();
 }
 
 void TestTrendChartFontScaling::window() {
-    QFETCH(qreal, points);
-    QApplication::setFont(fontOfSize(points));
+    useFontOfRow();
     QTemporaryDir folder;
     TrendChartWindow chart(folder.filePath(QStringLiteral("history.sqlite")));
     chart.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
@@ -53,8 +35,7 @@ void TestTrendChartFontScaling::window() {
     for (const auto span : {TrendSeries::Span::Day, TrendSeries::Span::Week,
                             TrendSeries::Span::Month, TrendSeries::Span::Year}) {
         chart.setSpan(span);
-        const QStringList clipped = ClippedControls::of(&chart);
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        VERIFY_NOTHING_CLIPPED(&chart);
     }
 
     // A history that cannot be read: a folder where the file should be.
@@ -65,13 +46,9 @@ void TestTrendChartFontScaling::window() {
     failing.show();
     QVERIFY(QTest::qWaitForWindowExposed(&failing));
     QVERIFY(!failing.messageText().isEmpty());
-    const QStringList clipped = ClippedControls::of(&failing);
-    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+    VERIFY_NOTHING_CLIPPED(&failing);
 }
 
-int runTestTrendChartFontScaling(int argc, char **argv) {
-    TestTrendChartFontScaling test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTrendChartFontScaling)
 
 #include "TestTrendChartFontScaling.moc"

@@ -1,5 +1,6 @@
 #include "HistoryTests.h"
 #include "Looks.h"
+#include "TestClass.h"
 #include "TextContrast.h"
 
 #include "history/HistoryController.h"
@@ -269,9 +270,6 @@ void TestTrendColumn::repeatedLabelShowsItsOwnChart() {
     delete history.chartWindow();
 }
 
-int runTestTrendColumn(int argc, char **argv) {
-    TestTrendColumn test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTrendColumn)
 
 #include "TestTrendColumn.moc"

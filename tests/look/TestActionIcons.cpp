@@ -1,5 +1,6 @@
 #include "Looks.h"
 #include "ScopedIconTheme.h"
+#include "TestClass.h"
 
 #include "look/ActionIcon.h"
 
@@ -92,8 +93,5 @@ void TestActionIcons::themeIconsWhereTheDesktopNamesATheme() {
     QCOMPARE(inkOf(close.pixmap(24, 24)), QColor(Qt::darkGreen));
 }
 
-int runTestActionIcons(int argc, char **argv) {
-    TestActionIcons test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestActionIcons)
 #include "TestActionIcons.moc"

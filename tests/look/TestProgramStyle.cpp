@@ -1,5 +1,6 @@
 #include "Looks.h"
 #include "ScopedIconTheme.h"
+#include "TestClass.h"
 
 #include "look/ActionIcon.h"
 #include "look/ProgramStyle.h"
@@ -181,8 +182,5 @@ void TestProgramStyle::groupBoxFrame() {
     }
 }
 
-int runTestProgramStyle(int argc, char **argv) {
-    TestProgramStyle test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgramStyle)
 #include "TestProgramStyle.moc"

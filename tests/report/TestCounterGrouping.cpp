@@ -1,4 +1,6 @@
+#include "ReportXml.h"
 #include "SampleReport.h"
+#include "TestClass.h"
 
 #include "report/ReportExport.h"
 #include "report/ReportItemDelegate.h"
@@ -123,9 +125,7 @@ void TestCounterGrouping::cellsShowGroupedIntegers() {
     TTreeViewForm form(settings, {});
     XmlDocument document;
     const QByteArray field = text.toHtmlEscaped().toUtf8();
-    document.load("<r><body><site><name>1234</name><row><val0>" + field + "</val0><val1>" + field +
-                  "</val1><val2>" + field + "</val2><val3>" + field + "</val3><val4>" + field +
-                  "</val4></row></site></body></r>");
+    document.load(ReportXml().site("1234").row({field, field, field, field, field}).bytes());
     int reportCount = 0;
     ReportLoader(form, settings).load(document, reportCount, false);
     form.VST()->setLocale(QLocale(locale));
@@ -174,9 +174,6 @@ void TestCounterGrouping::copyAndCsvKeepTheReportsText() {
     QVERIFY(ReportExport::csv(*form.model()).contains(",306,1267\r\n"));
 }
 
-int runTestCounterGrouping(int argc, char **argv) {
-    TestCounterGrouping test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestCounterGrouping)
 
 #include "TestCounterGrouping.moc"

@@ -1,4 +1,5 @@
 #include "ReportTests.h"
+#include "TestClass.h"
 
 #include "report/ReportLoader.h"
 #include "report/ReportTreeModel.h"
@@ -105,9 +106,6 @@ void TestLoadSettingsFile::writesOnlyWhatChanges() {
     QCOMPARE(inodeOf(m_path) == inodeBefore, after == before);
 }
 
-int runTestLoadSettingsFile(int argc, char **argv) {
-    TestLoadSettingsFile test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestLoadSettingsFile)
 
 #include "TestLoadSettingsFile.moc"

@@ -1,4 +1,5 @@
 #include "SampleReport.h"
+#include "TestClass.h"
 
 #include "report/ReportExport.h"
 #include "report/ReportTreeModel.h"
@@ -167,9 +168,6 @@ void TestReportExport::contextMenuOffersCopy() {
     QCOMPARE(QApplication::clipboard()->text(), Headings + SecondSiteLines);
 }
 
-int runTestReportExport(int argc, char **argv) {
-    TestReportExport test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestReportExport)
 
 #include "TestReportExport.moc"

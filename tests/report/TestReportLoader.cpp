@@ -1,4 +1,6 @@
 #include "ReportTests.h"
+#include "ReportXml.h"
+#include "TestClass.h"
 
 #include "report/ReportLoader.h"
 #include "report/ReportTreeModel.h"
@@ -23,23 +25,26 @@ namespace {
 
 const QDateTime reportTime(QDate(2005, 12, 14), QTime(15, 7, 9));
 
+// The header of a summary report, before its sites.
+ReportXml summaryReport() {
+    return ReportXml().field("action", "summary").field("eid", "0").field("sites", "1");
+}
+
 // A summary report with one site per entry of rowsPerSite, named Site0, Site1, ..., whose
 // texts all carry tag.
 QByteArray generatedReport(const QList<int> &rowsPerSite, const QString &tag) {
-    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<response>\n  <header><action>summary"
-                                 "</action><eid>0</eid><sites>1</sites></header>\n  <body>\n");
+    ReportXml xml = summaryReport();
     for (int s = 0; s < rowsPerSite.size(); ++s) {
-        xml += QStringLiteral("    <site>\n      <name>Site%1</name>\n").arg(s);
+        xml.site("Site" + QByteArray::number(s));
         for (int r = 0; r < rowsPerSite[s]; ++r) {
-            xml += QStringLiteral("      <row><val0>%1 row %2.%3</val0>").arg(tag).arg(s).arg(r);
+            QList<QByteArray> values{
+                QStringLiteral("%1 row %2.%3").arg(tag).arg(s).arg(r).toUtf8()};
             for (int k = 1; k <= 4; ++k)
-                xml += QStringLiteral("<val%1>%2-%3-%4-%1</val%1>").arg(k).arg(tag).arg(s).arg(r);
-            xml += QStringLiteral("</row>\n");
+                values << QStringLiteral("%1-%2-%3-%4").arg(tag).arg(s).arg(r).arg(k).toUtf8();
+            xml.row(values);
         }
-        xml += QStringLiteral("    </site>\n");
     }
-    xml += QStringLiteral("  </body>\n</response>\n");
-    return xml.toUtf8();
+    return xml.bytes();
 }
 
 // The cell texts of generatedReport, as dump() shows them.
@@ -60,19 +65,14 @@ QStringList generatedDump(const QList<int> &rowsPerSite, const QString &tag) {
 // A summary report of one site per entry "name=counter": its first row's first counter is
 // counter, its second row's is laterRows (which never counts as a rise).
 QByteArray countersReport(const QStringList &sites, const QString &laterRows) {
-    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<response><header><action>summary"
-                                 "</action><eid>0</eid><sites>1</sites></header><body>");
+    ReportXml xml = summaryReport();
     for (const QString &site : sites) {
         const qsizetype split = site.lastIndexOf(u'=');
-        xml += QStringLiteral("<site><name>%1</name>"
-                              "<row><val0>Today</val0><val1>%2</val1><val2>1</val2><val3>1</val3>"
-                              "<val4>1</val4></row>"
-                              "<row><val0>Week</val0><val1>%3</val1><val2>1</val2><val3>1</val3>"
-                              "<val4>1</val4></row></site>")
-                   .arg(site.left(split), site.mid(split + 1), laterRows);
+        xml.site(site.left(split).toUtf8())
+            .row({"Today", site.mid(split + 1).toUtf8(), "1", "1", "1"})
+            .row({"Week", laterRows.toUtf8(), "1", "1", "1"});
     }
-    xml += QStringLiteral("</body></response>");
-    return xml.toUtf8();
+    return xml.bytes();
 }
 
 } // namespace
@@ -239,9 +239,12 @@ void TestReportLoader::singleSiteIsExpanded() {
 }
 
 void TestReportLoader::nameCannotWriteLinesOfItsOwn() {
-    const QByteArray report = "<r><body><site><name>Evil%0D%0A%5BAccount%5D%0AUsername%3Dx</name>"
-                              "<row><val0>a</val0></row></site><site><name>Plain</name>"
-                              "<row><val0>b</val0></row></site></body></r>";
+    const QByteArray report = ReportXml()
+                                  .site("Evil%0D%0A%5BAccount%5D%0AUsername%3Dx")
+                                  .row({"a"})
+                                  .site("Plain")
+                                  .row({"b"})
+                                  .bytes();
     load(report);
     QCOMPARE(m_form->nodeData(siteAt(0)).Name, QStringLiteral("Evil\r\n[Account]\nUsername=x"));
     m_form->VST()->expand(siteAt(0));
@@ -260,8 +263,7 @@ void TestReportLoader::nameCannotWriteLinesOfItsOwn() {
 
 void TestReportLoader::nameOutsideTheCodePage() {
     // The site's name passes through the service's code page: what it lacks shows as "?".
-    load("<r><body><site><name>\xE6\x97\xA5\xE6\x9C\xAC+Shop</name>"
-         "<row><val0>a</val0></row></site></body></r>");
+    load(ReportXml().site("\xE6\x97\xA5\xE6\x9C\xAC+Shop").row({"a"}).bytes());
     QCOMPARE(dump(), QStringList({"?? Shop||||", "  a||||"}));
     QCOMPARE(storedFlag("Site.?? Shop"), QByteArray("1"));
     QVERIFY(!fileBytes(m_iniPath).contains("%1A"));
@@ -624,9 +626,6 @@ void TestReportLoader::risesOnlyWithTheAlert() {
     QCOMPARE(next.rises, QStringLiteral("a +7 page views"));
 }
 
-int runTestReportLoader(int argc, char **argv) {
-    TestReportLoader test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestReportLoader)
 
 #include "TestReportLoader.moc"

@@ -3,6 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "ReportTests.h"
+#include "TestClass.h"
 
 #include "look/TreeLinesStyle.h"
 #include "report/ReportItemDelegate.h"
@@ -501,9 +502,6 @@ void TestReportTree::expandingScrollsChildrenIntoView() {
     QVERIFY(viewport.contains(tree->visualRect(target)));
 }
 
-int runTestReportTree(int argc, char **argv) {
-    TestReportTree test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestReportTree)
 
 #include "TestReportTree.moc"

@@ -1,4 +1,6 @@
 #include "ReportTests.h"
+#include "ReportXml.h"
+#include "TestClass.h"
 
 #include "report/ReportExport.h"
 #include "report/ReportLoader.h"
@@ -26,12 +28,11 @@ void TestRowTexts::cellsShowFieldTexts_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("cells");
 
-    auto report = [](const QByteArray &declaration, const QByteArray &row) {
-        return declaration + "<r><body><site><name>S</name><row>" + row +
-               "</row></site><site><name>T</name><row><val0>x</val0></row></site></body></r>";
+    auto report = [](const QByteArray &encoding, const QByteArray &row) {
+        return ReportXml().encoding(encoding).site("S").rowXml(row).site("T").row({"x"}).bytes();
     };
-    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    const QByteArray cp1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+    const QByteArray utf8 = "UTF-8";
+    const QByteArray cp1252 = "windows-1252";
 
     QTest::newRow("plain") << report(utf8, "<val0>Today</val0><val1>1</val1><val2>22</val2>"
                                            "<val3>333</val3><val4>4444</val4>")
@@ -119,9 +120,6 @@ void TestRowTexts::longTextsAreCutForDisplay() {
     QCOMPARE(form.nodeData(site).Name, text);
 }
 
-int runTestRowTexts(int argc, char **argv) {
-    TestRowTexts test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestRowTexts)
 
 #include "TestRowTexts.moc"

@@ -1,4 +1,5 @@
 #include "Looks.h"
+#include "TestClass.h"
 #include "TextContrast.h"
 
 #include "report/TTreeViewForm.h"
@@ -120,9 +121,6 @@ void TestTreeContrast::reportTree() {
     TextContrast::check(image, regions);
 }
 
-int runTestTreeContrast(int argc, char **argv) {
-    TestTreeContrast test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTreeContrast)
 
 #include "TestTreeContrast.moc"

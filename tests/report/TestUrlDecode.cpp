@@ -1,4 +1,5 @@
 #include "ReportTests.h"
+#include "TestClass.h"
 
 #include "report/UrlDecode.h"
 
@@ -61,9 +62,6 @@ void TestUrlDecode::decodesThroughCodePage() {
     QCOMPARE(UrlTextDecoder("windows-1252").decode(input), expected);
 }
 
-int runTestUrlDecode(int argc, char **argv) {
-    TestUrlDecode test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUrlDecode)
 
 #include "TestUrlDecode.moc"

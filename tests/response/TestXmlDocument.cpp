@@ -1,4 +1,5 @@
 #include "ResponseTests.h"
+#include "TestClass.h"
 
 #include "response/XmlDocument.h"
 #include "response/XmlDocumentError.h"
@@ -183,9 +184,6 @@ void TestXmlDocument::missingHeaderFails() {
     QVERIFY_THROWS_EXCEPTION(XmlDocumentError, XmlFields::header(document));
 }
 
-int runTestXmlDocument(int argc, char **argv) {
-    TestXmlDocument test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestXmlDocument)
 
 #include "TestXmlDocument.moc"

@@ -1,4 +1,5 @@
 #include "ResponseTests.h"
+#include "TestClass.h"
 
 #include "response/ExpatReader.h"
 #include "response/XmlDocument.h"
@@ -264,9 +265,6 @@ void TestXmlReading::readsALargeBodyTheSameInAnyPieces() {
     QCOMPARE(dump(document.document()), nodes);
 }
 
-int runTestXmlReading(int argc, char **argv) {
-    TestXmlReading test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestXmlReading)
 
 #include "TestXmlReading.moc"

@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "TestClass.h"
 #include "service/NetworkHttpTransport.h"
 
 #include <QSignalSpy>
@@ -169,9 +170,6 @@ void TestBodyPieces::theEventLoopRunsBetweenSlices() {
     QCOMPARE(piecesWithoutTurn, 0);
 }
 
-int runTestBodyPieces(int argc, char **argv) {
-    TestBodyPieces test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestBodyPieces)
 
 #include "TestBodyPieces.moc"

@@ -3,6 +3,7 @@
 #include "DialogsRecorder.h"
 #include "RecordingCommunicatorOwner.h"
 #include "RecordingTransport.h"
+#include "TestClass.h"
 #include "service/TCommunicatorForm.h"
 
 #include "BuildConfig.h"
@@ -358,7 +359,4 @@ void TestCommunicatorForm::doneHandlerErrorReachesTransport() {
     QVERIFY(c.dialogs.boxes.isEmpty());
 }
 
-int runTestCommunicatorForm(int argc, char **argv) {
-    TestCommunicatorForm test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestCommunicatorForm)

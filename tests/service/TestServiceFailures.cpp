@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "TransportTests.h"
 
 #include "DialogsRecorder.h"
@@ -95,9 +96,6 @@ void TestServiceFailures::serviceClientFailures() {
     QCOMPARE(dialogs.texts(), boxes);
 }
 
-int runTestServiceFailures(int argc, char **argv) {
-    TestServiceFailures test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestServiceFailures)
 
 #include "TestServiceFailures.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "TransportTests.h"
 
 #include "service/NetworkHttpTransport.h"
@@ -261,9 +262,6 @@ void TestTransportLimits::bodyLimit() {
     QTRY_COMPARE(server.closedConnections, 1);
 }
 
-int runTestTransportLimits(int argc, char **argv) {
-    TestTransportLimits test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTransportLimits)
 
 #include "TestTransportLimits.moc"

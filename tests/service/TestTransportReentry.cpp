@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "TransportTests.h"
 
 #include "service/NetworkHttpTransport.h"
@@ -238,9 +239,6 @@ void TestTransportReentry::destroyedInFlightReportsNothing() {
     QCOMPARE(log.lines, QStringList());
 }
 
-int runTestTransportReentry(int argc, char **argv) {
-    TestTransportReentry test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTransportReentry)
 
 #include "TestTransportReentry.moc"

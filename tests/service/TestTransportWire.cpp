@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "TransportTests.h"
 
 #include "service/NetworkHttpTransport.h"
@@ -369,9 +370,6 @@ void TestTransportWire::getWithoutBody() {
     QCOMPARE(log.outcome(), QStringList{"done [] 2 [ok]"});
 }
 
-int runTestTransportWire(int argc, char **argv) {
-    TestTransportWire test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTransportWire)
 
 #include "TestTransportWire.moc"

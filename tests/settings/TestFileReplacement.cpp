@@ -1,4 +1,5 @@
 #include "SettingsTests.h"
+#include "TestClass.h"
 
 #include "settings/FileReplacement.h"
 #include "settings/IniSettings.h"
@@ -109,9 +110,6 @@ void TestFileReplacement::otherThreadsKeepTheMaskWhileFilesAreSaved() {
     QCOMPARE(settings.ReadInteger(QStringLiteral("Layout"), QStringLiteral("mfh"), 0), 599);
 }
 
-int runTestFileReplacement(int argc, char **argv) {
-    TestFileReplacement test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestFileReplacement)
 
 #include "TestFileReplacement.moc"

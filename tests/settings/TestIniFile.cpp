@@ -1,4 +1,5 @@
 #include "SettingsTests.h"
+#include "TestClass.h"
 
 #include "FileSizeLimit.h"
 #include "TinyTmpfs.h"
@@ -343,9 +344,6 @@ void TestIniFile::refusedWrite() {
     QCOMPARE(left, QStringList{"vantiro.ini"});
 }
 
-int runTestIniFile(int argc, char **argv) {
-    TestIniFile test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestIniFile)
 
 #include "TestIniFile.moc"

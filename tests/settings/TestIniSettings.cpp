@@ -1,4 +1,5 @@
 #include "SettingsTests.h"
+#include "TestClass.h"
 
 #include "settings/IniSettings.h"
 #include "settings/StringCipher.h"
@@ -243,9 +244,6 @@ void TestIniSettings::textReadsBackAsWritten() {
     QCOMPARE(readAll(path()).count("\n["), 1);
 }
 
-int runTestIniSettings(int argc, char **argv) {
-    TestIniSettings test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestIniSettings)
 
 #include "TestIniSettings.moc"

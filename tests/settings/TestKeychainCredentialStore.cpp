@@ -1,4 +1,5 @@
 #include "SettingsTests.h"
+#include "TestClass.h"
 
 #include "settings/KeychainCredentialStore.h"
 
@@ -72,9 +73,6 @@ void TestKeychainCredentialStore::answersGoOnlyToLivingReceivers() {
     QVERIFY(!answered);
 }
 
-int runTestKeychainCredentialStore(int argc, char **argv) {
-    TestKeychainCredentialStore test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestKeychainCredentialStore)
 
 #include "TestKeychainCredentialStore.moc"

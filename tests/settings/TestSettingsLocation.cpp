@@ -1,4 +1,5 @@
 #include "SettingsTests.h"
+#include "TestClass.h"
 
 #include "UnwritablePath.h"
 
@@ -84,9 +85,6 @@ void TestSettingsLocation::inConfigHomeWhenPackaged() {
     QVERIFY(QDir(folder).isEmpty());
 }
 
-int runTestSettingsLocation(int argc, char **argv) {
-    TestSettingsLocation test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestSettingsLocation)
 
 #include "TestSettingsLocation.moc"

@@ -1,4 +1,5 @@
 #include "SettingsTests.h"
+#include "TestClass.h"
 
 #include "settings/IniFile.h"
 #include "settings/IniSettings.h"
@@ -168,9 +169,6 @@ void TestStringCipher::damagedAccountDoesNotStopStartUp() {
     QCOMPARE(settings.ReadInteger("Layout", "mfl", 100), -40);
 }
 
-int runTestStringCipher(int argc, char **argv) {
-    TestStringCipher test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestStringCipher)
 
 #include "TestStringCipher.moc"

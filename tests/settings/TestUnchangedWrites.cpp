@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "settings/IniFile.h"
 #include "settings/IniFileError.h"
 #include "settings/IniSettings.h"
@@ -269,8 +271,5 @@ void TestUnchangedWrites::snapshotTellsApartNamesOfOneHash() {
     QVERIFY(readAll(m_path).contains("[" + first.toUtf8() + "]\nexpanded=1\n"));
 }
 
-int runTestUnchangedWrites(int argc, char **argv) {
-    TestUnchangedWrites test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUnchangedWrites)
 #include "TestUnchangedWrites.moc"

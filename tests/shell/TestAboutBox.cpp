@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/AboutBox.h"
 
 #include <QGuiApplication>
@@ -107,9 +109,6 @@ void TestAboutBox::processorLine() {
     QCOMPARE(AboutBox::processorLine(cpuinfo, 4, QStringLiteral("arm64")), line);
 }
 
-int runTestAboutBox(int argc, char **argv) {
-    TestAboutBox test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestAboutBox)
 
 #include "TestAboutBox.moc"

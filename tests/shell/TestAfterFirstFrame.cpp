@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/AfterFirstFrame.h"
 
 #include <QPaintEvent>
@@ -67,9 +69,6 @@ void TestAfterFirstFrame::doesNotRunForAWindowDestroyedFirst() {
     QCOMPARE(runs, 0);
 }
 
-int runTestAfterFirstFrame(int argc, char **argv) {
-    TestAfterFirstFrame test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestAfterFirstFrame)
 
 #include "TestAfterFirstFrame.moc"

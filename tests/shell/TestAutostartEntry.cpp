@@ -1,4 +1,5 @@
 #include "ShellTests.h"
+#include "TestClass.h"
 
 #include "shell/AutostartEntry.h"
 
@@ -84,9 +85,6 @@ void TestAutostartEntry::unwritableFolderIsReported() {
     QVERIFY(!entry.isEnabled());
 }
 
-int runTestAutostartEntry(int argc, char **argv) {
-    TestAutostartEntry test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestAutostartEntry)
 
 #include "TestAutostartEntry.moc"

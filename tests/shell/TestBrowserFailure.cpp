@@ -1,4 +1,5 @@
 #include "DialogsRecorder.h"
+#include "TestClass.h"
 #include "shell/MessageBoxDialogs.h"
 #include "shell/SystemBrowser.h"
 
@@ -145,9 +146,6 @@ void TestBrowserFailure::slowLookupKeepsTheWindowResponsive() {
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
-int runTestBrowserFailure(int argc, char **argv) {
-    TestBrowserFailure test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestBrowserFailure)
 
 #include "TestBrowserFailure.moc"

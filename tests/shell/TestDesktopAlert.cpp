@@ -1,4 +1,5 @@
 #include "ShellTests.h"
+#include "TestClass.h"
 
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopAlertWindow.h"
@@ -207,9 +208,6 @@ void TestDesktopAlert::picturesHaveAccessibleNames() {
     QCOMPARE(alert.pictureLabel()->accessibleName(), QStringLiteral("Vantiro Viewer"));
 }
 
-int runTestDesktopAlert(int argc, char **argv) {
-    TestDesktopAlert test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestDesktopAlert)
 
 #include "TestDesktopAlert.moc"

@@ -1,5 +1,6 @@
 #include "NotificationServer.h"
 #include "ShellTests.h"
+#include "TestClass.h"
 
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopAlertWindow.h"
@@ -288,9 +289,6 @@ void TestDesktopNotifications::alertUnderWayland() {
     QVERIFY(!alert.isShown());
 }
 
-int runTestDesktopNotifications(int argc, char **argv) {
-    TestDesktopNotifications test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestDesktopNotifications)
 
 #include "TestDesktopNotifications.moc"

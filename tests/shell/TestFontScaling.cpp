@@ -1,11 +1,11 @@
 #include "ClippedControls.h"
+#include "FontScalingTest.h"
 #include "Looks.h"
-#include "TestLanguage.h"
+#include "TestClass.h"
 
 #include "shell/AboutBox.h"
 #include "shell/DesktopAlertWindow.h"
 #include "shell/ProgramIcon.h"
-#include "shell/ProgramTranslations.h"
 #include "shell/ProgressWindowFrame.h"
 
 #include <QApplication>
@@ -16,39 +16,21 @@
 // with the font; and the program's pictures drawn for the device's pixels. In English, and in the
 // language of the CTest entries test_shell.TestFontScaling.de and .fr (German has the
 // longest texts).
-class TestFontScaling : public QObject {
+class TestFontScaling : public FontScalingTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanup();
-
     void smallerWindows_data();
     void smallerWindows();
     void picturesAtDevicePixelRatio();
-
-private:
-    QFont m_originalFont;
-    ProgramTranslations m_translations;
 };
-
-void TestFontScaling::initTestCase() {
-    m_originalFont = QApplication::font();
-    qInfo("device pixel ratio %.1f", qApp->devicePixelRatio());
-    QCOMPARE(m_translations.install(QLocale::system().uiLanguages()), expectedTestLanguage());
-}
-
-void TestFontScaling::cleanup() {
-    QApplication::setFont(m_originalFont);
-}
 
 void TestFontScaling::smallerWindows_data() {
     addFontSizeRows();
 }
 
 void TestFontScaling::smallerWindows() {
-    QFETCH(qreal, points);
-    QApplication::setFont(fontOfSize(points));
+    const qreal points = useFontOfRow();
 
     DesktopAlertWindow alert(
         QStringLiteral(" Vantiro Viewer"),
@@ -63,8 +45,7 @@ void TestFontScaling::smallerWindows() {
     for (QWidget *window : std::initializer_list<QWidget *>{&alert, &progress, &about}) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QStringList clipped = ClippedControls::of(window);
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        VERIFY_NOTHING_CLIPPED(window);
     }
     // The alert's texts grow with the desktop's font, never below the designed 8 points.
     QCOMPARE(alert.headerLabel()->font().pointSizeF(), qMax<qreal>(8.0, points));
@@ -92,9 +73,6 @@ void TestFontScaling::picturesAtDevicePixelRatio() {
              QColor(Qt::white));
 }
 
-int runTestFontScaling(int argc, char **argv) {
-    TestFontScaling test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestFontScaling)
 
 #include "TestFontScaling.moc"

@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/MessageBoxDialogs.h"
 
 #include <QAbstractButton>
@@ -128,9 +130,6 @@ void TestMessageBoxDialogs::informationBoxCentredOverMainWindow() {
              qPrintable(QStringLiteral("box centre off by %1,%2").arg(offset.x()).arg(offset.y())));
 }
 
-int runTestMessageBoxDialogs(int argc, char **argv) {
-    TestMessageBoxDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestMessageBoxDialogs)
 
 #include "TestMessageBoxDialogs.moc"

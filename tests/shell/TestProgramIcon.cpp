@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/ProgramIcon.h"
 
 #include <QImage>
@@ -77,9 +79,6 @@ void TestProgramIcon::matchesTheDesktopPicture() {
              qPrintable(QStringLiteral("%1 pixels differ by more than 8").arg(beyondEdgeNoise)));
 }
 
-int runTestProgramIcon(int argc, char **argv) {
-    TestProgramIcon test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgramIcon)
 
 #include "TestProgramIcon.moc"

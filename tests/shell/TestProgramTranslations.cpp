@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/ProgramTranslations.h"
 
 #include <QCoreApplication>
@@ -66,9 +68,6 @@ void TestProgramTranslations::firstLanguageTheProgramSpeaks() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
-int runTestProgramTranslations(int argc, char **argv) {
-    TestProgramTranslations test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgramTranslations)
 
 #include "TestProgramTranslations.moc"

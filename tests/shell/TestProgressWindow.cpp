@@ -1,4 +1,5 @@
 #include "ShellTests.h"
+#include "TestClass.h"
 
 #include "shell/ProgressWindow.h"
 #include "shell/ProgressWindowFrame.h"
@@ -218,9 +219,6 @@ void TestProgressWindow::refusesClose() {
     QVERIFY(progress.isShown());
 }
 
-int runTestProgressWindow(int argc, char **argv) {
-    TestProgressWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestProgressWindow)
 
 #include "TestProgressWindow.moc"

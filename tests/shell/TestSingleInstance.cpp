@@ -1,4 +1,5 @@
 #include "ShellTests.h"
+#include "TestClass.h"
 
 #include "shell/SingleInstance.h"
 
@@ -414,9 +415,6 @@ void TestSingleInstance::foreignFilesAreNotOurs() {
     QCOMPARE(info.st_uid, ::getuid());
 }
 
-int runTestSingleInstance(int argc, char **argv) {
-    TestSingleInstance test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestSingleInstance)
 
 #include "TestSingleInstance.moc"

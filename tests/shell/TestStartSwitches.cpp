@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/StartSwitches.h"
 
 #include <QProcessEnvironment>
@@ -100,9 +102,6 @@ void TestStartSwitches::seeADisplay() {
     QCOMPARE(switches.hasDisplay(variables), display);
 }
 
-int runTestStartSwitches(int argc, char **argv) {
-    TestStartSwitches test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestStartSwitches)
 
 #include "TestStartSwitches.moc"

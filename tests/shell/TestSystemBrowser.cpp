@@ -1,4 +1,5 @@
 #include "ShellTests.h"
+#include "TestClass.h"
 
 #include "shell/SystemBrowser.h"
 
@@ -242,9 +243,6 @@ void TestSystemBrowser::browserArguments() {
     }
 }
 
-int runTestSystemBrowser(int argc, char **argv) {
-    TestSystemBrowser test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestSystemBrowser)
 
 #include "TestSystemBrowser.moc"

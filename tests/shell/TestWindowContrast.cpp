@@ -1,4 +1,5 @@
 #include "Looks.h"
+#include "TestClass.h"
 #include "TextContrast.h"
 
 #include "shell/AboutBox.h"
@@ -100,9 +101,6 @@ void TestWindowContrast::progressWindow() {
     TextContrast::check(frame.grab().toImage(), TextContrast::controlTexts(&frame));
 }
 
-int runTestWindowContrast(int argc, char **argv) {
-    TestWindowContrast test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestWindowContrast)
 
 #include "TestWindowContrast.moc"

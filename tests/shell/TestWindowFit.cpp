@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "shell/WindowFit.h"
 
 #include <QTest>
@@ -53,9 +55,6 @@ void TestWindowFit::fitted() {
     QCOMPARE(WindowFit::fitted(frame, areas, minimum), expected);
 }
 
-int runTestWindowFit(int argc, char **argv) {
-    TestWindowFit test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestWindowFit)
 
 #include "TestWindowFit.moc"

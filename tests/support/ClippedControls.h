@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTest>
 
 class QWidget;
 
@@ -11,3 +12,11 @@ public:
     // than it has, as "name \"text\" (width x height)".
     static QStringList of(QWidget *window);
 };
+
+// Fails the test unless no text of window is cut, and names those that are.
+#define VERIFY_NOTHING_CLIPPED(window)                                                             \
+    do {                                                                                           \
+        const QStringList clippedControls = ClippedControls::of(window);                           \
+        QVERIFY2(clippedControls.isEmpty(),                                                        \
+                 qPrintable(clippedControls.join(QStringLiteral("; "))));                          \
+    } while (false)

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "update/HandOverLauncher.h"
@@ -293,9 +294,6 @@ void TestHandOver::leftoversAreRemoved() {
                           QStringLiteral("vantiro-update-link00")}));
 }
 
-int runTestHandOver(int argc, char **argv) {
-    TestHandOver test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestHandOver)
 
 #include "TestHandOver.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "MinisignKeys.h"
@@ -226,9 +227,6 @@ void TestMinisignVerifier::versionField() {
     QCOMPARE(MinisignVerifier::versionField(comment), expected);
 }
 
-int runTestMinisignVerifier(int argc, char **argv) {
-    TestMinisignVerifier test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestMinisignVerifier)
 
 #include "TestMinisignVerifier.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "update/NetworkOnlineProbe.h"
@@ -84,9 +85,6 @@ void TestNetworkOnlineProbe::rule() {
     QCOMPARE(NetworkOnlineProbe::countsAsOnline(reachability, interfaces), online);
 }
 
-int runTestNetworkOnlineProbe(int argc, char **argv) {
-    TestNetworkOnlineProbe test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestNetworkOnlineProbe)
 
 #include "TestNetworkOnlineProbe.moc"

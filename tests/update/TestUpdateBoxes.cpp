@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "update/UpdateMessageBoxDialogs.h"
@@ -170,9 +171,6 @@ void TestUpdateBoxes::modelessBox() {
     QTRY_VERIFY(guard.isNull()); // deleted once closed
 }
 
-int runTestUpdateBoxes(int argc, char **argv) {
-    TestUpdateBoxes test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateBoxes)
 
 #include "TestUpdateBoxes.moc"

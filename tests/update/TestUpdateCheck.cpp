@@ -1,4 +1,5 @@
 #include "MinisignKeys.h"
+#include "TestClass.h"
 #include "UnwritablePath.h"
 #include "UpgraderFixture.h"
 
@@ -362,9 +363,6 @@ void TestUpdateCheck::systemWideInstallUsesThePackageManager() {
     QCOMPARE(f.server.requests.size(), 0);
 }
 
-int runTestUpdateCheck(int argc, char **argv) {
-    TestUpdateCheck test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateCheck)
 
 #include "TestUpdateCheck.moc"

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "MinisignKeys.h"
+#include "TestClass.h"
 #include "TinyTmpfs.h"
 #include "UpgraderFixture.h"
 #include "update/UpdateWizard.h"
@@ -420,9 +421,6 @@ void TestUpdateDownload::cancel() {
              QStringList{});
 }
 
-int runTestUpdateDownload(int argc, char **argv) {
-    TestUpdateDownload test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateDownload)
 
 #include "TestUpdateDownload.moc"

@@ -1,3 +1,5 @@
+#include "TestClass.h"
+
 #include "update/UpdateFolder.h"
 
 #include <QDir>
@@ -65,9 +67,6 @@ void TestUpdateFolder::temporaryFileStaysInTheFolder() {
     QVERIFY(QDir(programFolder.path()).isEmpty());
 }
 
-int runTestUpdateFolder(int argc, char **argv) {
-    TestUpdateFolder test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateFolder)
 
 #include "TestUpdateFolder.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "update/UpdateInfoFile.h"
@@ -120,9 +121,6 @@ void TestUpdateInfoFile::method() {
     QCOMPARE(UpdateInfoFile::parse(body).method(), expected);
 }
 
-int runTestUpdateInfoFile(int argc, char **argv) {
-    TestUpdateInfoFile test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateInfoFile)
 
 #include "TestUpdateInfoFile.moc"

@@ -1,4 +1,5 @@
 #include "MinisignKeys.h"
+#include "TestClass.h"
 #include "UpgraderFixture.h"
 #include "update/UpdateWizard.h"
 
@@ -117,9 +118,6 @@ void TestUpdateMethods::handOverFailureKeepsTheProgramRunning() {
     QVERIFY(!f.upgrader->isBusy());
 }
 
-int runTestUpdateMethods(int argc, char **argv) {
-    TestUpdateMethods test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateMethods)
 
 #include "TestUpdateMethods.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "update/UpdateVersion.h"
@@ -66,9 +67,6 @@ void TestUpdateVersion::isNewer() {
     QCOMPARE(UpdateVersion::isNewer(offered, current), newer);
 }
 
-int runTestUpdateVersion(int argc, char **argv) {
-    TestUpdateVersion test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateVersion)
 
 #include "TestUpdateVersion.moc"

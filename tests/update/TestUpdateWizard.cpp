@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "UpdateTests.h"
 
 #include "update/UpdateWizard.h"
@@ -179,9 +180,6 @@ void TestUpdateWizard::cancelDoesNotClose() {
     QCOMPARE(cancel.count(), 1);
 }
 
-int runTestUpdateWizard(int argc, char **argv) {
-    TestUpdateWizard test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestUpdateWizard)
 
 #include "TestUpdateWizard.moc"
