@@ -44,8 +44,8 @@ void MainWindowLook::applyScale(QMainWindow &window, Ui::MainForm &ui, const Sta
     for (const char *state : {QT_TRANSLATE_NOOP("TMainForm", "Not Connected"),
                               QT_TRANSLATE_NOOP("TMainForm", "Logged In"),
                               QT_TRANSLATE_NOOP("TMainForm", "Logged Off")})
-        stateWidth = qMax(stateWidth, metrics.horizontalAdvance(
-                                          QCoreApplication::translate("TMainForm", state)));
+        stateWidth = qMax(
+            stateWidth, metrics.horizontalAdvance(QCoreApplication::translate("TMainForm", state)));
     const int margin = 2 * panels[0]->margin() + metrics.averageCharWidth();
     for (int i = 0; i < 3; ++i) {
         int panelWidth = scale.pixels(DesignedPanelWidths[i]);

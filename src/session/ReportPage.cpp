@@ -32,8 +32,7 @@ TTreeViewForm &ReportPage::tree() {
     if (m_tree)
         return *m_tree;
     m_tree = new TTreeViewForm(
-        m_settings, [this](const QString &message) { m_dialogs.error(message); },
-        m_ui.TabTreeView);
+        m_settings, [this](const QString &message) { m_dialogs.error(message); }, m_ui.TabTreeView);
     m_tree->hide();
     m_ui.TabTreeView->layout()->addWidget(m_tree);
     m_tree->show();

@@ -69,8 +69,7 @@ public:
     // The General Summary page was opened.
     void PageControlChange();
     // Save of the Preferences group: the four preferences, stored, and the refresh timer.
-    void savePreferences(bool autoLogin, bool autoRefresh, bool summaryAlert,
-                         bool autoUpdateCheck);
+    void savePreferences(bool autoLogin, bool autoRefresh, bool summaryAlert, bool autoUpdateCheck);
     void Exit1Click();
 
     void GetSummaryReport();

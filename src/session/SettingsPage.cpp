@@ -87,8 +87,7 @@ void SettingsPage::connectHistory() {
     connect(m_ui.ChkKeepHistory, &QCheckBox::toggled, this, [this](bool checked) {
         runUserCommand(m_dialogs, [this, checked] { KeepHistoryToggled(checked); });
     });
-    bindCommand(m_ui.BtnForgetHistory, &QPushButton::clicked,
-                [this] { BtnForgetHistoryClick(); });
+    bindCommand(m_ui.BtnForgetHistory, &QPushButton::clicked, [this] { BtnForgetHistoryClick(); });
     bindCommand(m_ui.ChkSmartAlerts, &QCheckBox::toggled,
                 [this] { historyAlertSettingsChanged(); });
     bindCommand(m_ui.SpinAlertFactor, &QSpinBox::valueChanged,

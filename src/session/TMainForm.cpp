@@ -8,10 +8,10 @@
 #include "history/HistoryLocation.h"
 #include "look/LayoutScale.h"
 #include "service/TCommunicatorForm.h"
-#include "session/RunAlways.h"
-#include "session/SavedPassword.h"
 #include "session/MainWindowLook.h"
 #include "session/ReportPage.h"
+#include "session/RunAlways.h"
+#include "session/SavedPassword.h"
 #include "session/SessionLog.h"
 #include "session/SettingsPage.h"
 #include "session/UserCommand.h"
@@ -62,8 +62,9 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     resize(LayoutScale(font()).size(designed.width(), designed.height()));
     MainWindowLook::applyColours(*this, *ui);
     createShortcuts();
-    m_tray = std::make_unique<TrayPresence>(TrayPresence::Parts{
-        *this, parts.icon, parts.trayAvailable, parts.trayHosts, [this] { return isTerminating(); }});
+    m_tray = std::make_unique<TrayPresence>(
+        TrayPresence::Parts{*this, parts.icon, parts.trayAvailable, parts.trayHosts,
+                            [this] { return isTerminating(); }});
     connectTrayMenu();
     // Which window has the keys, for whoever follows a run in the log.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
@@ -95,8 +96,8 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
         HistoryLocation::forSettingsFile(parts.settingsPath), ui->StatusBar);
     connect(m_history.get(), &HistoryController::alertRaised, this,
             [this](const QString &text) { m_announcer->announce(QStringLiteral("\n\r") + text); });
-    m_reportPage = std::make_unique<ReportPage>(ReportPage::Parts{
-        *ui, m_settings, m_dialogs, *m_history, *m_announcer, trayIcon()});
+    m_reportPage = std::make_unique<ReportPage>(
+        ReportPage::Parts{*ui, m_settings, m_dialogs, *m_history, *m_announcer, trayIcon()});
     m_settingsPage = std::make_unique<SettingsPage>(
         SettingsPage::Parts{*ui, m_preferences, m_dialogs, *m_workflow, *m_announcer, *m_history,
                             parts.autostartFolder});
@@ -271,9 +272,7 @@ TTreeViewForm &TMainForm::TreeViewForm() {
 
 void TMainForm::loadReport(XmlDocument &document, int &reportCount, bool alert) {
     runAlways(
-        [&] {
-            setStatusPanel(1, m_reportPage->load(document, reportCount, alert, accountName()));
-        },
+        [&] { setStatusPanel(1, m_reportPage->load(document, reportCount, alert, accountName())); },
         [this] { ProgressBar->setEnabled(false); });
 }
 

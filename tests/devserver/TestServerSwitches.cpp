@@ -201,9 +201,9 @@ void TestServerSwitches::helpPrintsUsage() {
     QCOMPARE(process.exitCode(), 0);
     const QByteArray usage = process.readAllStandardOutput();
     QVERIFY(usage.startsWith("Usage: vantiro-devserver"));
-    for (const char *option :
-         {"--port", "--accounts", "--account", "--session-idle", "--update-dir", "--large-account",
-          "--delay-ms", "--status", "--cut-bodies", "--history-demo", "--silent-from", "--log-file"})
+    for (const char *option : {"--port", "--accounts", "--account", "--session-idle",
+                               "--update-dir", "--large-account", "--delay-ms", "--status",
+                               "--cut-bodies", "--history-demo", "--silent-from", "--log-file"})
         QVERIFY2(usage.contains(option), option);
 }
 

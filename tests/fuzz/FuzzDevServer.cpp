@@ -12,11 +12,11 @@
 #include "FormBody.h"
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
+#include "PublishedFiles.h"
 #include "ReportGenerator.h"
 #include "RequestLog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
-#include "PublishedFiles.h"
 #include "ViewerService.h"
 
 #include <QByteArrayView>

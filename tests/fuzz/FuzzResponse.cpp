@@ -1,6 +1,6 @@
 // A whole response body through the path the program takes with it: the response document
-// (read by expat, the encoding its own or a code page's), the header fields as the main window reads them,
-// and for a report the report loader into the tree form, first as the first report of a
+// (read by expat, the encoding its own or a code page's), the header fields as the main window
+// reads them, and for a report the report loader into the tree form, first as the first report of a
 // session and then as a refresh. The input is the first body; a line "#refresh" splits off the
 // body of the refresh, which is otherwise the same body again. The settings file lies in a
 // folder of the run's own and starts empty for every input; before a first load, every second

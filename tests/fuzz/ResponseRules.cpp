@@ -4,7 +4,6 @@
 #include "response/XmlDocument.h"
 #include "response/XmlDocumentError.h"
 
-
 XmlNode firstElementNamed(XmlNode parent, const char *name) {
     if (!parent)
         return {};

@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QByteArray>
+#include "ReportXml.h"
 
 // A response document of the service with the given header fields (a null array leaves a
-// field out) and body after the header.
+// field out) and the body after the header as it stands.
 inline QByteArray serviceResponse(const QByteArray &action, const QByteArray &eid,
                                   const QByteArray &sessionId, const QByteArray &sites = "0",
                                   const QByteArray &msg = {}, const QByteArray &body = {}) {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<response>\n <header>\n";
-    auto field = [&xml](const char *name, const QByteArray &value) {
+    ReportXml xml;
+    xml.encoding("windows-1252");
+    const std::pair<const char *, const QByteArray &> fields[] = {
+        {"action", action}, {"eid", eid}, {"msg", msg}, {"sessionid", sessionId}, {"sites", sites}};
+    for (const auto &[name, value] : fields)
         if (!value.isNull())
-            xml += "  <" + QByteArray(name) + ">" + value + "</" + QByteArray(name) + ">\n";
-    };
-    field("action", action);
-    field("eid", eid);
-    field("msg", msg);
-    field("sessionid", sessionId);
-    field("sites", sites);
-    xml += " </header>\n" + body + "</response>\n";
-    return xml;
+            xml.field(name, value);
+    return xml.rawXml(body).bytes();
 }

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "WireFixture.h"
 
 #include "NotificationServer.h"
@@ -679,9 +680,6 @@ void TestDispatch::aFailureWhileAFailureBoxIsOpenAddsNoBox() {
     QCOMPARE(f.statusPanel(0), QStringLiteral("Logged Off"));
 }
 
-int runTestDispatch(int argc, char **argv) {
-    TestDispatch test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestDispatch)
 
 #include "TestDispatch.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "WireFixture.h"
 
 #include "service/TCommunicatorForm.h"
@@ -193,9 +194,6 @@ void TestExpiredSession::quietLoginFails() {
     QCOMPARE(f.bodies().at(2), QuietLoginBody);
 }
 
-int runTestExpiredSession(int argc, char **argv) {
-    TestExpiredSession test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestExpiredSession)
 
 #include "TestExpiredSession.moc"

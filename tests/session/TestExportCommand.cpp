@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 #include "SampleReport.h"
+#include "TestClass.h"
 #include "UnwritablePath.h"
 
 #include <QAction>
@@ -88,9 +89,6 @@ void TestExportCommand::cancelledExportWritesNothing() {
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-int runTestExportCommand(int argc, char **argv) {
-    TestExportCommand test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestExportCommand)
 
 #include "TestExportCommand.moc"

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "TestClass.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,12 +103,12 @@ void TestKeyboard::tabReachesEveryControlInOrder() {
     // The Login button is disabled until both fields hold text, so Tab passes it by, as it
     // passes Refresh and Logout while logged off; from the last control of the page Tab goes
     // round to the tool bar and the page tabs at the top.
-    QCOMPARE(visited, QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
-                                   "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
-                                   "ChkDesktopNotifications", "ChkStartAtLogin",
-                                   "BtnSavePreferences", "ChkKeepHistory", "BtnForgetHistory",
-                                   "ChkSmartAlerts", "SpinAlertFactor", "BtnVantiro",
-                                   "qt_tabwidget_tabbar"}));
+    QCOMPARE(visited,
+             QStringList({"TxtUsername", "TxtPassword", "ChkSavePassword", "ChkAutoLogin",
+                          "ChkAutoRefresh", "ChkSummaryAlert", "ChkAutoUpdateCheck",
+                          "ChkDesktopNotifications", "ChkStartAtLogin", "BtnSavePreferences",
+                          "ChkKeepHistory", "BtnForgetHistory", "ChkSmartAlerts", "SpinAlertFactor",
+                          "BtnVantiro", "qt_tabwidget_tabbar"}));
 }
 
 void TestKeyboard::refreshKey_data() {
@@ -147,9 +148,6 @@ void TestKeyboard::quitKey() {
     QVERIFY(f.iniText().contains("[Settings]"));
 }
 
-int runTestKeyboard(int argc, char **argv) {
-    TestKeyboard test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestKeyboard)
 
 #include "TestKeyboard.moc"

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "TestClass.h"
 #include "UnwritablePath.h"
 
 #include "BuildConfig.h"
@@ -442,9 +443,6 @@ void TestMainForm::links() {
     QCOMPARE(f.browser.pages, (QList<BrowserRecorder::Page>{{address, newWindow}}));
 }
 
-int runTestMainForm(int argc, char **argv) {
-    TestMainForm test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestMainForm)
 
 #include "TestMainForm.moc"

@@ -1,11 +1,11 @@
 #include "ClippedControls.h"
+#include "FontScalingTest.h"
 #include "Looks.h"
 #include "MainFormFixture.h"
-#include "TestLanguage.h"
+#include "TestClass.h"
 
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
-#include "shell/ProgramTranslations.h"
 
 #include <QScreen>
 #include <QStyle>
@@ -28,38 +28,20 @@ const QByteArray TypicalReport =
 // status bar, the report's headings and a typical site name in full. In English, and in the
 // language of the CTest entries test_session.TestMainWindowFontScaling.de and .fr (German has the
 // longest texts).
-class TestMainWindowFontScaling : public QObject {
+class TestMainWindowFontScaling : public FontScalingTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanup();
-
     void mainWindow_data();
     void mainWindow();
-
-private:
-    QFont m_originalFont;
-    ProgramTranslations m_translations;
 };
-
-void TestMainWindowFontScaling::initTestCase() {
-    m_originalFont = QApplication::font();
-    qInfo("device pixel ratio %.1f", qApp->devicePixelRatio());
-    QCOMPARE(m_translations.install(QLocale::system().uiLanguages()), expectedTestLanguage());
-}
-
-void TestMainWindowFontScaling::cleanup() {
-    QApplication::setFont(m_originalFont);
-}
 
 void TestMainWindowFontScaling::mainWindow_data() {
     addFontSizeRows();
 }
 
 void TestMainWindowFontScaling::mainWindow() {
-    QFETCH(qreal, points);
-    QApplication::setFont(fontOfSize(points));
+    useFontOfRow();
     MainFormFixture f;
     // A height saved by an earlier run is honoured at every font size.
     f.settings().WriteInteger(QStringLiteral("Layout"), QStringLiteral("mfh"), 760);
@@ -126,9 +108,6 @@ void TestMainWindowFontScaling::mainWindow() {
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 }
 
-int runTestMainWindowFontScaling(int argc, char **argv) {
-    TestMainWindowFontScaling test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestMainWindowFontScaling)
 
 #include "TestMainWindowFontScaling.moc"

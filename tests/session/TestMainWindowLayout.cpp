@@ -1,5 +1,6 @@
 #include "Looks.h"
 #include "MainFormFixture.h"
+#include "TestClass.h"
 
 #include "core/ProgramVersion.h"
 #include "look/ActionIcon.h"
@@ -192,9 +193,6 @@ void TestMainWindowLayout::toolButtonsReadOnTheirFace() {
     }
 }
 
-int runTestMainWindowLayout(int argc, char **argv) {
-    TestMainWindowLayout test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestMainWindowLayout)
 
 #include "TestMainWindowLayout.moc"

@@ -1,13 +1,14 @@
 #include "MainFormFixture.h"
+#include "TestClass.h"
 
 #include "history/HistoryController.h"
 #include "history/HistoryRecorder.h"
 #include "history/HistoryStore.h"
 #include "history/ReportSnapshot.h"
 #include "report/NodeRecord.h"
-#include "shell/DesktopAlert.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
+#include "shell/DesktopAlert.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -183,9 +184,8 @@ void TestReportHistory::settingsSwitchAndForget() {
 
 void TestReportHistory::smartAlertGoesOutAsTheReportAlert() {
     MainFormFixture f;
-    const qint64 still =
-        writeAStandStill(f.folder.filePath(QStringLiteral("history.sqlite")),
-                         QDateTime::currentSecsSinceEpoch());
+    const qint64 still = writeAStandStill(f.folder.filePath(QStringLiteral("history.sqlite")),
+                                          QDateTime::currentSecsSinceEpoch());
     QVERIFY(still > 0);
     TMainForm &form = f.create();
     f.control<QCheckBox>("ChkSmartAlerts")->click();
@@ -200,9 +200,6 @@ void TestReportHistory::smartAlertGoesOutAsTheReportAlert() {
     QVERIFY(form.desktopAlert().isShown());
 }
 
-int runTestReportHistory(int argc, char **argv) {
-    TestReportHistory test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestReportHistory)
 
 #include "TestReportHistory.moc"

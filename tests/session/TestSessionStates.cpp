@@ -1,4 +1,5 @@
 #include "ServiceResponse.h"
+#include "TestClass.h"
 #include "WorkflowFixture.h"
 
 #include "service/TCommunicatorForm.h"
@@ -74,9 +75,8 @@ void TestSessionStates::transitions_data() {
     const QStringList loggedIn{"login", "login answered"};
     const QStringList toLoggedIn{"LoggingIn", "LoggedIn"};
     QTest::newRow("login") << loggedIn << toLoggedIn << true;
-    QTest::newRow("login refused")
-        << QStringList{"login", "login refused"}
-        << QStringList{"LoggingIn", "LoggedOff", "Failed"} << false;
+    QTest::newRow("login refused") << QStringList{"login", "login refused"}
+                                   << QStringList{"LoggingIn", "LoggedOff", "Failed"} << false;
     QTest::newRow("login, transport failure")
         << QStringList{"login", "transport failure"}
         << QStringList{"LoggingIn", "LoggedOff", "Failed"} << false;
@@ -98,29 +98,28 @@ void TestSessionStates::transitions_data() {
         << loggedIn + QStringList{"refresh", "service error", "turn", "login answered"}
         << toLoggedIn + QStringList{"LoadingReport", "LoggingIn", "LoggedIn"} << true;
     QTest::newRow("the quiet login's report refused")
-        << loggedIn + QStringList{"refresh", "service error", "turn", "login answered",
-                                  "follow-up", "service error"}
-        << toLoggedIn + QStringList{"LoadingReport", "LoggingIn", "LoggedIn", "LoadingReport",
-                                    "LoggedOff", "Failed"}
+        << loggedIn + QStringList{"refresh",        "service error", "turn",
+                                  "login answered", "follow-up",     "service error"}
+        << toLoggedIn + QStringList{"LoadingReport", "LoggingIn", "LoggedIn",
+                                    "LoadingReport", "LoggedOff", "Failed"}
         << false;
     QTest::newRow("logout") << loggedIn + QStringList{"logout", "logout answered"}
                             << toLoggedIn + QStringList{"LoggingOut", "LoggedOff"} << false;
     QTest::newRow("logout, transport failure")
         << loggedIn + QStringList{"logout", "transport failure"}
         << toLoggedIn + QStringList{"LoggingOut", "LoggedOff", "Failed"} << false;
-    QTest::newRow("exit while logged in") << loggedIn + QStringList{"exit"}
-                                          << toLoggedIn + QStringList{"LoggingOut", "Ending"}
-                                          << false;
-    QTest::newRow("exit while logged off") << QStringList{"exit"} << QStringList{"Ending"}
-                                           << false;
+    QTest::newRow("exit while logged in")
+        << loggedIn + QStringList{"exit"} << toLoggedIn + QStringList{"LoggingOut", "Ending"}
+        << false;
+    QTest::newRow("exit while logged off") << QStringList{"exit"} << QStringList{"Ending"} << false;
     QTest::newRow("auto-login waits for the network")
         << QStringList{"network down", "start", "network up", "login answered"}
         << QStringList{"WaitingForNetwork", "LoggingIn", "LoggedIn"} << true;
     QTest::newRow("auto-login's wait runs out")
         << QStringList{"network down", "start", "wait runs out", "transport failure"}
         << QStringList{"WaitingForNetwork", "LoggingIn", "LoggedOff", "Failed"} << false;
-    QTest::newRow("auto-login, network there") << QStringList{"start", "login answered"}
-                                               << toLoggedIn << true;
+    QTest::newRow("auto-login, network there")
+        << QStringList{"start", "login answered"} << toLoggedIn << true;
     QTest::newRow("refresh waits for the network")
         << loggedIn + QStringList{"network down", "timer", "network up", "report answered"}
         << toLoggedIn + QStringList{"WaitingForNetwork", "LoadingReport", "LoggedIn"} << true;
@@ -148,9 +147,6 @@ void TestSessionStates::transitions() {
                        f.workflow().state() == SessionState::LoadingReport);
 }
 
-int runTestSessionStates(int argc, char **argv) {
-    TestSessionStates test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestSessionStates)
 
 #include "TestSessionStates.moc"

@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "WireFixture.h"
 
 #include "LogindStandIn.h"
@@ -199,9 +200,6 @@ void TestSleepAndNetwork::wakingUpRefreshes() {
     QVERIFY(f.dialogs.boxes.isEmpty());
 }
 
-int runTestSleepAndNetwork(int argc, char **argv) {
-    TestSleepAndNetwork test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestSleepAndNetwork)
 
 #include "TestSleepAndNetwork.moc"

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "TestClass.h"
 
 #include "service/TCommunicatorForm.h"
 #include "shell/DesktopAlert.h"
@@ -207,9 +208,6 @@ void TestTray::exitWhileLoggedInGoesToTray() {
     QCOMPARE(f.lastBody(), QByteArray("&vda=1&action=logout&vtSession=S1&slp=1"));
 }
 
-int runTestTray(int argc, char **argv) {
-    TestTray test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestTray)
 
 #include "TestTray.moc"

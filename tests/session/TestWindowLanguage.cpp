@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "TestClass.h"
 #include "TestLanguage.h"
 
 #include "report/ReportTreeModel.h"
@@ -270,9 +271,6 @@ void TestWindowLanguage::standardButtons() {
                                                : QStringLiteral("Warning"));
 }
 
-int runTestWindowLanguage(int argc, char **argv) {
-    TestWindowLanguage test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestWindowLanguage)
 
 #include "TestWindowLanguage.moc"

@@ -1,4 +1,5 @@
 #include "ServiceResponse.h"
+#include "TestClass.h"
 #include "WorkflowFixture.h"
 
 #include "service/TCommunicatorForm.h"
@@ -252,8 +253,8 @@ void TestWorkflow::exitWhileLoggedIn() {
 
     QCOMPARE(f.lastBody(), LogoutBody);
     QCOMPARE(w.ExitMarker, QStringLiteral("exit"));
-    QCOMPARE(f.view.calls, (QStringList{"sendToTray", "emptyReport", "storeLayout",
-                                        "storeWindowPreferences"}));
+    QCOMPARE(f.view.calls,
+             (QStringList{"sendToTray", "emptyReport", "storeLayout", "storeWindowPreferences"}));
     QCOMPARE(f.quitRequests, 1);
     QVERIFY(w.isTerminating());
     QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
@@ -288,9 +289,6 @@ void TestWorkflow::preferencesAreSavedAndArmTheTimer() {
     QCOMPARE(w.JvTimer().interval(), 600000);
 }
 
-int runTestWorkflow(int argc, char **argv) {
-    TestWorkflow test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestWorkflow)
 
 #include "TestWorkflow.moc"

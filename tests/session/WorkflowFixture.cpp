@@ -35,8 +35,7 @@ SessionWorkflow &WorkflowFixture::create() {
                      [this](SessionState state) { states << sessionStateName(state); });
     QObject::connect(m_workflow.get(), &SessionWorkflow::activityChanged,
                      [this](const QString &text) { activity << text; });
-    QObject::connect(m_workflow.get(), &SessionWorkflow::quitRequested,
-                     [this] { ++quitRequests; });
+    QObject::connect(m_workflow.get(), &SessionWorkflow::quitRequested, [this] { ++quitRequests; });
     m_workflow->FormCreate();
     return *m_workflow;
 }
