@@ -11,7 +11,8 @@ class CommunicatorOwner;
 class Dialogs;
 
 // The service client: the service's addresses, the session state, the three request bodies,
-// and the handlers of the transport's events.
+// and the handlers of the transport's events. A "form" by the original design's name only (it
+// was an invisible form there); nothing of it is shown.
 class TCommunicatorForm {
     Q_DECLARE_TR_FUNCTIONS(TCommunicatorForm)
 

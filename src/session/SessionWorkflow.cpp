@@ -146,7 +146,7 @@ void SessionWorkflow::SaveSettingsAndQuit() {
 void SessionWorkflow::Exit1Click() {
     runAlways(
         [this] {
-            if (m_communicator->SessionID().isEmpty())
+            if (!m_communicator->HasSession())
                 return;
             m_view.sendToTray();
             ExitMarker = QStringLiteral("exit");
@@ -204,7 +204,7 @@ void SessionWorkflow::BtnRefreshClick() {
 }
 
 void SessionWorkflow::PageControlChange() {
-    if (m_communicator->SessionID().isEmpty() || ReportCount != 0)
+    if (!m_communicator->HasSession() || ReportCount != 0)
         return;
     m_request = Request::Report;
     GetSummaryReport();
@@ -212,7 +212,7 @@ void SessionWorkflow::PageControlChange() {
 
 void SessionWorkflow::JvTimerTimer() {
     m_jvTimer.stop();
-    if (m_communicator->SessionID().isEmpty())
+    if (!m_communicator->HasSession())
         return;
     if (networkKnownDown()) {
         waitForNetwork(Waiting::Refresh);
@@ -223,14 +223,14 @@ void SessionWorkflow::JvTimerTimer() {
 
 void SessionWorkflow::LoginTimerTimer() {
     m_loginTimer.stop();
-    if (m_communicator->SessionID().isEmpty())
+    if (!m_communicator->HasSession())
         return;
     m_request = Request::Report;
     GetSummaryReport();
 }
 
 void SessionWorkflow::Logout() {
-    if (m_communicator->SessionID().isEmpty())
+    if (!m_communicator->HasSession())
         return;
     showProgress(tr("Logging out..."));
     Q_EMIT activityChanged(tr("Logging out..."));
@@ -299,7 +299,7 @@ void SessionWorkflow::automaticRefresh(bool rearmTimer) {
 }
 
 void SessionWorkflow::resumedFromSleep() {
-    if (isTerminating() || m_communicator->SessionID().isEmpty())
+    if (isTerminating() || !m_communicator->HasSession())
         return;
     // Refreshed at once when the network is there, else as soon as it is back.
     m_jvTimer.stop();
@@ -320,7 +320,7 @@ void SessionWorkflow::networkChanged() {
         Login();
         return;
     }
-    if ((m_waiting == Waiting::Refresh || cameBack) && !m_communicator->SessionID().isEmpty())
+    if ((m_waiting == Waiting::Refresh || cameBack) && m_communicator->HasSession())
         automaticRefresh(true);
 }
 
@@ -377,7 +377,7 @@ void SessionWorkflow::LoadXMLHeader() {
     setBusy(true);
     QByteArray action;
     auto always = [this, &action] {
-        if (action == "login" && !m_communicator->SessionID().isEmpty()) {
+        if (action == "login" && m_communicator->HasSession()) {
             m_communicator->UserAction = 1;
             m_loginTimer.start();
         } else if (action == "logout" && ExitMarker == QLatin1String("exit")) {
@@ -402,8 +402,7 @@ void SessionWorkflow::LoadXMLHeader() {
             } else if (action != "logout") {
                 m_communicator->SetSession(TCommunicatorForm::toServiceCodePage(
                     XmlFields::fieldText(header, "sessionid", P::Required)));
-                if (m_communicator->LastAction() == "login" &&
-                    !m_communicator->SessionID().isEmpty())
+                if (m_communicator->LastAction() == "login" && m_communicator->HasSession())
                     loginSucceeded();
                 else if (m_communicator->LastAction() == "summary")
                     summaryReceived(header);
@@ -424,7 +423,7 @@ void SessionWorkflow::serviceErrorReceived(const QString &message) {
     hideProgress();
     m_dialogs.warning(message);
     // A login that came meanwhile (while the box was open) may hold a session again.
-    if (m_communicator->SessionID().isEmpty()) {
+    if (!m_communicator->HasSession()) {
         DoLogout();
         m_sessionCommands = false;
         setState(SessionState::Failed, message.section(u'\n', 0, 0));
@@ -439,7 +438,7 @@ bool SessionWorkflow::mayLogInQuietly() const {
 }
 
 void SessionWorkflow::logInQuietly() {
-    if (isTerminating() || !m_communicator->SessionID().isEmpty())
+    if (isTerminating() || m_communicator->HasSession())
         return;
     qCDebug(lcSession) << "the session has ended: logging in again";
     m_communicator->UserAction = 0;
@@ -475,8 +474,7 @@ void SessionWorkflow::summaryReceived(const XmlNode &header) {
     armRefreshTimer();
     m_request = Request::None;
     // A summary without a session has ended it here: the next refresh finds none.
-    setState(m_communicator->SessionID().isEmpty() ? SessionState::LoggedOff
-                                                   : SessionState::LoggedIn);
+    setState(!m_communicator->HasSession() ? SessionState::LoggedOff : SessionState::LoggedIn);
 }
 
 void SessionWorkflow::LoadXMLData() {
@@ -490,7 +488,7 @@ void SessionWorkflow::LoadXMLData() {
 
 void SessionWorkflow::DoLogout() {
     hideProgress();
-    if (!m_communicator->SessionID().isEmpty()) {
+    if (m_communicator->HasSession()) {
         m_communicator->SetSession({});
         releaseXmlDoc();
     }

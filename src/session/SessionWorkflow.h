@@ -117,8 +117,8 @@ public:
 
     TCommunicatorForm &CommunicatorForm() { return *m_communicator; }
     XmlDocument &XMLDoc() { return m_xmlDoc; }
-    QTimer &JvTimer() { return m_jvTimer; }
-    QTimer &LoginTimer() { return m_loginTimer; }
+    QTimer &JvTimer() { return m_jvTimer; }       // the 10-minute refresh
+    QTimer &LoginTimer() { return m_loginTimer; } // the follow-up report 750 ms after a login
     QTimer &NetworkWaitTimer() { return m_networkWaitTimer; }
 
     // The four preferences in force (changed only at start and by Save).

@@ -53,14 +53,15 @@ public:
     QMenu *TrayMenu() const { return m_menu; }
     QSystemTrayIcon *icon() { return &ensureIcon(); }
 
+    // The menu's items, under the original design's names (docs/ARCHITECTURE.md, "Names").
     QAction *StatusLine = nullptr;
     QAction *Refresh = nullptr;
-    QAction *OnlineSupport1 = nullptr;
-    QAction *UserForum2 = nullptr;
+    QAction *OnlineSupport1 = nullptr; // the Help menu's Support1
+    QAction *UserForum2 = nullptr;     // the Help menu's UserForum1
     QAction *UpdateSoftware1 = nullptr;
-    QAction *Maximize1 = nullptr;
-    QAction *Minimize1 = nullptr;
-    QAction *Exit2 = nullptr;
+    QAction *Maximize1 = nullptr; // "Restore": brings the window back, does not maximise
+    QAction *Minimize1 = nullptr; // "Hide": hides the window to the tray
+    QAction *Exit2 = nullptr;     // the File menu's Exit1
 
     // Reports whether the window is shown right now; set by the owner.
     std::function<bool()> windowShown;
