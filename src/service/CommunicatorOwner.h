@@ -20,6 +20,16 @@ public:
     // The request whose body was being read piece by piece failed: what was read goes.
     virtual void HTTPBodyDropped() {}
     virtual void HTTPProgress() = 0;
+    // How a request failed, as the transport tells it: first Failed, then for some the more
+    // precise Unreachable (no answer at all) or HttpStatus.
+    struct Failure {
+        enum class Kind { Failed, Unreachable, HttpStatus } kind;
+        int status = 0; // for HttpStatus
+    };
+    // A request failed: true when the owner takes the failure itself, and the client then
+    // neither resets the session nor shows a box; false for the usual course (DoLogout,
+    // FailedToConnect and the failure's own box).
+    virtual bool takesFailure(const Failure &failure) { return false; }
     virtual void DoLogout() = 0;
     virtual void FailedToConnect() = 0;
     // The texts of the account fields at this moment (the report request carries them).

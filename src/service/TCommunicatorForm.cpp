@@ -183,11 +183,15 @@ void TCommunicatorForm::HTTPProgress() {
 
 void TCommunicatorForm::HTTPAnyError() {
     m_owner.HTTPBodyDropped();
+    if (m_owner.takesFailure({CommunicatorOwner::Failure::Kind::Failed}))
+        return;
     m_owner.DoLogout();
     m_owner.FailedToConnect();
 }
 
 void TCommunicatorForm::HTTPHostUnreachable() {
+    if (m_owner.takesFailure({CommunicatorOwner::Failure::Kind::Unreachable}))
+        return;
     m_owner.DoLogout();
     const QString text = tr("Error id: 0x002.") + QLatin1String(ParagraphBreak) +
                          tr("Please make sure you are connected to the Internet and try again.") +
@@ -198,6 +202,8 @@ void TCommunicatorForm::HTTPHostUnreachable() {
 }
 
 void TCommunicatorForm::HTTPHTTPError(int errorCode, const QByteArray &stream) {
+    if (m_owner.takesFailure({CommunicatorOwner::Failure::Kind::HttpStatus, errorCode}))
+        return;
     // The error body is not looked at; the status goes into the text in decimal after "0x".
     const QString text = tr("Error Id: 0x%1.").arg(errorCode) + QLatin1String(ParagraphBreak) +
                          tr("Please visit %1 and submit a trouble ticket.")

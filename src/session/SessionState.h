@@ -19,6 +19,9 @@ enum class SessionState {
     LoggingOut,
     // The auto-login at start or an automatic refresh waits for the network to come back.
     WaitingForNetwork,
+    // An automatic request failed: no box, the session and the report stay, and the request
+    // goes out again by itself (failureText() says why and when).
+    Retrying,
     // No session: after a logout, or reset after a failure (DoLogout).
     LoggedOff,
     // No session: the last request failed (a transport failure, the watchdog, a service error);
@@ -44,6 +47,8 @@ inline QString sessionStateName(SessionState state) {
         return QStringLiteral("LoggingOut");
     case SessionState::WaitingForNetwork:
         return QStringLiteral("WaitingForNetwork");
+    case SessionState::Retrying:
+        return QStringLiteral("Retrying");
     case SessionState::LoggedOff:
         return QStringLiteral("LoggedOff");
     case SessionState::Failed:

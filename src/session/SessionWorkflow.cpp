@@ -10,6 +10,10 @@
 #include "session/SessionLog.h"
 #include "session/SessionView.h"
 #include "session/UserCommand.h"
+#include "settings/IniFileError.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
 
 namespace {
 // After a response this large, freed memory is handed back to the system.
@@ -22,18 +26,23 @@ SessionWorkflow::SessionWorkflow(const Parts &parts, QObject *parent)
     , m_view(parts.view)
     , m_preferences(parts.settings)
     , m_network(parts.network)
+    , m_jitter(parts.jitter ? parts.jitter
+                            : [] { return 0.9 + QRandomGenerator::global()->bounded(0.2); })
     , m_communicator(std::make_unique<TCommunicatorForm>(parts.http, parts.dialogs, *this)) {
     // The session's timers keep their times to the millisecond, not within Qt's coarse 5 %.
-    for (QTimer *timer : {&m_jvTimer, &m_loginTimer, &m_networkWaitTimer})
+    for (QTimer *timer : {&m_jvTimer, &m_loginTimer, &m_retryTimer, &m_requestTimer})
         timer->setTimerType(Qt::PreciseTimer);
     m_jvTimer.setInterval(RefreshIntervalMs);
     m_loginTimer.setInterval(LoginFollowUpMs);
-    m_networkWaitTimer.setInterval(NetworkWaitMs);
+    m_retryTimer.setSingleShot(true);
+    m_requestTimer.setSingleShot(true);
+    m_requestTimer.setInterval(RequestTimeoutMs);
     connect(&m_jvTimer, &QTimer::timeout, this, [this] { guarded([this] { JvTimerTimer(); }); });
     connect(&m_loginTimer, &QTimer::timeout, this,
             [this] { guarded([this] { LoginTimerTimer(); }); });
-    connect(&m_networkWaitTimer, &QTimer::timeout, this,
-            [this] { guarded([this] { NetworkWaitTimerTimer(); }); });
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { guarded([this] { retryNow(); }); });
+    connect(&m_requestTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { automaticRequestTimedOut(); }); });
     if (m_network)
         m_network->onChange = [this] { guarded([this] { networkChanged(); }); };
     m_networkWasDown = networkKnownDown();
@@ -49,8 +58,9 @@ void SessionWorkflow::guarded(const std::function<void()> &step) {
 }
 
 void SessionWorkflow::setState(SessionState state, const QString &failure) {
-    m_failure = state == SessionState::Failed ? failure : QString();
-    if (state == m_state && state != SessionState::Failed)
+    const bool failed = state == SessionState::Failed || state == SessionState::Retrying;
+    m_failure = failed ? failure : QString();
+    if (state == m_state && !failed)
         return;
     qCDebug(lcSession).noquote() << "state:" << sessionStateName(m_state) << "->"
                                  << sessionStateName(state);
@@ -92,8 +102,7 @@ void SessionWorkflow::logInAtStart() {
     if (!AutoLogin || m_view.accountName().isEmpty() || m_view.password().isEmpty())
         return;
     if (networkKnownDown()) {
-        waitForNetwork(Waiting::Login);
-        m_networkWaitTimer.start();
+        waitForNetwork(Request::Login);
         return;
     }
     Login();
@@ -102,20 +111,36 @@ void SessionWorkflow::logInAtStart() {
 // ---- login, preferences and exit ----
 
 void SessionWorkflow::Login() {
-    endNetworkWait();
+    stopRetrying();
     m_communicator->UserAction = 1;
-    sendLogin(Request::Login);
+    sendLogin(Request::Login, false);
 }
 
-void SessionWorkflow::sendLogin(Request kind) {
-    m_request = kind;
+void SessionWorkflow::sendLogin(Request kind, bool automatic) {
+    beginRequest(kind, automatic);
     setBusy(true);
     // The quiet login of a window hidden in the tray shows no progress window.
     if (kind == Request::Login || !m_view.hiddenInTray())
         showProgress(tr("Logging into Vantiro..."));
+    armRequestTimeout();
     Q_EMIT activityChanged(tr("Logging in..."));
     setState(SessionState::LoggingIn);
     m_communicator->Login(m_view.accountName(), m_view.password());
+}
+
+void SessionWorkflow::beginRequest(Request kind, bool automatic) {
+    m_request = kind;
+    // What the window hidden in the tray sends is never answered with a box.
+    m_automatic = automatic || m_view.hiddenInTray();
+    m_responseUnreadable = false;
+}
+
+void SessionWorkflow::armRequestTimeout() {
+    // An automatic request without a progress window has no watchdog: it gets its own.
+    if (m_automatic && !m_progressShown)
+        m_requestTimer.start();
+    else
+        m_requestTimer.stop();
 }
 
 void SessionWorkflow::savePreferences(bool autoLogin, bool autoRefresh, bool summaryAlert,
@@ -144,6 +169,11 @@ void SessionWorkflow::SaveSettingsAndQuit() {
 }
 
 void SessionWorkflow::Exit1Click() {
+    exit(true);
+}
+
+void SessionWorkflow::exit(bool askWhenUnsaved) {
+    stopRetrying();
     runAlways(
         [this] {
             if (!m_communicator->HasSession())
@@ -154,7 +184,29 @@ void SessionWorkflow::Exit1Click() {
             Logout();
             m_communicator->SetSession({});
         },
-        [this] { SaveSettingsAndQuit(); });
+        [this, askWhenUnsaved] {
+            if (askWhenUnsaved)
+                saveAndQuitOrAsk();
+            else
+                SaveSettingsAndQuit();
+        });
+}
+
+void SessionWorkflow::saveAndQuitOrAsk() {
+    try {
+        SaveSettingsAndQuit();
+    } catch (const IniFileError &error) {
+        // The program ends when the user says so, with or without the settings.
+        const QString question =
+            tr("The settings could not be saved: %1.\n\rExit without saving them?")
+                .arg(error.message());
+        if (m_dialogs.question(tr("Exit"), question)) {
+            setState(SessionState::Ending);
+            Q_EMIT quitRequested();
+        } else {
+            ExitMarker.clear();
+        }
+    }
 }
 
 void SessionWorkflow::endSession() {
@@ -163,7 +215,7 @@ void SessionWorkflow::endSession() {
         return;
     }
     try {
-        Exit1Click();
+        exit(false);
     } catch (const std::exception &error) {
         qCWarning(lcSession) << "ending without the settings saved:" << error.what();
     }
@@ -181,33 +233,37 @@ void SessionWorkflow::endForUpdate() {
 void SessionWorkflow::stopActivity() {
     m_jvTimer.stop();
     m_loginTimer.stop();
-    endNetworkWait();
-    m_waiting = Waiting::Nothing;
+    stopRetrying();
     hideProgress();
 }
 
 // ---- report requests, logout and timers ----
 
 void SessionWorkflow::GetSummaryReport() {
+    requestReport(Request::Report, false);
+}
+
+void SessionWorkflow::requestReport(Request kind, bool automatic) {
+    beginRequest(kind, automatic);
     setBusy(true);
     if (!m_view.hiddenInTray())
         showProgress(tr("Downloading General Summary report..."));
+    armRequestTimeout();
     Q_EMIT activityChanged(tr("Downloading General Summary..."));
     setState(SessionState::LoadingReport);
     m_communicator->GetReport("summary");
 }
 
 void SessionWorkflow::BtnRefreshClick() {
+    stopRetrying();
     m_communicator->UserAction = 1;
-    m_request = Request::Refresh;
-    GetSummaryReport();
+    requestReport(Request::Refresh, false);
 }
 
 void SessionWorkflow::PageControlChange() {
     if (!m_communicator->HasSession() || ReportCount != 0)
         return;
-    m_request = Request::Report;
-    GetSummaryReport();
+    requestReport(Request::Report, false);
 }
 
 void SessionWorkflow::JvTimerTimer() {
@@ -215,7 +271,7 @@ void SessionWorkflow::JvTimerTimer() {
     if (!m_communicator->HasSession())
         return;
     if (networkKnownDown()) {
-        waitForNetwork(Waiting::Refresh);
+        waitForNetwork(Request::Refresh);
         return;
     }
     automaticRefresh(false);
@@ -225,8 +281,8 @@ void SessionWorkflow::LoginTimerTimer() {
     m_loginTimer.stop();
     if (!m_communicator->HasSession())
         return;
-    m_request = Request::Report;
-    GetSummaryReport();
+    // The report after an automatic login is automatic too.
+    requestReport(Request::Report, m_automatic);
 }
 
 void SessionWorkflow::Logout() {
@@ -235,7 +291,9 @@ void SessionWorkflow::Logout() {
     showProgress(tr("Logging out..."));
     Q_EMIT activityChanged(tr("Logging out..."));
     m_sessionCommands = false;
-    m_request = Request::Logout;
+    stopRetrying();
+    beginRequest(Request::Logout, false);
+    m_automatic = false; // a logout is always the user's
     setState(SessionState::LoggingOut);
     m_view.emptyReport();
     m_communicator->Logout();
@@ -252,7 +310,10 @@ void SessionWorkflow::ProgressDialogProgress() {
         // A request given up on is hung up on: an answer that comes later would set up a
         // session behind the box that says the connection failed.
         m_communicator->HangUp();
-        FailedToConnect();
+        if (m_automatic)
+            automaticRequestFailed(tr("Vantiro did not answer in time"));
+        else
+            FailedToConnect();
         return;
     }
     m_progressPosition += 2;
@@ -272,30 +333,24 @@ bool SessionWorkflow::networkKnownDown() const {
     return m_network && m_network->reach() == NetworkStatus::Reach::Down;
 }
 
-void SessionWorkflow::waitForNetwork(Waiting what) {
-    m_waiting = what;
+void SessionWorkflow::waitForNetwork(Request what) {
+    // A hint, never a gate: the request goes out when the network is back, and at the latest
+    // when the next try is due.
+    m_retryRequest = what;
+    m_retryTimer.start(retryDelay(m_retries + 1));
     Q_EMIT activityChanged(tr("Waiting for the network…"));
     setState(SessionState::WaitingForNetwork);
 }
 
-void SessionWorkflow::endNetworkWait() {
-    // The request that ends the wait sets the state that follows.
-    m_networkWaitTimer.stop();
-    if (m_waiting == Waiting::Login)
-        m_waiting = Waiting::Nothing;
-}
-
 void SessionWorkflow::automaticRefresh(bool rearmTimer) {
-    m_waiting = Waiting::Nothing;
-    endNetworkWait();
+    m_retryTimer.stop();
     if (rearmTimer) {
         // Not the user's request, whatever came last.
         m_communicator->UserAction = 0;
         if (AutoRefresh)
             m_jvTimer.start();
     }
-    m_request = Request::Refresh;
-    GetSummaryReport();
+    requestReport(Request::Refresh, true);
 }
 
 void SessionWorkflow::resumedFromSleep() {
@@ -304,7 +359,7 @@ void SessionWorkflow::resumedFromSleep() {
     // Refreshed at once when the network is there, else as soon as it is back.
     m_jvTimer.stop();
     if (networkKnownDown()) {
-        waitForNetwork(Waiting::Refresh);
+        waitForNetwork(Request::Refresh);
         return;
     }
     automaticRefresh(true);
@@ -316,18 +371,133 @@ void SessionWorkflow::networkChanged() {
     m_networkWasDown = down;
     if (down || isTerminating())
         return;
-    if (m_waiting == Waiting::Login) {
-        Login();
+    if (m_state == SessionState::WaitingForNetwork || m_state == SessionState::Retrying) {
+        retryNow();
         return;
     }
-    if ((m_waiting == Waiting::Refresh || cameBack) && m_communicator->HasSession())
+    if (cameBack && m_communicator->HasSession())
         automaticRefresh(true);
 }
 
 void SessionWorkflow::NetworkWaitTimerTimer() {
-    m_networkWaitTimer.stop();
-    if (m_waiting == Waiting::Login)
-        Login(); // fails as it would have at once, with the usual boxes
+    retryNow();
+}
+
+// ---- automatic requests that fail ----
+
+int SessionWorkflow::retryDelay(int failures) const {
+    // 30 s, then doubling, at most the refresh interval; a little jitter keeps many copies
+    // from coming back at the same moment.
+    qint64 delay = FirstRetryMs;
+    for (int i = 1; i < failures && delay < RefreshIntervalMs; ++i)
+        delay *= 2;
+    delay = qMin<qint64>(delay, RefreshIntervalMs);
+    return int(delay * m_jitter());
+}
+
+void SessionWorkflow::retryNow() {
+    if (isTerminating() ||
+        (m_state != SessionState::Retrying && m_state != SessionState::WaitingForNetwork))
+        return;
+    m_retryTimer.stop();
+    m_communicator->UserAction = 0;
+    switch (m_retryRequest) {
+    case Request::Login:
+        // The start's login: the user's course where the window is shown.
+        m_communicator->UserAction = 1;
+        sendLogin(Request::Login, m_state == SessionState::Retrying);
+        return;
+    case Request::QuietLogin:
+        sendLogin(Request::QuietLogin, true);
+        return;
+    default:
+        if (m_communicator->HasSession())
+            automaticRefresh(false);
+        else
+            sendLogin(Request::QuietLogin, true);
+    }
+}
+
+void SessionWorkflow::stopRetrying() {
+    m_retryTimer.stop();
+    if (m_state == SessionState::WaitingForNetwork || m_state == SessionState::Retrying)
+        m_retryRequest = Request::None;
+}
+
+bool SessionWorkflow::takesFailure(const Failure &failure) {
+    m_requestTimer.stop();
+    if (!m_automatic || isTerminating())
+        return false;
+    switch (failure.kind) {
+    case Failure::Kind::Failed:
+        m_failureReason = m_responseUnreadable ? tr("Vantiro's answer cannot be read")
+                                               : tr("Vantiro cannot be reached");
+        // The transport may name the failure more precisely right after.
+        QTimer::singleShot(
+            0, this, [this] { guarded([this] { automaticRequestFailed(m_failureReason); }); });
+        break;
+    case Failure::Kind::Unreachable:
+        m_failureReason = tr("Vantiro cannot be reached");
+        break;
+    case Failure::Kind::HttpStatus:
+        m_failureReason = tr("Vantiro answers with HTTP status %1").arg(failure.status);
+        break;
+    }
+    return true;
+}
+
+void SessionWorkflow::automaticRequestTimedOut() {
+    if (!m_automatic)
+        return;
+    m_communicator->HangUp();
+    automaticRequestFailed(tr("Vantiro did not answer in time"));
+}
+
+void SessionWorkflow::automaticRequestFailed(const QString &reason) {
+    if (isTerminating())
+        return;
+    m_requestTimer.stop();
+    hideProgress();
+    setBusy(false);
+    m_jvTimer.stop();
+    m_loginTimer.stop();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_retries == 0)
+        m_outageSince = now;
+    ++m_retries;
+    if (m_request != Request::None)
+        m_retryRequest = m_request == Request::Report ? Request::Refresh : m_request;
+    m_request = Request::None;
+    const int delay = retryDelay(m_retries);
+    m_retryTimer.start(delay);
+    m_nextTry = now.addMSecs(delay);
+    const QString text = outageText(reason);
+    qCInfo(lcSession).noquote() << "automatic request failed:" << text;
+    // An outage shorter than one try is not announced.
+    if (m_retries == 2)
+        Q_EMIT outageAnnounced(reason);
+    Q_EMIT activityChanged(text);
+    setState(SessionState::Retrying, text);
+}
+
+QString SessionWorkflow::outageText(const QString &reason) const {
+    const QLocale locale;
+    QString text = tr("%1 since %2; next try %3.")
+                       .arg(reason, locale.toString(m_outageSince.time(), QLocale::ShortFormat),
+                            locale.toString(m_nextTry.time(), QLocale::ShortFormat));
+    if (m_lastReport.isValid())
+        text += QLatin1Char(' ') +
+                tr("Report of %1.").arg(locale.toString(m_lastReport.time(), QLocale::ShortFormat));
+    return text;
+}
+
+void SessionWorkflow::recovered() {
+    m_retryTimer.stop();
+    const bool announced = m_retries >= 2;
+    m_retries = 0;
+    m_retryRequest = Request::None;
+    if (announced)
+        Q_EMIT outageEnded();
 }
 
 // ---- responses ----
@@ -351,6 +521,7 @@ void SessionWorkflow::HTTPBodyDropped() {
 void SessionWorkflow::HTTPDone(const QByteArray &contentType, qint64 fileSize,
                                const QByteArray &stream) {
     m_communicator->UserAction = 0;
+    m_requestTimer.stop();
     auto always = [this, fileSize] {
         releaseXmlDoc();
         Q_EMIT responseHandled();
@@ -364,11 +535,16 @@ void SessionWorkflow::HTTPDone(const QByteArray &contentType, qint64 fileSize,
         [&] {
             if (contentType != "text/xml")
                 return;
-            if (m_xmlDoc.isLoading())
-                m_xmlDoc.finishLoad(); // read as it arrived
-            else
-                m_xmlDoc.load(stream);
-            LoadXMLHeader();
+            try {
+                if (m_xmlDoc.isLoading())
+                    m_xmlDoc.finishLoad(); // read as it arrived
+                else
+                    m_xmlDoc.load(stream);
+                LoadXMLHeader();
+            } catch (...) {
+                m_responseUnreadable = true;
+                throw;
+            }
         },
         always);
 }
@@ -381,7 +557,7 @@ void SessionWorkflow::LoadXMLHeader() {
             m_communicator->UserAction = 1;
             m_loginTimer.start();
         } else if (action == "logout" && ExitMarker == QLatin1String("exit")) {
-            SaveSettingsAndQuit();
+            saveForExitAfterLogout();
         } else {
             setBusy(false);
         }
@@ -443,19 +619,52 @@ void SessionWorkflow::logInQuietly() {
     qCDebug(lcSession) << "the session has ended: logging in again";
     m_communicator->UserAction = 0;
     // Its report is no refresh: a second service error shows its box.
-    sendLogin(Request::QuietLogin);
+    sendLogin(Request::QuietLogin, true);
 }
 
 void SessionWorkflow::loginSucceeded() {
     // A quiet login again after an ended session changes nothing that is stored.
-    if (std::exchange(m_request, Request::None) != Request::QuietLogin)
-        storeAccount();
+    if (std::exchange(m_request, Request::None) != Request::QuietLogin) {
+        try {
+            storeAccount();
+        } catch (const IniFileError &error) {
+            accountNotStored(error.message());
+            return;
+        }
+    }
+    recovered();
     m_sessionCommands = true;
     Q_EMIT activityChanged(QString());
     setState(SessionState::LoggedIn);
     if (AutoUpdateCheck && !UpdateCheckArmed) {
         UpdateCheckArmed = true;
         Q_EMIT autoUpdateCheckWanted();
+    }
+}
+
+void SessionWorkflow::accountNotStored(const QString &reason) {
+    // Logged in, but the next start could not log in: the session is ended at the service
+    // and here, and the user told why, not that the connection failed.
+    m_communicator->UserAction = 1;
+    m_communicator->Logout();
+    m_communicator->SetSession({});
+    hideProgress();
+    m_dialogs.warning(tr("The account could not be saved: %1. Make the settings file writable "
+                         "and log in again.")
+                          .arg(reason));
+    DoLogout();
+}
+
+void SessionWorkflow::saveForExitAfterLogout() {
+    try {
+        SaveSettingsAndQuit();
+    } catch (const IniFileError &error) {
+        // The logout is done; the program ends as the exit asked, without the settings.
+        qCWarning(lcSession).noquote() << "ending without the settings saved:" << error.message();
+        if (!isTerminating()) {
+            setState(SessionState::Ending);
+            Q_EMIT quitRequested();
+        }
     }
 }
 
@@ -470,9 +679,11 @@ void SessionWorkflow::storeAccount() {
 void SessionWorkflow::summaryReceived(const XmlNode &header) {
     if (XmlFields::fieldText(header, "sites", XmlFields::Presence::Required) != QLatin1String("0"))
         LoadXMLData();
+    m_lastReport = QDateTime::currentDateTime();
     m_view.showReportPage();
     armRefreshTimer();
     m_request = Request::None;
+    recovered();
     // A summary without a session has ended it here: the next refresh finds none.
     setState(!m_communicator->HasSession() ? SessionState::LoggedOff : SessionState::LoggedIn);
 }
@@ -499,9 +710,11 @@ void SessionWorkflow::DoLogout() {
     m_loginTimer.stop();
     ReportCount = 0;
     setBusy(false);
-    // A refresh that waited for the network has nothing left to refresh.
-    if (m_waiting == Waiting::Refresh)
-        m_waiting = Waiting::Nothing;
+    // A refresh that waited for the network, or tried again, has nothing left to refresh.
+    m_retryTimer.stop();
+    m_requestTimer.stop();
+    m_retries = 0;
+    m_retryRequest = Request::None;
     m_request = Request::None;
     if (m_state != SessionState::Failed)
         setState(SessionState::LoggedOff);

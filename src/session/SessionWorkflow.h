@@ -5,6 +5,7 @@
 #include "session/SessionState.h"
 #include "settings/Preferences.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -33,8 +34,12 @@ class SessionWorkflow : public QObject, public CommunicatorOwner {
 public:
     static constexpr int RefreshIntervalMs = 600000;
     static constexpr int LoginFollowUpMs = 750;
-    // The auto-login at start waits at most this long for the network.
-    static constexpr int NetworkWaitMs = 60000;
+    // After an automatic request failed, the next try comes after this, then after twice as
+    // long each time, at most after RefreshIntervalMs; a wait for the network ends then too.
+    static constexpr int FirstRetryMs = 30000;
+    // How long an automatic request without a progress window (hidden in the tray) may take:
+    // as long as the watchdog gives a request with one.
+    static constexpr int RequestTimeoutMs = 23000;
 
     struct Parts {
         Dialogs &dialogs;
@@ -43,6 +48,8 @@ public:
         SessionView &view;
         // Whether the network is there; none: taken as there.
         NetworkStatus *network = nullptr;
+        // A factor near 1 for each retry's delay; none: a random one between 0.9 and 1.1.
+        std::function<double()> jitter;
     };
 
     explicit SessionWorkflow(const Parts &parts, QObject *parent = nullptr);
@@ -81,12 +88,22 @@ public:
     int progressPosition() const { return m_progressPosition; }
 
     // Sleep and the network. While the network is known to be down, an automatic refresh
-    // waits for it instead of failing, and so does the auto-login at start, for at most
-    // NetworkWaitMs (NetworkWaitTimerTimer then logs in all the same).
+    // and the auto-login at start wait for it, at most until the next try is due
+    // (NetworkWaitTimerTimer then sends them all the same).
     void resumedFromSleep();
     void networkChanged();
     void NetworkWaitTimerTimer();
     bool networkKnownDown() const;
+
+    // Automatic requests (the timer's refresh, the refresh after a wake-up or the network's
+    // return, the quiet login, whatever goes out while the window is in the tray) that fail
+    // show no box and keep the session: the state is Retrying and the request goes out again
+    // on its own, after FirstRetryMs and then twice as long each time.
+    bool isAutomaticRequest() const { return m_automatic; }
+    // The next try at once (the "Retry Now" command), while Retrying or waiting.
+    void retryNow();
+    QDateTime nextTry() const { return m_nextTry; }
+    QTimer &RetryTimer() { return m_retryTimer; }
 
     void SaveSettings();
     void SaveSettingsAndQuit();
@@ -110,6 +127,7 @@ public:
     void HTTPBodyPiece(QByteArrayView piece) override;
     void HTTPBodyDropped() override;
     void HTTPProgress() override {}
+    bool takesFailure(const Failure &failure) override;
     void DoLogout() override;
     void FailedToConnect() override;
     QString accountNameText() const override;
@@ -119,7 +137,8 @@ public:
     XmlDocument &XMLDoc() { return m_xmlDoc; }
     QTimer &JvTimer() { return m_jvTimer; }       // the 10-minute refresh
     QTimer &LoginTimer() { return m_loginTimer; } // the follow-up report 750 ms after a login
-    QTimer &NetworkWaitTimer() { return m_networkWaitTimer; }
+    // The wait for the network ends with the next try.
+    QTimer &NetworkWaitTimer() { return m_retryTimer; }
 
     // The four preferences in force (changed only at start and by Save).
     bool AutoLogin = true;
@@ -152,6 +171,9 @@ Q_SIGNALS:
     void autoUpdateCheckWanted();
     // The program is to end once control returns to the event loop.
     void quitRequested();
+    // An outage longer than one try (the first automatic retry failed too), and its end.
+    void outageAnnounced(const QString &reason);
+    void outageEnded();
 
 private:
     // Which request is out, as far as the workflow cares.
@@ -167,14 +189,27 @@ private:
         Refresh,
         Logout,
     };
-    // What waits for the network.
-    enum class Waiting { Nothing, Login, Refresh };
 
     void setState(SessionState state, const QString &failure = QString());
     void setBusy(bool busy);
     void showProgress(const QString &text);
     void hideProgress();
-    void sendLogin(Request kind);
+    void sendLogin(Request kind, bool automatic);
+    void requestReport(Request kind, bool automatic);
+    void beginRequest(Request kind, bool automatic);
+    void armRequestTimeout();
+    void exit(bool askWhenUnsaved);
+    void saveAndQuitOrAsk();
+    void saveForExitAfterLogout();
+    void accountNotStored(const QString &reason);
+    void waitForNetwork(Request what);
+    int retryDelay(int failures) const;
+    void stopRetrying();
+    void automaticRequestTimedOut();
+    void automaticRequestFailed(const QString &reason);
+    QString outageText(const QString &reason) const;
+    // An answer came: the outage, if any, is over.
+    void recovered();
     void loginSucceeded();
     void storeAccount();
     void summaryReceived(const XmlNode &header);
@@ -183,8 +218,6 @@ private:
     void logInQuietly();
     // A refresh of the timer, of a wake-up or of the network's return.
     void automaticRefresh(bool rearmTimer);
-    void waitForNetwork(Waiting what);
-    void endNetworkWait();
     void armRefreshTimer();
     void releaseXmlDoc();
     // Runs a step started from the event loop; an error it raises goes to the application's
@@ -195,16 +228,30 @@ private:
     SessionView &m_view;
     Preferences m_preferences;
     NetworkStatus *m_network;
+    std::function<double()> m_jitter;
     std::unique_ptr<TCommunicatorForm> m_communicator;
     XmlDocument m_xmlDoc;
     QTimer m_jvTimer;
     QTimer m_loginTimer;
-    QTimer m_networkWaitTimer;
+    // The next automatic try after a failure, or the end of a wait for the network.
+    QTimer m_retryTimer;
+    // The time-out of an automatic request that no watchdog watches.
+    QTimer m_requestTimer;
     SessionState m_state = SessionState::NotConnected;
     QString m_failure;
     bool m_sessionCommands = false;
     Request m_request = Request::None;
-    Waiting m_waiting = Waiting::Nothing;
+    // The request in flight is automatic: its failure shows no box.
+    bool m_automatic = false;
+    // Its answer arrived and could not be read.
+    bool m_responseUnreadable = false;
+    // What the next try sends, failed tries in a row, and since when.
+    Request m_retryRequest = Request::None;
+    int m_retries = 0;
+    QDateTime m_outageSince;
+    QDateTime m_nextTry;
+    QString m_failureReason;
+    QDateTime m_lastReport;
     bool m_networkWasDown = false;
     bool m_busy = false;
     int m_progressPosition = 0;

@@ -40,7 +40,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     : QMainWindow(parent)
     , m_boxes(parts.dialogs)
     , m_workflow(std::make_unique<SessionWorkflow>(
-          SessionWorkflow::Parts{m_boxes, parts.http, m_settings, *this, parts.network}))
+          SessionWorkflow::Parts{m_boxes, parts.http, m_settings, *this, parts.network, {}}))
     , m_dialogs(m_boxes)
     , m_browser(parts.browser)
     , ui(std::make_unique<Ui::MainForm>())
@@ -62,6 +62,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     resize(LayoutScale(font()).size(designed.width(), designed.height()));
     MainWindowLook::applyColours(*this, *ui);
     createShortcuts();
+    createRetryCommand();
     m_tray = std::make_unique<TrayPresence>(
         TrayPresence::Parts{*this, parts.icon, parts.trayAvailable, parts.trayHosts,
                             [this] { return isTerminating(); }});
@@ -124,6 +125,15 @@ void TMainForm::createStatusPanels() {
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
 }
 
+void TMainForm::createRetryCommand() {
+    // Shown in the File menu while an automatic request waits for its next try.
+    m_retryNow = new QAction(tr("&Retry Now"), this);
+    m_retryNow->setObjectName(QStringLiteral("RetryNow"));
+    m_retryNow->setVisible(false);
+    ui->File1->insertAction(ui->ExportReportAction, m_retryNow);
+    bindCommand(m_retryNow, &QAction::triggered, [this] { m_workflow->retryNow(); });
+}
+
 void TMainForm::createShortcuts() {
     // The desktop's Quit keys; Ctrl+Q where the desktop names none (as Windows-like schemes).
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
@@ -177,6 +187,8 @@ void TMainForm::connectTrayMenu() {
     bindCommand(tray.Exit2, &QAction::triggered, [this] { Exit1Click(); });
     bindCommand(tray.Refresh, &QAction::triggered, [this] { BtnRefreshClick(); });
     tray.refreshAvailable = [this] { return ui->BtnRefresh->isEnabled(); };
+    bindCommand(tray.RetryNow, &QAction::triggered, [this] { m_workflow->retryNow(); });
+    tray.retryAvailable = [this] { return m_retryNow->isVisible(); };
 }
 
 void TMainForm::connectWorkflow() {
@@ -204,6 +216,12 @@ void TMainForm::connectWorkflow() {
             m_upgrader->setAutoCheck(true);
     });
     connect(&session, &SessionWorkflow::quitRequested, this, &TMainForm::quitRequested);
+    connect(&session, &SessionWorkflow::outageAnnounced, this, [this](const QString &reason) {
+        m_announcer->notify(
+            tr("%1. The report stays; Vantiro Viewer tries again by itself.").arg(reason));
+    });
+    connect(&session, &SessionWorkflow::outageEnded, this,
+            [this] { m_announcer->notify(tr("Vantiro can be reached again.")); });
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -329,6 +347,8 @@ void TMainForm::BtnSavePreferencesClick() {
 void TMainForm::showState(SessionState state) {
     const SessionState before = std::exchange(m_shownState, state);
     const bool sessionCommands = m_workflow->offersSessionCommands();
+    m_retryNow->setVisible(state == SessionState::Retrying ||
+                           state == SessionState::WaitingForNetwork);
     ui->BtnRefresh->setEnabled(sessionCommands);
     ui->BtnLogout->setEnabled(sessionCommands);
     TrayIcon::State tray = trayIcon().state();
@@ -358,6 +378,10 @@ void TMainForm::showState(SessionState state) {
         break;
     case SessionState::NotConnected:
         tray.connection = TrayIcon::Connection::LoggedOff;
+        break;
+    case SessionState::Retrying:
+        tray.connection = TrayIcon::Connection::Failed;
+        tray.failure = m_workflow->failureText();
         break;
     case SessionState::WaitingForNetwork:
         tray.connection = TrayIcon::Connection::WaitingForNetwork;

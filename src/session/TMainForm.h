@@ -18,6 +18,7 @@ class CredentialStore;
 class Dialogs;
 class HttpTransport;
 class NetworkStatus;
+class QAction;
 class QLabel;
 class QProgressBar;
 class AutoUpgrader;
@@ -120,7 +121,6 @@ public:
     int &ReportCount = m_workflow->ReportCount;
     bool &UpdateCheckArmed = m_workflow->UpdateCheckArmed;
     QString &ExitMarker = m_workflow->ExitMarker;
-    static constexpr int NetworkWaitMs = SessionWorkflow::NetworkWaitMs;
 
     // The tray (TrayPresence): Maximize1 of the tray menu restores, Minimize1 hides.
     void MinimizeToTray() { m_tray->MinimizeToTray(); }
@@ -193,6 +193,7 @@ private:
     void connectTrayMenu();
     // F5 for Refresh while logged in, Ctrl+Q for Exit.
     void createShortcuts();
+    void createRetryCommand();
     // The keyboard starts in the user name, or in the password when a user name is known.
     void focusAccountField();
     void savedPasswordKnown(const QString &password);
@@ -219,6 +220,7 @@ private:
     std::unique_ptr<SettingsPage> m_settingsPage;
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
+    QAction *m_retryNow = nullptr;
     AutoUpgrader *m_upgrader;
     SessionState m_shownState = SessionState::NotConnected;
     bool m_busyCursor = false;

@@ -31,6 +31,11 @@ void ReportAnnouncer::announce(const QString &text) {
     showAlert(text);
 }
 
+void ReportAnnouncer::notify(const QString &text) {
+    if (m_useNotifications && m_notifications)
+        m_notifications->show(productName(), notificationBody(text));
+}
+
 void ReportAnnouncer::showAlert(const QString &text) {
     qCDebug(lcShell) << "report announced with the own alert";
     m_alert.setMessageText(text);

@@ -22,6 +22,9 @@ public:
 
     // text is the alert's message: lines broken with a line feed and a carriage return.
     void announce(const QString &text);
+    // A message that only a notification server carries, where the user chose it: none
+    // otherwise, and no alert of the program's own.
+    void notify(const QString &text);
 
     // The text as a notification's body: plain lines, no empty lines at either end.
     static QString notificationBody(const QString &text);

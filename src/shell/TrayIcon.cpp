@@ -48,6 +48,8 @@ TrayIcon::TrayIcon(const QIcon &icon, QObject *parent)
     m_menu->addSeparator()->setObjectName(QStringLiteral("N4"));
     Refresh = add("Refresh", tr("Refresh"));
     Refresh->setEnabled(false);
+    RetryNow = add("RetryNow", tr("Retry Now"));
+    RetryNow->setVisible(false);
     OnlineSupport1 = add("OnlineSupport1", tr("Online Support..."));
     UserForum2 = add("UserForum2", tr("User Forum..."));
     UpdateSoftware1 = add("UpdateSoftware1", tr("Update Software..."));
@@ -95,6 +97,8 @@ void TrayIcon::updateItems() {
         updateWindowItems(windowShown());
     if (refreshAvailable)
         Refresh->setEnabled(refreshAvailable());
+    if (retryAvailable)
+        RetryNow->setVisible(retryAvailable());
 }
 
 void TrayIcon::updateWindowItems(bool shown) {
@@ -112,6 +116,8 @@ void TrayIcon::setState(const State &state) {
     }
     if (refreshAvailable)
         Refresh->setEnabled(refreshAvailable());
+    if (retryAvailable)
+        RetryNow->setVisible(retryAvailable());
 }
 
 QString TrayIcon::stateText(const State &state) {

@@ -56,6 +56,8 @@ public:
     // The menu's items, under the original design's names (docs/ARCHITECTURE.md, "Names").
     QAction *StatusLine = nullptr;
     QAction *Refresh = nullptr;
+    // Shown while an automatic request waits for its next try.
+    QAction *RetryNow = nullptr;
     QAction *OnlineSupport1 = nullptr; // the Help menu's Support1
     QAction *UserForum2 = nullptr;     // the Help menu's UserForum1
     QAction *UpdateSoftware1 = nullptr;
@@ -67,6 +69,8 @@ public:
     std::function<bool()> windowShown;
     // Reports whether a refresh can be asked for right now; set by the owner.
     std::function<bool()> refreshAvailable;
+    // Reports whether a next try waits that can be had at once; set by the owner.
+    std::function<bool()> retryAvailable;
 
     // Handles an activation of the icon as the tray host reports it.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);

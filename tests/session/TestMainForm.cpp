@@ -35,7 +35,8 @@ private Q_SLOTS:
     void saveFailingWriteReportsAndStops();
     void exitWhileLoggedOff();
     void exitWhileLoggedIn();
-    void exitWithFailingWriteKeepsRunning();
+    void exitWithFailingWriteAsks_data();
+    void exitWithFailingWriteAsks();
     void aboutBoxOpensCompanyPage();
     void updateCommandsCheckAtOnce_data();
     void updateCommandsCheckAtOnce();
@@ -301,19 +302,30 @@ void TestMainForm::exitWhileLoggedIn() {
     QVERIFY(f.iniText().contains("[Layout]"));
 }
 
-void TestMainForm::exitWithFailingWriteKeepsRunning() {
+void TestMainForm::exitWithFailingWriteAsks_data() {
+    QTest::addColumn<bool>("exitAnyway");
+    QTest::newRow("the user stays") << false;
+    QTest::newRow("the user exits without saving") << true;
+}
+
+void TestMainForm::exitWithFailingWriteAsks() {
+    QFETCH(bool, exitAnyway);
     MainFormFixture f;
     TMainForm &w = f.create();
     QSignalSpy quit(&w, &TMainForm::quitRequested);
     const UnwritablePath readOnly(f.folder.path());
     if (!readOnly.isDone())
         QSKIP(qPrintable(readOnly.error()));
+    f.dialogs.answers << exitAnyway;
 
     f.control<QAction>("Exit1")->trigger();
 
-    QCOMPARE(quit.size(), 0);
-    QVERIFY(!w.isTerminating());
-    QCOMPARE(f.dialogs.texts(), QStringList{"Unable to write to " + f.iniPath()});
+    QCOMPARE(quit.size(), exitAnyway ? 1 : 0);
+    QCOMPARE(w.isTerminating(), exitAnyway);
+    QCOMPARE(f.dialogs.boxes,
+             (QList<DialogsRecorder::Box>{{"question", "Exit",
+                                           "The settings could not be saved: Unable to write to " +
+                                               f.iniPath() + ".\n\rExit without saving them?"}}));
     QVERIFY(!QFile::exists(f.iniPath()));
 }
 

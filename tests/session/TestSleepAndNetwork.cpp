@@ -81,7 +81,9 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
         QCOMPARE(trayToolTip(w), WaitingToolTip);
         QCOMPARE(w.trayIcon().StatusLine->text(), QStringLiteral("Waiting for the network"));
         QVERIFY(w.NetworkWaitTimer().isActive());
-        QCOMPARE(w.NetworkWaitTimer().interval(), 60000);
+        // At the latest when the first try after a failure would be due.
+        QVERIFY(w.NetworkWaitTimer().interval() >= 27000);
+        QVERIFY(w.NetworkWaitTimer().interval() <= 33000);
         QVERIFY(!w.ProgressDialog().isShown());
         network.set(Reach::Down); // still down: nothing changes
         QTest::qWait(0);

@@ -110,7 +110,8 @@ void TestTray::menuItemsFollowTheWindow() {
 
     QStringList captions;
     for (QAction *item : w.trayIcon().TrayMenu()->actions())
-        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        if (item->isVisible())
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     QCOMPARE(captions,
              (QStringList{"Logged off", "-", "Refresh", "Online Support...", "User Forum...",
                           "Update Software...", "-", "Restore", "Hide", "-", "Exit"}));

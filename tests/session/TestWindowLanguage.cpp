@@ -48,7 +48,7 @@ QStringList trayMenuTexts() {
             continue;
         QStringList texts;
         for (QAction *action : widget->actions())
-            if (!action->isSeparator())
+            if (!action->isSeparator() && action->isVisible())
                 texts << action->text();
         return texts;
     }

@@ -29,8 +29,8 @@ WorkflowFixture::~WorkflowFixture() {
 SessionWorkflow &WorkflowFixture::create() {
     HttpTransport &transport =
         m_transport == Transport::Wire ? static_cast<HttpTransport &>(network) : http;
-    m_workflow = std::make_unique<SessionWorkflow>(
-        SessionWorkflow::Parts{dialogs, transport, settings, view, &networkStatus});
+    m_workflow = std::make_unique<SessionWorkflow>(SessionWorkflow::Parts{
+        dialogs, transport, settings, view, &networkStatus, [this] { return jitter; }});
     QObject::connect(m_workflow.get(), &SessionWorkflow::stateChanged,
                      [this](SessionState state) { states << sessionStateName(state); });
     QObject::connect(m_workflow.get(), &SessionWorkflow::activityChanged,

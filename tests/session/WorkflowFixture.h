@@ -73,6 +73,8 @@ public:
     // Status panel 1's texts since create().
     QStringList activity;
     int quitRequests = 0;
+    // The factor of every retry's delay.
+    double jitter = 1.0;
 
     QTemporaryDir folder;
     IniSettings settings;
