@@ -4,7 +4,9 @@
 #include "history/TrendChartView.h"
 #include "history/TrendChartWindow.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +36,12 @@ private Q_SLOTS:
     void showsTheRowsSeries();
     void exportsTheSeries();
     void saysWhenTheHistoryCannotBeRead();
+    void axesShowValuesAndTimes_data();
+    void axesShowValuesAndTimes();
+    void pointerReadsOutValueAndTime();
+    void keyboardReachesAndReadsTheCharts();
+    void escapeAndCtrlWClose_data();
+    void escapeAndCtrlWClose();
 
 private:
     QString path() const { return m_folder->filePath(QStringLiteral("history.sqlite")); }
@@ -117,6 +125,108 @@ void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
              qPrintable(window.messageText()));
     QVERIFY(window.chart(0)->currentLine().empty());
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("ExportCsvButton"))->isEnabled());
+}
+
+void TestTrendChart::axesShowValuesAndTimes_data() {
+    QTest::addColumn<TrendSeries::Span>("span");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("times");
+    // Now is Friday, 15 January 2027, 08:00 UTC; the tests' locale writes times with seconds.
+    // The values go up in round steps to the highest point or just above it.
+    QTest::newRow("a day of page views")
+        << TrendSeries::Span::Day << 0 << QStringList{"0", "10", "20", "30"}
+        << QStringList{"08:00:00", "14:00:00", "20:00:00", "02:00:00", "08:00:00"};
+    QTest::newRow("a day of unique visitors")
+        << TrendSeries::Span::Day << 1 << QStringList{"0", "500", "1,000", "1,500"}
+        << QStringList{"08:00:00", "14:00:00", "20:00:00", "02:00:00", "08:00:00"};
+    QTest::newRow("a week") << TrendSeries::Span::Week << 0 << QStringList{"0", "10", "20", "30"}
+                            << QStringList{"Fri 8", "Sun 10", "Mon 11", "Wed 13", "Fri 15"};
+    QTest::newRow("a year") << TrendSeries::Span::Year << 0 << QStringList{"0", "10", "20", "30"}
+                            << QStringList{"Jan 26", "Apr 26", "Jul 26", "Oct 26", "Jan 27"};
+}
+
+void TestTrendChart::axesShowValuesAndTimes() {
+    QFETCH(TrendSeries::Span, span);
+    QFETCH(int, counter);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, times);
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.setSpan(span);
+    QCOMPARE(window.chart(counter)->valueLabels(), values);
+    QCOMPARE(window.chart(counter)->timeLabels(), times);
+}
+
+void TestTrendChart::pointerReadsOutValueAndTime() {
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TrendChartView *chart = window.chart(0);
+    QCOMPARE(chart->readOut(), QString());
+
+    // Three quarters into the day (02:00): 20 has held since 20:00.
+    const QRectF area = chart->plotArea();
+    const QPoint at(qRound(area.left() + area.width() * 0.75), qRound(area.center().y()));
+    QTest::mouseMove(chart, at);
+    QTRY_COMPARE(chart->readOut(), QStringLiteral("20 at 15 Jan 2027 02:00:00"));
+    // Off the lines, nothing is read out.
+    QTest::mouseMove(chart, QPoint(1, 1));
+    QTRY_COMPARE(chart->readOut(), QString());
+}
+
+void TestTrendChart::keyboardReachesAndReadsTheCharts() {
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *spans = window.findChild<QComboBox *>(QStringLiteral("SpanBox"));
+    auto *exportButton = window.findChild<QPushButton *>(QStringLiteral("ExportCsvButton"));
+    QTRY_COMPARE(QApplication::focusWidget(), spans);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), exportButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    TrendChartView *chart = window.chart(0);
+    QCOMPARE(QApplication::focusWidget(), chart);
+
+    // With the focus the latest value is read out; the arrow keys go from point to point.
+    QCOMPARE(chart->readOut(), QStringLiteral("30 at 15 Jan 2027 08:00:00"));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00:00"));
+    QTest::keyClick(chart, Qt::Key_Home);
+    QCOMPARE(chart->readOut(), QStringLiteral("9 at 14 Jan 2027 08:00:00"));
+    QTest::keyClick(chart, Qt::Key_Right);
+    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00:00"));
+    QTest::keyClick(chart, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.chart(1));
+    QCOMPARE(chart->readOut(), QString());
+}
+
+void TestTrendChart::escapeAndCtrlWClose_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestTrendChart::escapeAndCtrlWClose() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // From inside a chart as well as from the span box.
+    window.chart(2)->setFocus();
+    QTest::keyClick(window.chart(2), Qt::Key(key), modifiers);
+    QVERIFY(!window.isVisible());
 }
 
 int runTestTrendChart(int argc, char **argv) {
