@@ -15,9 +15,39 @@
 #include <cmath>
 
 namespace {
-constexpr int TimeTicks = 4;  // intervals along the time axis
 constexpr int ValueTicks = 4; // at most, along the value axis
-constexpr qint64 Day = 24 * 3600;
+constexpr qint64 Hour = 3600;
+constexpr qint64 Day = 24 * Hour;
+
+// The locale's short time format without seconds, which the C locale's has.
+QString minutesFormat(const QLocale &locale) {
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    return format;
+}
+
+// The round moments from first to last: every six hours for a day, midnights for a week or a
+// month, the first of every month for a year.
+std::vector<QDateTime> roundMoments(const QDateTime &first, const QDateTime &last, qint64 span) {
+    std::vector<QDateTime> moments;
+    if (span <= Day) {
+        for (QDateTime moment(first.date(), QTime(first.time().hour() / 6 * 6, 0)); moment <= last;
+             moment = moment.addSecs(6 * Hour))
+            if (moment >= first)
+                moments.push_back(moment);
+    } else if (span <= 31 * Day) {
+        for (QDateTime moment(first.date(), QTime(0, 0)); moment <= last;
+             moment = moment.addDays(1))
+            if (moment >= first)
+                moments.push_back(moment);
+    } else {
+        for (QDateTime moment(QDate(first.date().year(), first.date().month(), 1), QTime(0, 0));
+             moment <= last; moment = moment.addMonths(1))
+            if (moment >= first)
+                moments.push_back(moment);
+    }
+    return moments;
+}
 } // namespace
 
 TrendChartView::TrendChartView(const QString &title, QWidget *parent)
@@ -76,22 +106,47 @@ QStringList TrendChartView::valueLabels() const {
 QString TrendChartView::timeText(qint64 seconds, bool withDate) const {
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(m_start + seconds);
     const QLocale here = locale();
-    if (m_span <= Day)
-        return withDate ? here.toString(moment, QLocale::ShortFormat)
-                        : here.toString(moment.time(), QLocale::ShortFormat);
     if (withDate)
-        return here.toString(moment, QLocale::ShortFormat);
+        return here.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+               here.toString(moment.time(), minutesFormat(here));
+    if (m_span <= Day)
+        return here.toString(moment.time(), minutesFormat(here));
     if (m_span <= 7 * Day)
         return here.toString(moment, QStringLiteral("ddd d"));
     if (m_span <= 31 * Day)
         return here.toString(moment, QStringLiteral("d MMM"));
-    return here.toString(moment, QStringLiteral("MMM yy"));
+    return here.toString(moment, QStringLiteral("MMM"));
+}
+
+std::vector<TrendChartView::TimeTick> TrendChartView::timeTicks() const {
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(m_start);
+    const QDateTime last = QDateTime::fromSecsSinceEpoch(m_start + m_span);
+    std::vector<TimeTick> all;
+    for (const QDateTime &moment : roundMoments(first, last, m_span)) {
+        const qint64 seconds = moment.toSecsSinceEpoch() - m_start;
+        all.push_back({seconds, timeText(seconds, false)});
+    }
+    // Every n-th, for the smallest n whose labels keep a gap of two letters between them.
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (const TimeTick &tick : all)
+        widest = std::max(widest, metrics.horizontalAdvance(tick.label));
+    const double room = plotArea().width();
+    const double needed = widest + 2 * metrics.averageCharWidth();
+    size_t every = 1;
+    while (every < all.size() &&
+           room * double(all[every].seconds - all[0].seconds) / double(m_span) < needed)
+        ++every;
+    std::vector<TimeTick> shown;
+    for (size_t i = 0; i < all.size(); i += every)
+        shown.push_back(all[i]);
+    return shown;
 }
 
 QStringList TrendChartView::timeLabels() const {
     QStringList labels;
-    for (int tick = 0; tick <= TimeTicks; ++tick)
-        labels << timeText(m_span * tick / TimeTicks, false);
+    for (const TimeTick &tick : timeTicks())
+        labels << tick.label;
     return labels;
 }
 
@@ -100,14 +155,10 @@ QRectF TrendChartView::plotArea() const {
     int valueWidth = 0;
     for (const QString &label : valueLabels())
         valueWidth = std::max(valueWidth, metrics.horizontalAdvance(label));
-    // The time labels are centred on their ticks: the first and last need half their width.
-    const QStringList times = timeLabels();
-    const int firstHalf = metrics.horizontalAdvance(times.first()) / 2;
-    const int lastHalf = metrics.horizontalAdvance(times.last()) / 2;
     const int line = metrics.height();
-    const double left = std::max(4 + valueWidth + 4, 4 + firstHalf);
+    const double left = 4 + valueWidth + 4;
     const double top = 2 + line + line / 2;
-    return QRectF(rect()).adjusted(left, top, -std::max(8, 4 + lastHalf), -(4 + line + 2));
+    return QRectF(rect()).adjusted(left, top, -8, -(4 + line + 2));
 }
 
 std::optional<double> TrendChartView::valueAt(double seconds) const {
@@ -237,16 +288,16 @@ void TrendChartView::paintEvent(QPaintEvent *) {
         painter.drawText(QRectF(0, y - line / 2.0, area.left() - 4, line),
                          Qt::AlignRight | Qt::AlignVCenter, values[i]);
     }
-    // The time axis: a tick and a label at the span's start, end and between.
-    const QStringList times = timeLabels();
-    for (qsizetype i = 0; i < times.size(); ++i) {
-        const double x = xOf(double(m_span * i / TimeTicks));
+    // The time axis: a tick and its label, centred on it where the widget has room.
+    for (const TimeTick &tick : timeTicks()) {
+        const double x = xOf(double(tick.seconds));
         painter.setPen(axis);
         painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 3));
-        const double width = metrics.horizontalAdvance(times[i]) + 2;
+        const double width = metrics.horizontalAdvance(tick.label) + 2;
+        const double labelLeft = std::clamp(x - width / 2, 0.0, double(this->width()) - width);
         painter.setPen(text);
-        painter.drawText(QRectF(x - width / 2, area.bottom() + 3, width, line), Qt::AlignCenter,
-                         times[i]);
+        painter.drawText(QRectF(labelLeft, area.bottom() + 3, width, line), Qt::AlignCenter,
+                         tick.label);
     }
 
     painter.setRenderHint(QPainter::Antialiasing, true);

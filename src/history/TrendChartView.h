@@ -27,7 +27,8 @@ public:
     const std::vector<QPointF> &previousLine() const { return m_previous; }
     QString title() const { return m_title; }
 
-    // The labels of the axes as drawn: values from the bottom up, times from the left.
+    // The labels of the axes as drawn: values from the bottom up, times from the left (round
+    // clock times or dates, as many as the width has room for).
     QStringList valueLabels() const;
     QStringList timeLabels() const;
     // The read-out of the moment picked ("1,234 at 14:05"); empty when none is.
@@ -50,6 +51,13 @@ private:
     double axisTop() const;
     double valueStep() const;
     QString timeText(qint64 seconds, bool withDate) const;
+    struct TimeTick {
+        qint64 seconds; // from the span's start
+        QString label;
+    };
+    // The round moments of the span (whole hours, midnights, first days of months), thinned out
+    // until their labels leave room between them.
+    std::vector<TimeTick> timeTicks() const;
     // The current line's value at a moment (it holds until its next point).
     std::optional<double> valueAt(double seconds) const;
     void pick(std::optional<double> seconds);

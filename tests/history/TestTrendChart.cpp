@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,34 +130,43 @@ void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
 
 void TestTrendChart::axesShowValuesAndTimes_data() {
     QTest::addColumn<TrendSeries::Span>("span");
-    QTest::addColumn<int>("counter");
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<int>("width");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QStringList>("times");
-    // Now is Friday, 15 January 2027, 08:00 UTC; the tests' locale writes times with seconds.
-    // The values go up in round steps to the highest point or just above it.
-    QTest::newRow("a day of page views")
-        << TrendSeries::Span::Day << 0 << QStringList{"0", "10", "20", "30"}
-        << QStringList{"08:00:00", "14:00:00", "20:00:00", "02:00:00", "08:00:00"};
-    QTest::newRow("a day of unique visitors")
-        << TrendSeries::Span::Day << 1 << QStringList{"0", "500", "1,000", "1,500"}
-        << QStringList{"08:00:00", "14:00:00", "20:00:00", "02:00:00", "08:00:00"};
-    QTest::newRow("a week") << TrendSeries::Span::Week << 0 << QStringList{"0", "10", "20", "30"}
-                            << QStringList{"Fri 8", "Sun 10", "Mon 11", "Wed 13", "Fri 15"};
-    QTest::newRow("a year") << TrendSeries::Span::Year << 0 << QStringList{"0", "10", "20", "30"}
-                            << QStringList{"Jan 26", "Apr 26", "Jul 26", "Oct 26", "Jan 27"};
+    // The span ends on Friday, 15 January 2027, 08:00 UTC. The values go up in round steps to
+    // the highest point or just above it; the times are round ones, as many as have room.
+    QTest::newRow("a day") << TrendSeries::Span::Day << 30.0 << 600
+                           << QStringList{"0", "10", "20", "30"}
+                           << QStringList{"12:00", "18:00", "00:00", "06:00"};
+    QTest::newRow("a day of larger numbers")
+        << TrendSeries::Span::Day << 1234.0 << 600 << QStringList{"0", "500", "1,000", "1,500"}
+        << QStringList{"12:00", "18:00", "00:00", "06:00"};
+    QTest::newRow("a week") << TrendSeries::Span::Week << 30.0 << 600
+                            << QStringList{"0", "10", "20", "30"}
+                            << QStringList{"Sat 9",  "Sun 10", "Mon 11", "Tue 12",
+                                           "Wed 13", "Thu 14", "Fri 15"};
+    QTest::newRow("a year") << TrendSeries::Span::Year << 7.0 << 600
+                            << QStringList{"0", "2", "4", "6", "8"}
+                            << QStringList{"Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                           "Aug", "Sep", "Oct", "Nov", "Dec", "Jan"};
+    QTest::newRow("a year, narrow")
+        << TrendSeries::Span::Year << 7.0 << 200 << QStringList{"0", "2", "4", "6", "8"}
+        << QStringList{"Feb", "May", "Aug", "Nov"};
 }
 
 void TestTrendChart::axesShowValuesAndTimes() {
     QFETCH(TrendSeries::Span, span);
-    QFETCH(int, counter);
+    QFETCH(double, highest);
+    QFETCH(int, width);
     QFETCH(QStringList, values);
     QFETCH(QStringList, times);
-    TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
-    window.setSpan(span);
-    QCOMPARE(window.chart(counter)->valueLabels(), values);
-    QCOMPARE(window.chart(counter)->timeLabels(), times);
+    TrendChartView chart(QStringLiteral("Page Views"));
+    chart.resize(width, 160);
+    const qint64 seconds = TrendSeries::seconds(span);
+    chart.setLines({{0, 1}, {double(seconds), highest}}, {}, seconds, Now - seconds);
+    QCOMPARE(chart.valueLabels(), values);
+    QCOMPARE(chart.timeLabels(), times);
 }
 
 void TestTrendChart::pointerReadsOutValueAndTime() {
@@ -172,7 +182,8 @@ void TestTrendChart::pointerReadsOutValueAndTime() {
     const QRectF area = chart->plotArea();
     const QPoint at(qRound(area.left() + area.width() * 0.75), qRound(area.center().y()));
     QTest::mouseMove(chart, at);
-    QTRY_COMPARE(chart->readOut(), QStringLiteral("20 at 15 Jan 2027 02:00:00"));
+    static const QRegularExpression twoOClock(QStringLiteral("^20 at 15 Jan 2027 0[12]:\\d\\d$"));
+    QTRY_VERIFY2(twoOClock.match(chart->readOut()).hasMatch(), qPrintable(chart->readOut()));
     // Off the lines, nothing is read out.
     QTest::mouseMove(chart, QPoint(1, 1));
     QTRY_COMPARE(chart->readOut(), QString());
@@ -195,13 +206,13 @@ void TestTrendChart::keyboardReachesAndReadsTheCharts() {
     QCOMPARE(QApplication::focusWidget(), chart);
 
     // With the focus the latest value is read out; the arrow keys go from point to point.
-    QCOMPARE(chart->readOut(), QStringLiteral("30 at 15 Jan 2027 08:00:00"));
+    QCOMPARE(chart->readOut(), QStringLiteral("30 at 15 Jan 2027 08:00"));
     QTest::keyClick(chart, Qt::Key_Left);
-    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00:00"));
+    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00"));
     QTest::keyClick(chart, Qt::Key_Home);
-    QCOMPARE(chart->readOut(), QStringLiteral("9 at 14 Jan 2027 08:00:00"));
+    QCOMPARE(chart->readOut(), QStringLiteral("9 at 14 Jan 2027 08:00"));
     QTest::keyClick(chart, Qt::Key_Right);
-    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00:00"));
+    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00"));
     QTest::keyClick(chart, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.chart(1));
     QCOMPARE(chart->readOut(), QString());
