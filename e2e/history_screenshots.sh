@@ -70,5 +70,10 @@ sleep 0.3
 xdotool key t
 wait_for 10 "the trend chart" chart_shown
 sleep 0.5
-import -window "$(chart_window)" "$root/docs/trend-chart.png"
+# The pointer on the first chart, two thirds along: its read-out shows in the caption.
+chart=$(chart_window)
+eval "$(xdotool getwindowgeometry --shell "$chart")"
+xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT / 3))
+sleep 0.3
+import -window "$chart" "$root/docs/trend-chart.png"
 log "docs/trend-column.png, docs/trend-chart.png and docs/smart-alert.png written"

@@ -200,6 +200,20 @@ start_tray() {
     wait_for 15 "the tray host" tray_host_ready
 }
 
+# Starts openbox as the window manager (the runs go without one unless they ask) and waits
+# until it manages the screen: it then names itself on the root window.
+window_manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
+
+start_window_manager() {
+    command -v openbox >/dev/null ||
+        fail "openbox is missing (scripts/install-deps.sh installs it)"
+    "${X_ENV[@]}" openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    wait_for 15 "the window manager" window_manager_ready
+}
+
 screenshot() {
     import -window root "$E2E_ARTIFACTS/$1.png" 2>/dev/null || log "no screenshot: $1"
 }

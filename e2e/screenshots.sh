@@ -6,7 +6,9 @@
 #   e2e/screenshots.sh [build folder [look...]]   (run by hand after a build; needs qt6ct)
 #
 # For each look it writes docs/look-<look>.png (the General Summary page) and
-# docs/look-<look>-alert.png (the desktop alert that announced the report).
+# docs/look-<look>-alert.png (the desktop alert that announced the report); for the light and
+# the large look also docs/settings-page-9pt.png and docs/settings-page-14pt.png (the Settings
+# page at the designed window size before the login).
 #   light   Fusion's own palette, DejaVu Sans 9 pt
 #   dark    qt6ct's "darker" colour scheme, DejaVu Sans 9 pt
 #   large   Fusion's own palette, DejaVu Sans 14 pt
@@ -70,25 +72,27 @@ start_tray
 start_server
 ini_set Account Username demo
 ini_set Account Password demo
-# The window in the top-left corner, where it fits the screen at every font size; for the
-# German pictures tall enough for the whole Settings page.
-height=""
-[[ "$look" != de ]] || height=$'mfh=560\n'
-printf '[Layout]\nmfl=0\nmft=0\n%s[Site.www.example.com]\nexpanded=1\n' "$height" >>"$E2E_SETTINGS"
+# The window in the top-left corner, where it fits the screen at every font size, at its
+# designed size, which shows the whole Settings page.
+printf "[Layout]\nmfl=0\nmft=0\n[Site.www.example.com]\nexpanded=1\n" >>"$E2E_SETTINGS"
+
+# picture_of_settings FILE: the Settings page as it shows on the first start, before the login.
+picture_of_settings() {
+    "$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings autologin 0
+    start_viewer
+    wait_for 20 "the main window" main_window_visible
+    sleep 0.5
+    import -window "$(main_window)" "$1"
+    stop_process "$E2E_VIEWER_PID"
+    ini_set Account Password demo
+    "$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings autologin 1
+}
 
 if [[ "$look" == de ]]; then
     # As a German desktop starts programs; Qt reads the locale's name from LANG and LC_ALL
     # whether or not the C library has the locale installed.
     X_ENV+=(LANGUAGE=de LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8)
-    # The Settings page as it shows before the login.
-    "$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings autologin 0
-    start_viewer
-    wait_for 20 "the main window" main_window_visible
-    sleep 0.5
-    import -window "$(main_window)" "$root/docs/settings-page-de.png"
-    stop_process "$E2E_VIEWER_PID"
-    ini_set Account Password demo
-    "$VANTIRO_E2E_INI" write-bool "$E2E_SETTINGS" Settings autologin 1
+    picture_of_settings "$root/docs/settings-page-de.png"
     start_viewer
     wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
     sleep 0.5
@@ -102,6 +106,10 @@ if [[ "$look" == de ]]; then
     exit 0
 fi
 
+case "$look" in
+light) picture_of_settings "$root/docs/settings-page-9pt.png" ;;
+large) picture_of_settings "$root/docs/settings-page-14pt.png" ;;
+esac
 start_viewer
 wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
 dismiss_box '^Vantiro Viewer$' >/dev/null

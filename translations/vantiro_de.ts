@@ -719,6 +719,10 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
         <source>No private folder for the lock of %1: %2.</source>
         <translation>Kein privater Ordner für die Sperre von %1: %2.</translation>
     </message>
+    <message>
+        <source>%1 is already running, hidden in the tray; &quot;vantiro-viewer --show&quot; shows its window.</source>
+        <translation>%1 läuft bereits, verborgen im Benachrichtigungsbereich; „vantiro-viewer --show“ zeigt sein Fenster.</translation>
+    </message>
 </context>
 <context>
     <name>TCommunicatorForm</name>
@@ -841,6 +845,13 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     </message>
 </context>
 <context>
+    <name>TrendChartView</name>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 um %2</translation>
+    </message>
+</context>
+<context>
     <name>TrendChartWindow</name>
     <message>
         <source>Page Views</source>
@@ -867,10 +878,6 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
         <translation>Trend</translation>
     </message>
     <message>
-        <source>Solid: this span. Dashed: the span before, laid over it.</source>
-        <translation>Durchgezogen: dieser Zeitraum. Gestrichelt: der Zeitraum davor, darübergelegt.</translation>
-    </message>
-    <message>
         <source>Trend of %1</source>
         <translation>Trend von %1</translation>
     </message>
@@ -889,6 +896,10 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     <message>
         <source>The trend could not be saved to %1</source>
         <translation>Der Trend konnte nicht in %1 gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Solid: this span. Dashed: the span before, laid over it. Point at a line, or use the arrow keys, to read its value.</source>
+        <translation>Durchgezogen: dieser Zeitraum. Gestrichelt: der Zeitraum davor, darübergelegt. Zeigen Sie auf eine Linie oder nutzen Sie die Pfeiltasten, um ihren Wert abzulesen.</translation>
     </message>
 </context>
 <context>

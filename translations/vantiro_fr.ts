@@ -719,6 +719,10 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
         <source>No private folder for the lock of %1: %2.</source>
         <translation>Aucun dossier privé pour le verrou de %1&#xa0;: %2.</translation>
     </message>
+    <message>
+        <source>%1 is already running, hidden in the tray; &quot;vantiro-viewer --show&quot; shows its window.</source>
+        <translation>%1 est déjà en cours d’exécution, masqué dans la zone de notification&#xa0;; «&#xa0;vantiro-viewer --show&#xa0;» affiche sa fenêtre.</translation>
+    </message>
 </context>
 <context>
     <name>TCommunicatorForm</name>
@@ -841,6 +845,13 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     </message>
 </context>
 <context>
+    <name>TrendChartView</name>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+</context>
+<context>
     <name>TrendChartWindow</name>
     <message>
         <source>Page Views</source>
@@ -867,10 +878,6 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
         <translation>Tendance</translation>
     </message>
     <message>
-        <source>Solid: this span. Dashed: the span before, laid over it.</source>
-        <translation>Trait plein&#xa0;: cette période. Tirets&#xa0;: la période précédente, superposée.</translation>
-    </message>
-    <message>
         <source>Trend of %1</source>
         <translation>Tendance de %1</translation>
     </message>
@@ -889,6 +896,10 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     <message>
         <source>The trend could not be saved to %1</source>
         <translation>Impossible d’enregistrer la tendance dans %1</translation>
+    </message>
+    <message>
+        <source>Solid: this span. Dashed: the span before, laid over it. Point at a line, or use the arrow keys, to read its value.</source>
+        <translation>Trait plein&#xa0;: cette période. Tirets&#xa0;: la période précédente, superposée. Pointez une courbe, ou utilisez les flèches, pour lire sa valeur.</translation>
     </message>
 </context>
 <context>

@@ -34,7 +34,8 @@ click_tray_icon 1
 wait_for 10 "the main window to come back" main_window_visible
 
 # Another copy while the window is shown, and one while it is hidden in the tray: each ends at
-# once with status 0, and the first copy keeps its one window and its one icon.
+# once with status 0, and the first copy keeps its one window and its one icon. The one started
+# while the window is hidden says in one line on stderr where the program is.
 second_copy() {
     "${X_ENV[@]}" VANTIRO_BASE_URL="$E2E_BASE_URL" "$E2E_VIEWER" >>"$E2E_WORK/second.out" \
         2>>"$E2E_WORK/second.err" &
@@ -55,8 +56,15 @@ one_tray_icon() {
     [[ $(tray_icons | wc -l) -eq 1 ]]
 }
 
+# The notice of a copy that finds the window hidden in the tray.
+in_tray_notices() {
+    grep -c 'is already running, hidden in the tray; "vantiro-viewer --show" shows its window\.$' \
+        "$E2E_WORK/second.err" || true
+}
+
 second_copy
 expect_viewer_running
+expect_equal "in-tray notices of a copy started while the window is shown" 0 "$(in_tray_notices)"
 one_main_window || fail "expected one main window, found $(visible_windows "$MAIN_TITLE" | wc -l)"
 one_tray_icon || fail "expected one tray icon"
 
@@ -64,6 +72,7 @@ hide_from_tray
 wait_for 10 "the main window to go to the tray" main_window_hidden
 second_copy
 expect_viewer_running
+expect_equal "in-tray notices of a copy started while the window is hidden" 1 "$(in_tray_notices)"
 # The menu opens only after the first copy has handled what came before it, the second
 # copy's signal included: the window must still be in the tray.
 open_tray_menu

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The desktop entries, the AppStream metainfo and the manual page pass their validators
-# without errors or warnings; the metainfo's newest release, the manual page and the README's
+# without errors or warnings; the metainfo has what software centres show; the metainfo's newest release, the manual page and the README's
 # package names carry the program's version.
 #
 #   validate.sh <packaging folder> <program version>
@@ -32,6 +32,40 @@ report=$(appstreamcli validate --no-net --pedantic --no-color \
 if grep -E '^[EW]: ' <<<"$report"; then
     fail "appstreamcli reports errors or warnings"
 fi
+
+# What the large software centres look for: a summary that fits their tiles (at most 35
+# characters in every language), the developer, brand colours for light and dark, the content
+# rating, and the controls and screen the program needs.
+metainfo="$folder/com.vantiro.Viewer.metainfo.xml"
+report=$(python3 - "$metainfo" <<'PYTHON'
+import sys
+import xml.etree.ElementTree as ET
+
+root = ET.parse(sys.argv[1]).getroot()
+for summary in root.findall("summary"):
+    if len(summary.text or "") > 35:
+        print(f"summary longer than 35 characters: {summary.text}")
+wanted = {
+    "developer with an id and a name": "developer[@id]/name",
+    "light brand colour": "branding/color[@scheme_preference='light']",
+    "dark brand colour": "branding/color[@scheme_preference='dark']",
+    "content rating": "content_rating",
+    "keyboard control": "supports/control[.='keyboard']",
+    "display length": "requires/display_length",
+    "a description of every release": "releases/release",
+}
+for what, path in wanted.items():
+    if root.find(path) is None:
+        print(f"no {what}")
+for release in root.findall("releases/release"):
+    if not release.get("date") or release.find("description") is None:
+        print(f"release {release.get('version')} without a date or a description")
+for screenshot in root.findall("screenshots/screenshot"):
+    if screenshot.find("caption") is None:
+        print("a screenshot without a caption")
+PYTHON
+)
+[[ -z "$report" ]] || fail "metainfo: $report"
 
 # The manual page through groff with all warnings, and through man as a user reads it.
 report=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$folder/vantiro-viewer.1" 2>&1) || true

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
 // How long an exit waits at most for the keyring to finish a save.
 constexpr int KeyringExitWaitMs = 10000;
@@ -61,8 +63,12 @@ int main(int argc, char *argv[]) {
     const SingleInstance::Request request{switches.showWindow(),
                                           qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
     if (!instance.tryToRun(request)) {
-        if (instance.failure().isEmpty())
-            return 0; // the running copy comes forward
+        if (instance.failure().isEmpty()) {
+            // The running copy comes forward, unless its window stays in the tray.
+            if (instance.runningCopyStaysInTray())
+                std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::inTrayNotice()));
+            return 0;
+        }
         // A copy that cannot start says why, where a terminal and where a desktop shows it.
         qCritical().noquote() << instance.failure();
         MessageBoxDialogs(nullptr).warning(instance.failure());
@@ -137,6 +143,7 @@ int main(int argc, char *argv[]) {
             window.endSession();
         loopEnded = true;
     });
+    instance.setHiddenInTray([&window] { return window.InTray(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TMainForm::comeForward);
     QObject::connect(&instance, &SingleInstance::showRequested, &window,

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,12 +67,29 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
         m_charts[size_t(counter)] = new TrendChartView(tr(CounterNames[size_t(counter)]), this);
         grid->addWidget(m_charts[size_t(counter)], counter / 2, counter % 2);
     }
-    auto *legend = new QLabel(tr("Solid: this span. Dashed: the span before, laid over it."), this);
+    auto *legend = new QLabel(tr("Solid: this span. Dashed: the span before, laid over it. "
+                                 "Point at a line, or use the arrow keys, to read its value."),
+                              this);
+    legend->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_message);
     layout->addLayout(grid, 1);
     layout->addWidget(legend);
+
+    // The keyboard: the span, the export, then each chart, whose arrow keys read it out.
+    setTabOrder(m_spanBox, m_exportButton);
+    QWidget *before = m_exportButton;
+    for (TrendChartView *chart : m_charts) {
+        setTabOrder(before, chart);
+        before = chart;
+    }
+    m_spanBox->setFocus();
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *closeShortcut = new QShortcut(keys, this);
+        connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     connect(m_spanBox, &QComboBox::currentIndexChanged, this,
             [this] { setSpan(TrendSeries::Span(m_spanBox->currentData().toInt())); });
@@ -126,7 +144,8 @@ void TrendChartWindow::reload() {
     for (int counter = 0; counter < 4; ++counter)
         m_charts[size_t(counter)]->setLines(
             lineOf(m_series.current, counter, m_series.end - span, span),
-            lineOf(m_series.previous, counter, m_series.end - 2 * span, span), span);
+            lineOf(m_series.previous, counter, m_series.end - 2 * span, span), span,
+            m_series.end - span);
 }
 
 bool TrendChartWindow::exportCsv(const QString &path) {

@@ -13,7 +13,8 @@ class QPushButton;
 class TrendChartView;
 
 // The trend chart of one row: its four counters over a day, week, month or year, each against
-// the span before; "Export CSV..." saves the series shown. Reads the history through a
+// the span before; "Export CSV..." saves the series shown. Escape and Ctrl+W close it; Tab
+// reaches the span, the export and each chart. Reads the history through a
 // connection of its own, on the GUI thread (a year of one row is a few thousand samples).
 class TrendChartWindow : public QWidget {
     Q_OBJECT

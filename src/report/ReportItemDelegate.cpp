@@ -192,15 +192,29 @@ void ReportItemDelegate::paintRunOn(QPainter *painter, const QStyleOptionViewIte
     painter->restore();
 }
 
+namespace {
+constexpr int TrendMargin = 3; // on either side of the cell, and between its two parts
+
+int sparklineWidth(int innerWidth, const QFontMetrics &metrics) {
+    return qMin(innerWidth / 2, metrics.averageCharWidth() * 7);
+}
+} // namespace
+
 ReportItemDelegate::TrendLayout ReportItemDelegate::trendLayout(const QRect &cell,
                                                                 const QFontMetrics &metrics) {
-    const QRect inner = cell.adjusted(3, 2, -3, -2);
-    const int sparklineWidth = qMin(inner.width() / 2, metrics.averageCharWidth() * 7);
+    const QRect inner = cell.adjusted(TrendMargin, 2, -TrendMargin, -2);
+    const int sparkline = sparklineWidth(inner.width(), metrics);
     TrendLayout layout;
-    layout.sparkline = QRect(inner.left(), inner.top(), sparklineWidth, inner.height());
-    layout.change = QRect(inner.left() + sparklineWidth + 3, inner.top(),
-                          inner.width() - sparklineWidth - 3, inner.height());
+    layout.sparkline = QRect(inner.left(), inner.top(), sparkline, inner.height());
+    layout.change = QRect(inner.left() + sparkline + TrendMargin, inner.top(),
+                          inner.width() - sparkline - TrendMargin, inner.height());
     return layout;
+}
+
+int ReportItemDelegate::trendCellWidth(qint64 change, const QFontMetrics &metrics) {
+    // With the whole sparkline: the change gets the rest, so it is never narrower than this.
+    return 3 * TrendMargin + metrics.averageCharWidth() * 7 +
+           metrics.horizontalAdvance(changeText(change)) + 1;
 }
 
 QString ReportItemDelegate::changeText(qint64 change) {

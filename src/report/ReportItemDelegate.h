@@ -41,6 +41,8 @@ public:
         QRect change;
     };
     static TrendLayout trendLayout(const QRect &cell, const QFontMetrics &metrics);
+    // The narrowest trend cell whose layout shows change whole beside the sparkline.
+    static int trendCellWidth(qint64 change, const QFontMetrics &metrics);
     // The text index's cell shows, in the view's locale.
     QString cellText(const QModelIndex &index) const;
     // text as a counter cell shows it in locale: a plain integer ("-42", "137254", no sign

@@ -7,6 +7,7 @@
 #include "report/ReportItemDelegate.h"
 #include "report/ReportLog.h"
 #include "report/ReportTreeModel.h"
+#include "report/RowTrend.h"
 #include "settings/IniSettings.h"
 #include "ui_TTreeViewForm.h"
 
@@ -56,6 +57,15 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     applyThemeColours();
     createActions();
 
+    // A new report or new trends may bring a wider change.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (topLeft.column() <= ReportTreeModel::TrendColumn &&
+                    bottomRight.column() >= ReportTreeModel::TrendColumn)
+                    resizeColumns();
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TTreeViewForm::resizeColumns);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &TTreeViewForm::resizeColumns);
     connect(tree, &QTreeView::expanded, this, &TTreeViewForm::VSTExpanded);
     connect(tree, &QTreeView::collapsed, this, &TTreeViewForm::VSTCollapsed);
 }
@@ -147,9 +157,32 @@ void TTreeViewForm::applyThemeColours() {
 void TTreeViewForm::resizeColumns() {
     QHeaderView *header = ui->VST->header();
     const LayoutScale scale(font());
-    for (int column = 0; column < ReportTreeModel::ViewColumnCount; ++column)
-        header->resizeSection(
-            column, qMax(scale.pixels(columnWidths[column]), header->sectionSizeHint(column)));
+    for (int column = 0; column < ReportTreeModel::ViewColumnCount; ++column) {
+        int width = qMax(scale.pixels(columnWidths[column]), header->sectionSizeHint(column));
+        if (column == ReportTreeModel::TrendColumn)
+            width = trendColumnWidth(width);
+        if (header->sectionSize(column) != width)
+            header->resizeSection(column, width);
+    }
+}
+
+int TTreeViewForm::trendColumnWidth(int designed) const {
+    int width = designed;
+    const QFontMetrics metrics = ui->VST->fontMetrics();
+    auto fit = [&](const QModelIndex &node) {
+        const QVariant trend =
+            node.siblingAtColumn(ReportTreeModel::TrendColumn).data(ReportTreeModel::TrendRole);
+        if (trend.isValid())
+            if (const std::optional<qint64> change = trend.value<RowTrend>().change)
+                width = qMax(width, ReportItemDelegate::trendCellWidth(*change, metrics));
+    };
+    for (int site = 0; site < m_model->rowCount(); ++site) {
+        const QModelIndex siteIndex = m_model->index(site, 0);
+        fit(siteIndex);
+        for (int row = 0; row < m_model->rowCount(siteIndex); ++row)
+            fit(m_model->index(row, 0, siteIndex));
+    }
+    return width;
 }
 
 void TTreeViewForm::selectAll() {

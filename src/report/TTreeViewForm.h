@@ -111,6 +111,8 @@ private:
     // Column widths for the current font: the designed widths, grown with the font, and never
     // narrower than the heading.
     void resizeColumns();
+    // The trend column's width: the designed one, or wider for the widest change of any row.
+    int trendColumnWidth(int designed) const;
     void VSTExpanded(const QModelIndex &index);
     void VSTCollapsed(const QModelIndex &index);
     void storeExpansion(const QModelIndex &index, bool expanded);

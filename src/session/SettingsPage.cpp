@@ -33,10 +33,11 @@ void SettingsPage::bindCommand(Sender *sender, Signal signal, Handler handler) {
 }
 
 void SettingsPage::showPreferences() {
-    // A Wayland session does not let the program's own alert place itself.
-    UseDesktopNotifications =
-        m_preferences.flag(Preferences::Flag::DesktopNotifications,
-                           QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+    // Where a notification server runs (and always under Wayland, which does not let the
+    // program's own alert place itself) its notifications, until the user chooses.
+    UseDesktopNotifications = m_preferences.flag(
+        Preferences::Flag::DesktopNotifications,
+        m_announcer.desktopNotificationsByDefault(QGuiApplication::platformName()));
     m_ui.ChkAutoLogin->setChecked(m_workflow.AutoLogin);
     m_ui.ChkAutoRefresh->setChecked(m_workflow.AutoRefresh);
     m_ui.ChkSummaryAlert->setChecked(m_workflow.SummaryAlert);
@@ -48,6 +49,7 @@ void SettingsPage::showPreferences() {
 
 void SettingsPage::BtnSavePreferencesClick() {
     UseDesktopNotifications = m_ui.ChkDesktopNotifications->isChecked();
+    m_notificationsChosen = true;
     m_announcer.setUseDesktopNotifications(UseDesktopNotifications);
     m_workflow.savePreferences(m_ui.ChkAutoLogin->isChecked(), m_ui.ChkAutoRefresh->isChecked(),
                                m_ui.ChkSummaryAlert->isChecked(),
@@ -57,7 +59,9 @@ void SettingsPage::BtnSavePreferencesClick() {
 }
 
 void SettingsPage::storePreferences() {
-    m_preferences.setFlag(Preferences::Flag::DesktopNotifications, UseDesktopNotifications);
+    // Written once the user has chosen, by Save: until then the default follows the desktop.
+    if (m_notificationsChosen)
+        m_preferences.setFlag(Preferences::Flag::DesktopNotifications, UseDesktopNotifications);
 }
 
 void SettingsPage::applyStartAtLogin(bool wanted) {

@@ -56,4 +56,5 @@ private:
     ReportAnnouncer &m_announcer;
     HistoryController &m_history;
     QString m_autostartFolder;
+    bool m_notificationsChosen = false;
 };

@@ -2,6 +2,7 @@
 
 #include "look/LayoutScale.h"
 #include "look/ThemeColors.h"
+#include "shell/NotificationWindowType.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -136,6 +137,13 @@ void DesktopAlertWindow::changeEvent(QEvent *event) {
         applyColours();
     else if (event->type() == QEvent::ApplicationFontChange)
         applyLayout();
+}
+
+void DesktopAlertWindow::showEvent(QShowEvent *event) {
+    // Before the window is mapped, each time: a window manager drops the states of a window
+    // that was hidden.
+    NotificationWindowType::apply(*this);
+    QWidget::showEvent(event);
 }
 
 QString DesktopAlertWindow::headerText() const {

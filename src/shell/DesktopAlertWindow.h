@@ -7,9 +7,10 @@ class QLabel;
 class QToolButton;
 
 // The on-screen part of the desktop alert: a 250 x 100 frameless window that stays on top and
-// never takes the focus (taller where the message needs more lines). Picture at the top left, bold
-// header beside it, the message below as a link, and a close button at the top right; a pale blue
-// body under a dark blue strip.
+// never takes the focus (taller where the message needs more lines). On X11 it is a
+// notification window, which task bars and pagers leave out (NotificationWindowType). Picture at
+// the top left, bold header beside it, the message below as a link, and a close button at the top
+// right; a pale blue body under a dark blue strip.
 //
 // The sizes are designed for an 8 point desktop font and grow with a larger one, together with
 // the alert's own fonts. Under a dark palette the body and strip take their dark equivalents
@@ -44,6 +45,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "shell/MessageBoxDialogs.h"
 #include "core/ProductName.h"
+#include "shell/BoxTitleRoom.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -15,6 +16,7 @@ int runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
     QMessageBox box(icon, caption, text, buttons, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    BoxTitleRoom::reserve(box);
     return box.exec();
 }
 } // namespace
@@ -49,6 +51,7 @@ void MessageBoxDialogs::pageNotOpened(const QString &address) {
     box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setWindowModality(Qt::ApplicationModal);
+    BoxTitleRoom::reserve(box);
     box.exec();
 }
 

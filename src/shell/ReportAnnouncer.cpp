@@ -20,6 +20,12 @@ ReportAnnouncer::ReportAnnouncer(DesktopAlert &alert, DesktopNotifications *noti
     connect(m_notifications, &DesktopNotifications::failed, this, [this] { showAlert(m_text); });
 }
 
+bool ReportAnnouncer::desktopNotificationsByDefault(const QString &platformName) const {
+    if (platformName.startsWith(QLatin1String("wayland")))
+        return true;
+    return m_notifications && m_notifications->isAvailable();
+}
+
 void ReportAnnouncer::announce(const QString &text) {
     m_text = text;
     if (m_useNotifications && m_notifications &&

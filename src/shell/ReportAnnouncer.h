@@ -19,6 +19,10 @@ public:
 
     void setUseDesktopNotifications(bool use) { m_useNotifications = use; }
     bool usesDesktopNotifications() const { return m_useNotifications; }
+    // Whether desktop notifications are the better choice until the user has chosen: where a
+    // notification server is on the bus right now, and always under Wayland (platformName as
+    // QGuiApplication names it), where the own alert can neither place nor fade itself.
+    bool desktopNotificationsByDefault(const QString &platformName) const;
 
     // text is the alert's message: lines broken with a line feed and a carriage return.
     void announce(const QString &text);

@@ -16,6 +16,10 @@
 namespace {
 const QByteArray ActivateRequest = QByteArrayLiteral("activate");
 const QByteArray ShowRequest = QByteArrayLiteral("show");
+// The first copy's answer, once it has handled the request: its window is hidden in the tray
+// (or shown).
+const QByteArray InTrayAnswer = QByteArrayLiteral("in-tray");
+const QByteArray ShownAnswer = QByteArrayLiteral("shown");
 // A request is one line; anything longer is not one of ours.
 constexpr qint64 MaxRequestBytes = 512;
 constexpr int AnswerWaitMs = 1000;
@@ -184,8 +188,26 @@ bool SingleInstance::signalRunningCopy(const Request &request) {
     }
     socket.write(requestLine(request));
     const bool written = socket.waitForBytesWritten(AnswerWaitMs);
+    if (written)
+        readAnswer(socket);
     socket.disconnectFromServer();
     return written;
+}
+
+void SingleInstance::readAnswer(QLocalSocket &socket) {
+    // A copy that closes without an answer (busy, or of an older version) leaves the answer
+    // unknown: nothing is said then.
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState) {
+        if (!socket.waitForReadyRead(AnswerWaitMs))
+            break;
+    }
+    m_runningCopyStaysInTray = socket.readLine(MaxRequestBytes).trimmed() == InTrayAnswer;
+}
+
+QString SingleInstance::inTrayNotice() {
+    return tr("%1 is already running, hidden in the tray; \"vantiro-viewer --show\" shows its "
+              "window.")
+        .arg(productName());
 }
 
 void SingleInstance::startServer() {
@@ -218,7 +240,6 @@ void SingleInstance::readRequest(QLocalSocket *socket) {
         return; // the rest of the line is on its way
     socket->setProperty("answered", true);
     const QByteArray line = socket->readLine(MaxRequestBytes).trimmed();
-    socket->disconnectFromServer();
     if (line == ActivateRequest) {
         Q_EMIT activationRequested();
     } else if (line == ShowRequest) {
@@ -226,5 +247,15 @@ void SingleInstance::readRequest(QLocalSocket *socket) {
     } else if (line.startsWith(ShowRequest + ' ')) {
         const QByteArray token = line.mid(ShowRequest.size() + 1);
         Q_EMIT showRequested(plausibleToken(token) ? QString::fromLatin1(token) : QString());
+    } else {
+        socket->disconnectFromServer();
+        return;
     }
+    // The request has been handled (the connections above are direct): the later copy learns
+    // where the window is now. Written before the close, which sends what is still pending.
+    if (!gone) {
+        const bool inTray = m_hiddenInTray && m_hiddenInTray();
+        socket->write((inTray ? InTrayAnswer : ShownAnswer) + '\n');
+    }
+    socket->disconnectFromServer();
 }

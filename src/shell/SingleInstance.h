@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -43,6 +44,16 @@ public:
     bool tryToRun();
     // Why this copy cannot run, when it is not because another copy runs; "" otherwise.
     const QString &failure() const { return m_failure; }
+    // After tryToRun: the running copy answered that its window stays hidden in the tray, so
+    // nothing shows on screen; this copy says so (inTrayNotice) where it was started.
+    bool runningCopyStaysInTray() const { return m_runningCopyStaysInTray; }
+    static QString inTrayNotice();
+
+    // The first copy: asked after a later copy's request has been handled, whether the window
+    // is (still) hidden in the tray. Without it the answer is that it is not.
+    void setHiddenInTray(std::function<bool()> hiddenInTray) {
+        m_hiddenInTray = std::move(hiddenInTray);
+    }
 
     // The private runtime folder as described above, made when needed; "" with *error set
     // when there is none.
@@ -68,6 +79,7 @@ Q_SIGNALS:
 
 private:
     bool signalRunningCopy(const Request &request);
+    void readAnswer(QLocalSocket &socket);
     void startServer();
     void readRequest(QLocalSocket *socket);
 
@@ -75,6 +87,8 @@ private:
     QString m_lockPath;
     QString m_serverName;
     QString m_failure;
+    bool m_runningCopyStaysInTray = false;
+    std::function<bool()> m_hiddenInTray;
     InstanceLock m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

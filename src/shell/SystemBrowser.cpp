@@ -86,8 +86,6 @@ SystemBrowser::SystemBrowser(Environment environment, Dialogs *dialogs)
         m_environment.startProgram = [](const QString &program, const QStringList &arguments) {
             return QProcess::startDetached(program, arguments);
         };
-    if (!m_environment.openUrl)
-        m_environment.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 SystemBrowser::~SystemBrowser() {
@@ -150,8 +148,42 @@ void SystemBrowser::open(const QString &target, bool newWindow) {
             return;
         qCWarning(lcShell) << "Could not start the html handler" << command.program;
     }
-    if (!m_environment.openUrl(QUrl(target)))
+    if (!m_environment.openUrl)
+        openWithXdgOpen(target);
+    else if (!m_environment.openUrl(QUrl(target)))
         reportFailure(target);
+}
+
+void SystemBrowser::openWithXdgOpen(const QString &target) {
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl(target)))
+            reportFailure(target);
+        return;
+    }
+    // Its verdict comes when it ends: at once where no browser is set up, only when the browser
+    // ends where it runs one in the foreground. Its output is the program's, so the reason it
+    // gives reaches the same place as before, and nothing of the browser waits on a pipe.
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this,
+            [this, process, target](int exitCode, QProcess::ExitStatus status) {
+                process->deleteLater();
+                if (status == QProcess::NormalExit && exitCode == 0)
+                    return;
+                qCWarning(lcShell) << "xdg-open could not open the page, exit status" << exitCode;
+                reportFailure(target);
+            });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, process, target](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                process->deleteLater();
+                qCWarning(lcShell) << "xdg-open did not start";
+                reportFailure(target);
+            });
+    process->start(xdgOpen, {target});
 }
 
 void SystemBrowser::reportFailure(const QString &target) {

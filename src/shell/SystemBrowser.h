@@ -20,7 +20,8 @@ class Dialogs;
 // directly with an argument list; otherwise, when no such program is found, and when it does
 // not start, the address is handed to the desktop's URL opener. Nothing goes through a shell
 // command line. When no browser can be started at all, the user is told with a box that shows
-// the address (Dialogs::pageNotOpened).
+// the address (Dialogs::pageNotOpened); so also when xdg-open ends with a failure, which is
+// how a desktop without a browser set up answers.
 //
 // Finding the registered program (asking xdg-mime, walking the applications folders) can take
 // seconds: it runs once per run, on a worker thread, when a page first asks for it. Pages asked
@@ -43,6 +44,9 @@ public:
         // The XDG data folders, most important first.
         std::function<QStringList()> dataDirs;
         std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
+        // Hands url to the desktop's URL opener; false when it cannot. Left empty, xdg-open
+        // (found on PATH) opens it, and an xdg-open that ends with a failure (no browser set
+        // up) counts as one too; without xdg-open, Qt's own opener.
         std::function<bool(const QUrl &url)> openUrl;
     };
 
@@ -82,6 +86,7 @@ private:
     void lookupFinished(const std::optional<QStringList> &handlerWords);
     void open(const QString &target, bool newWindow);
     void reportFailure(const QString &target);
+    void openWithXdgOpen(const QString &target);
 
     Environment m_environment;
     Dialogs *m_dialogs;

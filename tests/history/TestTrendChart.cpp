@@ -5,7 +5,10 @@
 #include "history/TrendChartView.h"
 #include "history/TrendChartWindow.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +38,12 @@ private Q_SLOTS:
     void showsTheRowsSeries();
     void exportsTheSeries();
     void saysWhenTheHistoryCannotBeRead();
+    void axesShowValuesAndTimes_data();
+    void axesShowValuesAndTimes();
+    void pointerReadsOutValueAndTime();
+    void keyboardReachesAndReadsTheCharts();
+    void escapeAndCtrlWClose_data();
+    void escapeAndCtrlWClose();
 
 private:
     QString path() const { return m_folder->filePath(QStringLiteral("history.sqlite")); }
@@ -118,6 +127,118 @@ void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
              qPrintable(window.messageText()));
     QVERIFY(window.chart(0)->currentLine().empty());
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("ExportCsvButton"))->isEnabled());
+}
+
+void TestTrendChart::axesShowValuesAndTimes_data() {
+    QTest::addColumn<TrendSeries::Span>("span");
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("times");
+    // The span ends on Friday, 15 January 2027, 08:00 UTC. The values go up in round steps to
+    // the highest point or just above it; the times are round ones, as many as have room.
+    QTest::newRow("a day") << TrendSeries::Span::Day << 30.0 << 600
+                           << QStringList{"0", "10", "20", "30"}
+                           << QStringList{"12:00", "18:00", "00:00", "06:00"};
+    QTest::newRow("a day of larger numbers")
+        << TrendSeries::Span::Day << 1234.0 << 600 << QStringList{"0", "500", "1,000", "1,500"}
+        << QStringList{"12:00", "18:00", "00:00", "06:00"};
+    QTest::newRow("a week") << TrendSeries::Span::Week << 30.0 << 600
+                            << QStringList{"0", "10", "20", "30"}
+                            << QStringList{"Sat 9",  "Sun 10", "Mon 11", "Tue 12",
+                                           "Wed 13", "Thu 14", "Fri 15"};
+    QTest::newRow("a year") << TrendSeries::Span::Year << 7.0 << 600
+                            << QStringList{"0", "2", "4", "6", "8"}
+                            << QStringList{"Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                           "Aug", "Sep", "Oct", "Nov", "Dec", "Jan"};
+    QTest::newRow("a year, narrow")
+        << TrendSeries::Span::Year << 7.0 << 200 << QStringList{"0", "2", "4", "6", "8"}
+        << QStringList{"Feb", "May", "Aug", "Nov"};
+}
+
+void TestTrendChart::axesShowValuesAndTimes() {
+    QFETCH(TrendSeries::Span, span);
+    QFETCH(double, highest);
+    QFETCH(int, width);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, times);
+    TrendChartView chart(QStringLiteral("Page Views"));
+    chart.resize(width, 160);
+    const qint64 seconds = TrendSeries::seconds(span);
+    chart.setLines({{0, 1}, {double(seconds), highest}}, {}, seconds, Now - seconds);
+    QCOMPARE(chart.valueLabels(), values);
+    QCOMPARE(chart.timeLabels(), times);
+}
+
+void TestTrendChart::pointerReadsOutValueAndTime() {
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TrendChartView *chart = window.chart(0);
+    QCOMPARE(chart->readOut(), QString());
+
+    // Three quarters into the day (02:00): 20 has held since 20:00.
+    const QRectF area = chart->plotArea();
+    const QPoint at(qRound(area.left() + area.width() * 0.75), qRound(area.center().y()));
+    QTest::mouseMove(chart, at);
+    static const QRegularExpression twoOClock(QStringLiteral("^20 at 15 Jan 2027 0[12]:\\d\\d$"));
+    QTRY_VERIFY2(twoOClock.match(chart->readOut()).hasMatch(), qPrintable(chart->readOut()));
+    // Off the lines, nothing is read out.
+    QTest::mouseMove(chart, QPoint(1, 1));
+    QTRY_COMPARE(chart->readOut(), QString());
+}
+
+void TestTrendChart::keyboardReachesAndReadsTheCharts() {
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *spans = window.findChild<QComboBox *>(QStringLiteral("SpanBox"));
+    auto *exportButton = window.findChild<QPushButton *>(QStringLiteral("ExportCsvButton"));
+    QTRY_COMPARE(QApplication::focusWidget(), spans);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), exportButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    TrendChartView *chart = window.chart(0);
+    QCOMPARE(QApplication::focusWidget(), chart);
+
+    // With the focus the latest value is read out; the arrow keys go from point to point.
+    QCOMPARE(chart->readOut(), QStringLiteral("30 at 15 Jan 2027 08:00"));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00"));
+    QTest::keyClick(chart, Qt::Key_Home);
+    QCOMPARE(chart->readOut(), QStringLiteral("9 at 14 Jan 2027 08:00"));
+    QTest::keyClick(chart, Qt::Key_Right);
+    QCOMPARE(chart->readOut(), QStringLiteral("20 at 14 Jan 2027 20:00"));
+    QTest::keyClick(chart, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.chart(1));
+    QCOMPARE(chart->readOut(), QString());
+}
+
+void TestTrendChart::escapeAndCtrlWClose_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestTrendChart::escapeAndCtrlWClose() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // From inside a chart as well as from the span box.
+    window.chart(2)->setFocus();
+    QTest::keyClick(window.chart(2), Qt::Key(key), modifiers);
+    QVERIFY(!window.isVisible());
 }
 
 VANTIRO_TEST_CLASS(TestTrendChart)

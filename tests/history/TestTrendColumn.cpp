@@ -79,6 +79,8 @@ private Q_SLOTS:
     void changeTexts();
     void readableChanges_data();
     void readableChanges();
+    void columnFitsTheWidestChange_data();
+    void columnFitsTheWidestChange();
     void sortsSitesByChange();
     void loadWhileSortedWritesByReportOrder();
     void hiddenWhileNoHistoryIsKept();
@@ -116,6 +118,38 @@ void TestTrendColumn::changeTexts() {
     QFETCH(qint64, change);
     QFETCH(QString, text);
     QCOMPARE(ReportItemDelegate::changeText(change), text);
+}
+
+void TestTrendColumn::columnFitsTheWidestChange_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<qint64>("widest");
+    QTest::newRow("9 pt") << 9 << qint64(-4551234);
+    QTest::newRow("14 pt, the Total row's rise") << 14 << qint64(45512);
+    QTest::newRow("14 pt, a large fall") << 14 << qint64(-98765432);
+}
+
+void TestTrendColumn::columnFitsTheWidestChange() {
+    QFETCH(int, points);
+    QFETCH(qint64, widest);
+    TTreeViewForm form(m_settings, [](const QString &) {});
+    QFont font = form.font();
+    font.setPointSize(points);
+    form.setFont(font);
+    QTreeView *tree = form.VST();
+    QHeaderView *header = tree->header();
+    const int column = ReportTreeModel::TrendColumn;
+    const int designed = header->sectionSize(column);
+
+    // Small changes keep the designed width; then a report whose one row changed a lot.
+    fillSites(form, {3, -2, 1});
+    QCOMPARE(header->sectionSize(column), designed);
+    form.clear();
+    fillSites(form, {3, widest, 1});
+
+    const QRect cell(0, 0, header->sectionSize(column), tree->fontMetrics().height() + 4);
+    const QRect change = ReportItemDelegate::trendLayout(cell, tree->fontMetrics()).change;
+    const QString text = ReportItemDelegate::changeText(widest);
+    QCOMPARE(tree->fontMetrics().elidedText(text, Qt::ElideRight, change.width()), text);
 }
 
 void TestTrendColumn::readableChanges_data() {

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void textRunsOnOverEmptyCells();
     void treeLines_data();
     void treeLines();
+    void expandArrowsGrowWithTheFont();
     void userExpansionIsStored();
     void codeExpansionIsStored();
     void doubleClick();
@@ -383,6 +384,54 @@ void TestReportTree::treeLines() {
     QVERIFY(dotsIn(left + indentation) > 4);
     // The lines stand out from the background on either palette.
     QVERIFY(qAbs(qGray(lineColour.rgb()) - qGray(base.rgb())) >= 60);
+}
+
+void TestReportTree::expandArrowsGrowWithTheFont() {
+    // The arrow of a closed site and of an open one, at the designed 8 points and at 16: what
+    // the branch cell shows besides the background and the dotted lines.
+    buildShop();
+    QTreeView *tree = m_form->VST();
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    tree->setPalette(palette);
+    const QModelIndex shop = m_form->firstSite();
+    const QModelIndex blog = m_form->nextSibling(shop);
+    m_form->setExpanded(shop, true);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    tree->selectionModel()->clear();
+    tree->setCurrentIndex({});
+
+    auto arrowExtent = [&](const QModelIndex &node, int points) {
+        QFont font = m_form->font();
+        font.setPointSize(points);
+        m_form->setFont(font);
+        tree->viewport()->repaint();
+        const QImage image = tree->viewport()->grab().toImage();
+        const QColor lines = TreeLinesStyle::lineColour(tree->palette());
+        const QRect row = tree->visualRect(node);
+        const int left = tree->header()->sectionViewportPosition(0);
+        QRect dark;
+        for (int x = left; x < left + tree->indentation(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (const QColor pixel(image.pixel(x, y));
+                    pixel != QColor(Qt::white) && pixel != lines)
+                    dark |= QRect(x, y, 1, 1);
+        return dark.size();
+    };
+    for (const QModelIndex &node : {shop, blog}) {
+        const QSize small = arrowExtent(node, 8);
+        const QSize large = arrowExtent(node, 16);
+        QVERIFY2(small.width() >= 3 && small.height() >= 3,
+                 qPrintable(QStringLiteral("%1 x %2").arg(small.width()).arg(small.height())));
+        QVERIFY2(large.width() >= small.width() * 3 / 2 && large.height() >= small.height() * 3 / 2,
+                 qPrintable(QStringLiteral("%1 x %2 at 8 pt, %3 x %4 at 16 pt")
+                                .arg(small.width())
+                                .arg(small.height())
+                                .arg(large.width())
+                                .arg(large.height())));
+    }
 }
 
 void TestReportTree::userExpansionIsStored() {

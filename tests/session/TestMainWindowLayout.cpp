@@ -1,6 +1,9 @@
 #include "Looks.h"
 #include "MainFormFixture.h"
 #include "TestClass.h"
+#include "look/LayoutScale.h"
+
+#include <QScopeGuard>
 
 #include "core/ProgramVersion.h"
 #include "look/ActionIcon.h"
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void passwordShowsAStarPerCharacter();
     void helpMenu();
     void settingsRowsKeepTheirHeightAtTheDesignedSize();
+    void settingsPageFitsWithoutScrolling_data();
+    void settingsPageFitsWithoutScrolling();
     void toolBarFace();
     void toolButtonsReadOnTheirFace_data();
     void toolButtonsReadOnTheirFace();
@@ -141,7 +146,8 @@ void TestMainWindowLayout::settingsRowsKeepTheirHeightAtTheDesignedSize() {
         ++checked;
     }
     QVERIFY(checked >= 12);
-    QVERIFY(f.control<QScrollArea>("ConfigureScroll")->verticalScrollBar()->isVisible());
+    // The whole page fits: no scroll bar.
+    QVERIFY(!f.control<QScrollArea>("ConfigureScroll")->verticalScrollBar()->isVisible());
 }
 
 void TestMainWindowLayout::toolBarFace() {
@@ -190,6 +196,47 @@ void TestMainWindowLayout::toolButtonsReadOnTheirFace() {
         QVERIFY2(ThemeColors::contrast(ink, face) >= 3.0,
                  qPrintable(name + QStringLiteral(": ") + ink.name() + QStringLiteral(" on ") +
                             face.name()));
+    }
+}
+
+void TestMainWindowLayout::settingsPageFitsWithoutScrolling_data() {
+    QTest::addColumn<qreal>("points");
+    for (const qreal points : {8.0, 9.0, 14.0})
+        QTest::addRow("%g pt", points) << points;
+}
+
+// At the designed window size, at 9 pt and at 14 pt as well, the Settings page shows all its
+// groups without a scroll bar, and no control is squeezed below the height its text needs.
+void TestMainWindowLayout::settingsPageFitsWithoutScrolling() {
+    QFETCH(qreal, points);
+    const QFont original = QApplication::font();
+    QApplication::setFont(fontOfSize(points));
+    const auto restore = qScopeGuard([&original] { QApplication::setFont(original); });
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.height(), LayoutScale(w.font()).pixels(400));
+    auto *scroll = f.control<QScrollArea>("ConfigureScroll");
+    auto *content = f.control<QWidget>("ConfigureContent");
+    QVERIFY2(content->minimumSizeHint().height() <= scroll->viewport()->height(),
+             qPrintable(QStringLiteral("the page needs %1 px, the window gives it %2")
+                            .arg(content->minimumSizeHint().height())
+                            .arg(scroll->viewport()->height())));
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    for (const char *group : {"AccountInfoGroup", "GroupBox1", "HistoryGroup"}) {
+        auto *box = f.control<QWidget>(group);
+        const QRect shown = QRect(box->mapTo(scroll->viewport(), QPoint()), box->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), group);
+    }
+    for (const QWidget *control : content->findChildren<QWidget *>()) {
+        if (!control->inherits("QAbstractButton") && !control->inherits("QAbstractSpinBox") &&
+            !control->inherits("QLineEdit"))
+            continue;
+        if (control->parentWidget()->inherits("QAbstractSpinBox"))
+            continue;
+        QVERIFY2(control->height() >= control->minimumSizeHint().height(),
+                 qPrintable(control->objectName()));
     }
 }
 

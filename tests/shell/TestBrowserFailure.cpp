@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void noBrowserStarts_data();
     void noBrowserStarts();
     void boxShowsTheAddressSelectable();
+    void xdgOpenThatFailsIsTold_data();
+    void xdgOpenThatFailsIsTold();
     void slowLookupKeepsTheWindowResponsive();
 };
 
@@ -77,6 +81,55 @@ void TestBrowserFailure::noBrowserStarts() {
         shown << box.text;
     }
     QCOMPARE(shown, boxes);
+}
+
+void TestBrowserFailure::xdgOpenThatFailsIsTold_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("boxes");
+    // xdg-open's answer where no browser is set up: "no method available", status 3.
+    QTest::newRow("no browser set up") << 3 << 1;
+    QTest::newRow("a browser opens the page") << 0 << 0;
+}
+
+void TestBrowserFailure::xdgOpenThatFailsIsTold() {
+    QFETCH(int, exitCode);
+    QFETCH(int, boxes);
+    // An xdg-open of our own, first on PATH, that notes its arguments and ends as asked.
+    QTemporaryDir bin;
+    const QString calls = bin.filePath(QStringLiteral("calls"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >>'%1'\nexit %2\n")
+                     .arg(calls)
+                     .arg(exitCode)
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    const auto restorePath = qScopeGuard([&oldPath] { qputenv("PATH", oldPath); });
+
+    SystemBrowser::Environment environment;
+    environment.defaultHtmlHandler = [] { return QString(); };
+    DialogsRecorder dialogs;
+    SystemBrowser browser(environment, &dialogs);
+    const QString address = QStringLiteral("https://www.vantiro.com/desktop/redirect.php?vda=1");
+    browser.openAddress(address, false);
+
+    QTRY_VERIFY(QFile::exists(calls));
+    QFile called(calls);
+    QVERIFY(called.open(QIODevice::ReadOnly));
+    QCOMPARE(called.readAll(), address.toUtf8() + '\n');
+    if (boxes) {
+        QTRY_COMPARE(dialogs.boxes.size(), boxes);
+        QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("page"));
+        QCOMPARE(dialogs.boxes.first().text, address);
+    } else {
+        // The verdict of a browser that opens the page is that nothing is said.
+        QTRY_VERIFY(browser.findChildren<QProcess *>().isEmpty());
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
 }
 
 void TestBrowserFailure::boxShowsTheAddressSelectable() {

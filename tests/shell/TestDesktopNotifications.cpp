@@ -66,6 +66,8 @@ private Q_SLOTS:
     void refusedNotificationFallsBackToTheOwnAlert();
     void preferenceOffUsesTheOwnAlert();
     void alertUnderWayland();
+    void notificationsByDefault_data();
+    void notificationsByDefault();
 
 private:
     bool serve(NotificationServer &server);
@@ -287,6 +289,33 @@ void TestDesktopNotifications::alertUnderWayland() {
     QCOMPARE(alert.window()->windowOpacity(), 1.0);
     QTRY_COMPARE_WITH_TIMEOUT(alert.phase(), DesktopAlert::Phase::Closed, 3000);
     QVERIFY(!alert.isShown());
+}
+
+void TestDesktopNotifications::notificationsByDefault_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("X11 with a server") << "xcb" << true << true;
+    QTest::newRow("X11 without one") << "xcb" << false << false;
+    QTest::newRow("Wayland with a server") << "wayland" << true << true;
+    QTest::newRow("Wayland without one") << "wayland-egl" << false << true;
+}
+
+void TestDesktopNotifications::notificationsByDefault() {
+    QFETCH(QString, platform);
+    QFETCH(bool, server);
+    QFETCH(bool, expected);
+    NotificationServer notificationServer;
+    if (server)
+        QVERIFY(serve(notificationServer));
+    DesktopNotifications notifications(m_client);
+    DesktopAlert alert([] { return QPoint(-1000, -1000); });
+    ReportAnnouncer announcer(alert, &notifications);
+
+    QCOMPARE(announcer.desktopNotificationsByDefault(platform), expected);
+    // Without a notifications part only Wayland still prefers them (its alert falls back).
+    ReportAnnouncer alertOnly(alert, nullptr);
+    QCOMPARE(alertOnly.desktopNotificationsByDefault(platform), platform.startsWith("wayland"));
 }
 
 VANTIRO_TEST_CLASS(TestDesktopNotifications)

@@ -1,6 +1,10 @@
 #include "TestClass.h"
 
+#include "look/LayoutScale.h"
 #include "shell/MessageBoxDialogs.h"
+
+#include <QFontMetrics>
+#include <QScopeGuard>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,6 +58,8 @@ private Q_SLOTS:
     void boxes_data();
     void boxes();
     void informationBoxCentredOverMainWindow();
+    void boxWideEnoughForItsTitle_data();
+    void boxWideEnoughForItsTitle();
 };
 
 void TestMessageBoxDialogs::boxes_data() {
@@ -114,6 +120,55 @@ void TestMessageBoxDialogs::boxes() {
     QCOMPARE(result, answer);
     if (kind == QLatin1String("warning"))
         QVERIFY2(!seen.hasParent, "the warning box has no owner window");
+}
+
+void TestMessageBoxDialogs::boxWideEnoughForItsTitle_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("points");
+    QTest::newRow("information, 9 pt") << "information"
+                                       << "Vantiro Viewer" << 9;
+    QTest::newRow("information, 14 pt") << "information"
+                                        << "Vantiro Viewer" << 14;
+    QTest::newRow("warning, 14 pt") << "warning"
+                                    << "Warning" << 14;
+    QTest::newRow("question, long caption") << "question"
+                                            << "Vantiro Viewer Software Update Available" << 9;
+}
+
+void TestMessageBoxDialogs::boxWideEnoughForItsTitle() {
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(int, points);
+    const QFont oldFont = QApplication::font();
+    QFont font = oldFont;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restoreFont = qScopeGuard([&oldFont] { QApplication::setFont(oldFont); });
+    MessageBoxDialogs dialogs(nullptr);
+
+    BoxSeen seen;
+    answerNextBox(seen, kind == QLatin1String("question") ? QMessageBox::No : QMessageBox::Ok);
+    // The "Preferences Saved." box: a text much narrower than the title bar's needs.
+    const QString text = QStringLiteral("Saved.");
+    if (kind == QLatin1String("information"))
+        dialogs.information(text);
+    else if (kind == QLatin1String("warning"))
+        dialogs.warning(text);
+    else
+        dialogs.question(caption, text);
+
+    // A title bar holds the title in bold, the window's icon and three buttons of about 24
+    // pixels at 8 points, all growing with the font.
+    QFont bold = font;
+    bold.setBold(true);
+    const int needed =
+        QFontMetrics(bold).horizontalAdvance(caption) + 4 * LayoutScale(font).pixels(24);
+    QCOMPARE(seen.caption, caption);
+    QVERIFY2(seen.geometry.width() >= needed,
+             qPrintable(QStringLiteral("%1 px wide, the title needs %2")
+                            .arg(seen.geometry.width())
+                            .arg(needed)));
 }
 
 void TestMessageBoxDialogs::informationBoxCentredOverMainWindow() {

@@ -12,7 +12,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +85,8 @@ private Q_SLOTS:
     void showRequestCarriesTheToken_data();
     void showRequestCarriesTheToken();
     void releasedWhileStillRunning();
+    void answerSaysWhetherTheWindowStaysInTray_data();
+    void answerSaysWhetherTheWindowStaysInTray();
     void staleLockTakenOver_data();
     void staleLockTakenOver();
     void livingHolderKeepsLock();
@@ -153,6 +158,52 @@ void TestSingleInstance::showRequestCarriesTheToken() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().first().toString(), received);
     QCOMPARE(activated.size(), 0);
+}
+
+void TestSingleInstance::answerSaysWhetherTheWindowStaysInTray_data() {
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<bool>("staysInTray");
+    QTest::newRow("hidden, plain start") << true << false << true;
+    QTest::newRow("shown, plain start") << false << false << false;
+    QTest::newRow("hidden, --show brings it") << true << true << false;
+}
+
+void TestSingleInstance::answerSaysWhetherTheWindowStaysInTray() {
+    QFETCH(bool, hidden);
+    QFETCH(bool, show);
+    QFETCH(bool, staysInTray);
+    // The first copy answers from its own event loop, as a separate process does: it runs on
+    // a thread of its own while the later copy waits for the answer here.
+    const QString name = uniqueBaseName();
+    std::atomic<bool> inTray = hidden;
+    QThread thread;
+    QObject context;
+    context.moveToThread(&thread);
+    thread.start();
+    SingleInstance *first = nullptr;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            first = new SingleInstance(name);
+            first->setHiddenInTray([&inTray] { return inTray.load(); });
+            // Showing the window takes it out of the tray before the answer.
+            QObject::connect(first, &SingleInstance::showRequested, first,
+                             [&inTray] { inTray = false; });
+            QVERIFY(first->tryToRun());
+        },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(first);
+
+    SingleInstance second(name);
+    QVERIFY(!second.tryToRun({show, QString()}));
+    QVERIFY(second.failure().isEmpty());
+    QCOMPARE(second.runningCopyStaysInTray(), staysInTray);
+
+    QMetaObject::invokeMethod(
+        &context, [first] { delete first; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    QVERIFY(thread.wait());
 }
 
 void TestSingleInstance::releasedWhileStillRunning() {
