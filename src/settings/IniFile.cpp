@@ -199,7 +199,7 @@ void IniFile::writeValues(const QList<KeyValue> &values) const {
     std::optional<FileReplacement::Owner> owner;
     if (exists)
         owner = FileReplacement::Owner{st.st_uid, st.st_gid};
-    if (const int error = FileReplacement::replace(QFile::encodeName(target), updated,
-                                                   S_IRUSR | S_IWUSR, owner))
+    if (const int error =
+            FileReplacement::replace(QFile::encodeName(target), updated, S_IRUSR | S_IWUSR, owner))
         refuse("cannot replace file", error);
 }

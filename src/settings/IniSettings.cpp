@@ -60,8 +60,7 @@ void IniSettings::writeBatch() {
     m_file.writeValues(writes);
 }
 
-std::optional<QString> IniSettings::batchedValue(const QString &section,
-                                                 const QString &key) const {
+std::optional<QString> IniSettings::batchedValue(const QString &section, const QString &key) const {
     const QString sectionName = IniLine::nameAsRead(section);
     const QString keyName = IniLine::nameAsRead(key);
     for (auto write = m_batch.crbegin(); write != m_batch.crend(); ++write)

@@ -73,8 +73,7 @@ QString SettingsLocation::takeOver(const QString &stranded, const QString &confi
     else if (content = old.readAll(); old.error() != QFileDevice::NoError)
         error = EIO;
     else
-        error = FileReplacement::replace(QFile::encodeName(configFile), content,
-                                         S_IRUSR | S_IWUSR);
+        error = FileReplacement::replace(QFile::encodeName(configFile), content, S_IRUSR | S_IWUSR);
     if (error == 0) {
         qCDebug(lcSettings) << "settings copied from" << stranded << "to" << configFile;
         return tr("The folder of %1 can no longer be written to, so the settings cannot be saved "

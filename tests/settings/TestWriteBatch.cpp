@@ -237,10 +237,12 @@ void TestWriteBatch::refusedCommitWritesNone() {
 // the next start removes such files, and nothing else.
 void TestWriteBatch::leftoversAreRemoved() {
     const QDir folder(m_dir->path());
-    const QStringList ours{QStringLiteral(".vantiro.ini.a1B2c3"), QStringLiteral(".vantiro.ini.XXXXXX")};
-    const QStringList others{QStringLiteral("vantiro.ini"),         QStringLiteral(".vantiro.ini.abc"),
-                             QStringLiteral(".vantiro.ini.abcdefg"), QStringLiteral(".vantiro.ini.ab-def"),
-                             QStringLiteral(".other.ini.a1B2c3"),   QStringLiteral("x.vantiro.ini.a1B2c3")};
+    const QStringList ours{QStringLiteral(".vantiro.ini.a1B2c3"),
+                           QStringLiteral(".vantiro.ini.XXXXXX")};
+    const QStringList others{
+        QStringLiteral("vantiro.ini"),          QStringLiteral(".vantiro.ini.abc"),
+        QStringLiteral(".vantiro.ini.abcdefg"), QStringLiteral(".vantiro.ini.ab-def"),
+        QStringLiteral(".other.ini.a1B2c3"),    QStringLiteral("x.vantiro.ini.a1B2c3")};
     for (const QString &name : ours + others)
         QVERIFY(writeAll(folder.filePath(name), "x"));
     QVERIFY(folder.mkdir(QStringLiteral(".vantiro.ini.Folder")));
