@@ -3,6 +3,7 @@
 #include "settings/IniLine.h"
 #include "settings/Utf8Text.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -42,18 +43,18 @@ void IniSettings::writeBatch() {
     if (writes.isEmpty())
         return;
     if (m_snapshot) {
-        // Keys that already hold their text need no write; when none is left, the file stays
-        // as it is, as for a single write.
-        QList<IniFile::KeyValue> changed;
-        for (const IniFile::KeyValue &write : writes)
-            if (!m_snapshot->holds(write.section, write.key, write.value.toUtf8()))
-                changed << write;
-        if (changed.isEmpty()) {
+        // When every key already holds its text, the file stays as it is, as for a single
+        // write. Otherwise all are written in order: a key written twice ends as the last said.
+        const bool unchanged =
+            std::all_of(writes.cbegin(), writes.cend(), [this](const IniFile::KeyValue &write) {
+                return m_snapshot->holds(write.section, write.key, write.value.toUtf8());
+            });
+        if (unchanged) {
             m_file.ensureWritable();
             return;
         }
-        m_file.writeValues(changed);
-        for (const IniFile::KeyValue &write : changed)
+        m_file.writeValues(writes);
+        for (const IniFile::KeyValue &write : writes)
             m_snapshot->setKey(write.section, write.key, write.value.toUtf8());
         return;
     }

@@ -202,9 +202,15 @@ void TestWriteBatch::unchangedBatchLeavesTheFile() {
     IniSettings::WriteBatch batch(settings);
     writeSave(settings, 40);
     settings.WriteInteger("Layout", "mfw", 7);
+    // Changed and changed back: the last write counts.
+    settings.WriteInteger("Layout", "mfl", 1);
+    settings.WriteInteger("Layout", "mfl", 40);
     batch.commit();
     QCOMPARE(counter.replacements(), 1);
     QCOMPARE(settings.ReadInteger("Layout", "mfw", 0), 7);
+    QCOMPARE(settings.ReadInteger("Layout", "mfl", 0), 40);
+    QVERIFY(readAll(path()).contains("\nmfl=40\n"));
+    QVERIFY(readAll(path()).contains("\nmfw=7\n"));
     QCOMPARE(IniSettings().ReadInteger("Layout", "mfw", 0), 0); // no file: the default
 }
 
