@@ -23,7 +23,7 @@ tests=(
     xvfb xauth trayer openbox xdotool x11-apps x11-utils imagemagick minisign procps
     qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
-    dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
+    dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-dev
     gnome-keyring libsecret-tools
     clang-format shellcheck
 )

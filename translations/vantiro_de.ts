@@ -220,6 +220,18 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
         <source>the folder %1 cannot be made</source>
         <translation>der Ordner %1 kann nicht angelegt werden</translation>
     </message>
+    <message>
+        <source>the program&apos;s path %1 is not absolute</source>
+        <translation>der Pfad des Programms %1 ist nicht absolut</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path holds the control character U+%1, which a desktop entry cannot hold</source>
+        <translation>der Pfad des Programms enthält das Steuerzeichen U+%1, das ein Desktop-Eintrag nicht enthalten kann</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path holds a %, with which GNOME&apos;s desktop would not start it</source>
+        <translation>der Pfad des Programms enthält ein %, mit dem der GNOME-Desktop es nicht starten würde</translation>
+    </message>
 </context>
 <context>
     <name>CounterRises</name>
@@ -691,6 +703,17 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
     <message>
         <source>Delete every report kept in the history? The trends start again from the next report.</source>
         <translation>Alle im Verlauf aufbewahrten Berichte löschen? Die Trends beginnen mit dem nächsten Bericht von vorn.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLocation</name>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there. They have been copied to %2, where they are saved from now on.</source>
+        <translation>In den Ordner von %1 kann nicht mehr geschrieben werden, deshalb können die Einstellungen dort nicht gespeichert werden. Sie wurden nach %2 kopiert und werden von nun an dort gespeichert.</translation>
+    </message>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there, and they could not be copied to %2 (%3). The settings are saved in %2 from now on.</source>
+        <translation>In den Ordner von %1 kann nicht mehr geschrieben werden, deshalb können die Einstellungen dort nicht gespeichert werden, und sie konnten nicht nach %2 kopiert werden (%3). Die Einstellungen werden von nun an in %2 gespeichert.</translation>
     </message>
 </context>
 <context>

@@ -220,6 +220,18 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
         <source>the folder %1 cannot be made</source>
         <translation>le dossier %1 ne peut pas être créé</translation>
     </message>
+    <message>
+        <source>the program&apos;s path %1 is not absolute</source>
+        <translation>le chemin du programme %1 n&apos;est pas absolu</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path holds the control character U+%1, which a desktop entry cannot hold</source>
+        <translation>le chemin du programme contient le caractère de contrôle U+%1, qu&apos;une entrée de bureau ne peut pas contenir</translation>
+    </message>
+    <message>
+        <source>the program&apos;s path holds a %, with which GNOME&apos;s desktop would not start it</source>
+        <translation>le chemin du programme contient un %, avec lequel le bureau GNOME ne le lancerait pas</translation>
+    </message>
 </context>
 <context>
     <name>CounterRises</name>
@@ -691,6 +703,17 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
     <message>
         <source>Delete every report kept in the history? The trends start again from the next report.</source>
         <translation>Supprimer tous les rapports conservés dans l’historique&#xa0;? Les tendances repartiront du prochain rapport.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLocation</name>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there. They have been copied to %2, where they are saved from now on.</source>
+        <translation>Le dossier de %1 n&apos;est plus accessible en écriture, les paramètres ne peuvent donc plus y être enregistrés. Ils ont été copiés dans %2, où ils sont désormais enregistrés.</translation>
+    </message>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there, and they could not be copied to %2 (%3). The settings are saved in %2 from now on.</source>
+        <translation>Le dossier de %1 n&apos;est plus accessible en écriture, les paramètres ne peuvent donc plus y être enregistrés, et ils n&apos;ont pas pu être copiés dans %2 (%3). Les paramètres sont désormais enregistrés dans %2.</translation>
     </message>
 </context>
 <context>

@@ -26,7 +26,8 @@ WindowDriver::WindowDriver(const Account &account)
                                  nullptr,
                                  nullptr,
                                  nullptr,
-                                 m_folder.filePath(QStringLiteral("autostart"))};
+                                 m_folder.filePath(QStringLiteral("autostart")),
+                                 {}};
     m_window = std::make_unique<TMainForm>(parts);
     m_window->show();
 }

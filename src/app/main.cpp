@@ -6,6 +6,7 @@
 #include "service/NetworkHttpTransport.h"
 #include "service/TCommunicatorForm.h"
 #include "session/TMainForm.h"
+#include "settings/IniFile.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/SettingsLocation.h"
 #include "shell/AfterFirstFrame.h"
@@ -95,12 +96,13 @@ int main(int argc, char *argv[]) {
     DesktopNotifications notifications;
     TrayHostWatcher trayHosts;
     const bool trayNow = trayHosts.hostPresent();
+    const SettingsLocation::Resolution settingsLocation = SettingsLocation::locate(
+        QCoreApplication::applicationDirPath(), SelfReplacement::install());
     const TMainForm::Parts parts{dialogs,
                                  browser,
                                  credentials,
                                  http,
-                                 SettingsLocation::resolve(QCoreApplication::applicationDirPath(),
-                                                           SelfReplacement::install()),
+                                 settingsLocation.path,
                                  programIcon,
                                  switches.startHidden() && trayNow,
                                  &upgrader,
@@ -109,7 +111,8 @@ int main(int argc, char *argv[]) {
                                  &sleepWatcher,
                                  &notifications,
                                  &trayHosts,
-                                 {}};
+                                 {},
+                                 settingsLocation.notice};
     TMainForm window(parts);
     dialogs.setMainWindow(&window);
     // Ends the event loop without asking windows to close: the progress window refuses that.
@@ -153,9 +156,10 @@ int main(int argc, char *argv[]) {
     // Not needed for the first frame: the windows' icon, for task bars and window switchers,
     // painted at six sizes, and the files an earlier update may have left behind. What the start
     // used and freed goes back to the system after that.
-    AfterFirstFrame::run(&window, [programIcon] {
+    AfterFirstFrame::run(&window, [programIcon, settingsPath = settingsLocation.path] {
         QApplication::setWindowIcon(programIcon);
         HandOverLauncher::removeLeftovers(QDir::tempPath());
+        IniFile(settingsPath).removeLeftovers();
         FreedMemory::returnToSystem();
     });
     const int status = app.exec();

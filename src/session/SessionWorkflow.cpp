@@ -11,6 +11,7 @@
 #include "session/SessionView.h"
 #include "session/UserCommand.h"
 #include "settings/IniFileError.h"
+#include "settings/IniSettings.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -24,6 +25,7 @@ SessionWorkflow::SessionWorkflow(const Parts &parts, QObject *parent)
     : QObject(parent)
     , m_dialogs(parts.dialogs)
     , m_view(parts.view)
+    , m_settings(parts.settings)
     , m_preferences(parts.settings)
     , m_network(parts.network)
     , m_jitter(parts.jitter ? parts.jitter
@@ -154,12 +156,15 @@ void SessionWorkflow::savePreferences(bool autoLogin, bool autoRefresh, bool sum
 }
 
 void SessionWorkflow::SaveSettings() {
+    // One replacement of the file: all of it is saved, or none.
+    IniSettings::WriteBatch batch(m_settings);
     m_view.storeLayout();
     m_preferences.setFlag(Preferences::Flag::AutoLogin, AutoLogin);
     m_preferences.setFlag(Preferences::Flag::AutoRefresh, AutoRefresh);
     m_preferences.setFlag(Preferences::Flag::SummaryAlert, SummaryAlert);
     m_preferences.setFlag(Preferences::Flag::AutoUpdateCheck, AutoUpdateCheck);
     m_view.storeWindowPreferences();
+    batch.commit();
 }
 
 void SessionWorkflow::SaveSettingsAndQuit() {

@@ -226,6 +226,7 @@ private:
 
     Dialogs &m_dialogs;
     SessionView &m_view;
+    IniSettings &m_settings;
     Preferences m_preferences;
     NetworkStatus *m_network;
     std::function<double()> m_jitter;

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -46,6 +47,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , ui(std::make_unique<Ui::MainForm>())
     , m_upgrader(parts.upgrader) {
     m_settings.setIniFile(parts.settingsPath);
+    m_settingsNotice = parts.settingsNotice;
     ui->setupUi(this);
     // The Settings page scrolls where the window is lower than its content (the designed
     // height with large fonts, or a small screen) instead of squeezing its rows; it keeps the
@@ -488,6 +490,13 @@ void TMainForm::hideAll() {
     hide();
     m_progressDialog->hide();
     trayIcon().hide();
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // Told once, when the user first sees the window.
+    if (const QString notice = std::exchange(m_settingsNotice, QString()); !notice.isEmpty())
+        QTimer::singleShot(0, this, [this, notice] { m_dialogs.information(notice); });
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {

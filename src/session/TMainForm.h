@@ -71,6 +71,8 @@ public:
         TrayHostWatcher *trayHosts = nullptr;
         // The user's autostart folder; the XDG one when empty.
         QString autostartFolder;
+        // Where the settings went and why, for the user once the window shows; often empty.
+        QString settingsNotice;
     };
 
 private:
@@ -184,6 +186,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -221,6 +224,7 @@ private:
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
     QAction *m_retryNow = nullptr;
+    QString m_settingsNotice;
     AutoUpgrader *m_upgrader;
     SessionState m_shownState = SessionState::NotConnected;
     bool m_busyCursor = false;

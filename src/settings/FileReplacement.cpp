@@ -1,20 +1,47 @@
 #include "settings/FileReplacement.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int FileReplacement::replace(const QByteArray &target, const QByteArray &data, mode_t mode) {
+QByteArray FileReplacement::temporaryPrefix(const QByteArray &target) {
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    return '.' + target.mid(slash + 1) + '.';
+}
+
+bool FileReplacement::isTemporaryName(const QByteArray &name, const QByteArray &prefix) {
+    if (name.size() != prefix.size() + TemporarySuffixLength || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+int FileReplacement::giveTo(int fd, Owner owner) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (st.st_uid == owner.user && st.st_gid == owner.group)
+        return 0;
+    return ::fchown(fd, owner.user, owner.group) == 0 ? 0 : errno;
+}
+
+int FileReplacement::replace(const QByteArray &target, const QByteArray &data, mode_t mode,
+                             std::optional<Owner> owner) {
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = target.left(slash + 1) + temporaryPrefix(target) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = 0;
-    if (::fchmod(fd, mode) != 0)
+    int error = owner ? giveTo(fd, *owner) : 0;
+    // After fchown(), which may clear set-id bits, so that the mode is exactly the one asked.
+    if (!error && ::fchmod(fd, mode) != 0)
         error = errno;
     for (qsizetype done = 0; !error && done < data.size();) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
@@ -34,6 +61,27 @@ int FileReplacement::replace(const QByteArray &target, const QByteArray &data, m
     if (error)
         ::unlink(temporary.constData());
     return error;
+}
+
+int FileReplacement::removeLeftovers(const QByteArray &target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : target.left(slash + 1);
+    const QByteArray prefix = temporaryPrefix(target);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat st {};
+        // Only files: never a folder or anything else someone named alike.
+        if (isTemporaryName(name, prefix) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 mode_t FileReplacement::newFileMode() {

@@ -62,6 +62,32 @@ QByteArray lineBreakOf(const QByteArray &data) {
     return nl > 0 && data[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
+// The file's content with value stored under the key: replacing the key's text, or adding the
+// key (and its section) where reading finds it.
+QByteArray withValue(const QByteArray &data, const QString &section, const QString &key,
+                     const QString &value) {
+    const QByteArray eol = lineBreakOf(data);
+    const QByteArray valueBytes = value.toUtf8();
+    const KeyLocation where = locate(data, section, key);
+    if (where.keyLine)
+        return data.left(where.keyLine->equals + 1) + valueBytes + data.mid(where.keyLine->end);
+    QByteArray added;
+    qsizetype at = data.size();
+    if (!where.sectionFound)
+        added = '[' + section.toUtf8() + ']' + eol;
+    else
+        at = where.insertAt;
+    added += key.toUtf8() + '=' + valueBytes + eol;
+    // A last line without its line break gets one. One that ends in a CR alone, which reading
+    // takes for its line break, gets the LF after it: another line break would leave the CR in
+    // that line's value.
+    if (at > 0 && data[at - 1] == '\r')
+        added.prepend('\n');
+    else if (at > 0 && data[at - 1] != '\n')
+        added.prepend(eol);
+    return data.left(at) + added + data.mid(at);
+}
+
 // The whole file, or nothing when it is missing or cannot be read.
 std::optional<QByteArray> fileContent(const QString &path) {
     QFile file(path);
@@ -120,7 +146,20 @@ void IniFile::ensureWritable() const {
         refuse("folder not writable", errno);
 }
 
+void IniFile::removeLeftovers() const {
+    if (m_path.isEmpty())
+        return;
+    const int removed =
+        FileReplacement::removeLeftovers(QFile::encodeName(QFileInfo(m_path).absoluteFilePath()));
+    if (removed > 0)
+        qCDebug(lcSettings) << "removed" << removed << "unfinished replacements of" << m_path;
+}
+
 void IniFile::writeValue(const QString &section, const QString &key, const QString &value) const {
+    writeValues({{section, key, value}});
+}
+
+void IniFile::writeValues(const QList<KeyValue> &values) const {
     const QString fullPath = QFileInfo(m_path).absoluteFilePath();
     if (m_path.isEmpty())
         refuse("no path", 0);
@@ -142,29 +181,9 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
             refuse("file not readable", 0);
     }
 
-    const QByteArray eol = lineBreakOf(data);
-    const QByteArray valueBytes = value.toUtf8();
-    const KeyLocation where = locate(data, section, key);
-    QByteArray updated;
-    if (where.keyLine) {
-        updated = data.left(where.keyLine->equals + 1) + valueBytes + data.mid(where.keyLine->end);
-    } else {
-        QByteArray added;
-        qsizetype at = data.size();
-        if (!where.sectionFound)
-            added = '[' + section.toUtf8() + ']' + eol;
-        else
-            at = where.insertAt;
-        added += key.toUtf8() + '=' + valueBytes + eol;
-        // A last line without its line break gets one. One that ends in a CR alone, which
-        // reading takes for its line break, gets the LF after it: another line break would
-        // leave the CR in that line's value.
-        if (at > 0 && data[at - 1] == '\r')
-            added.prepend('\n');
-        else if (at > 0 && data[at - 1] != '\n')
-            added.prepend(eol);
-        updated = data.left(at) + added + data.mid(at);
-    }
+    QByteArray updated = data;
+    for (const KeyValue &write : values)
+        updated = withValue(updated, write.section, write.key, write.value);
     if (exists && updated == data) {
         // Nothing to write: the file is left alone (no new file, no sync), but a file that
         // could not be written still refuses, as a write would.
@@ -175,9 +194,12 @@ void IniFile::writeValue(const QString &section, const QString &key, const QStri
     // Write beside the file and rename into place: the file is either the old one or the new
     // one, never a half-written mixture. (QSaveFile is not used: Qt 6.4's commit() reports
     // success after a buffered write has failed with ENOSPC and then renames an empty file
-    // over the old one.)
+    // over the old one.) The settings may hold the account: the owner alone reads them.
     const QString target = exists ? QFileInfo(m_path).canonicalFilePath() : fullPath;
-    const mode_t mode = exists ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
-    if (const int error = FileReplacement::replace(QFile::encodeName(target), updated, mode))
+    std::optional<FileReplacement::Owner> owner;
+    if (exists)
+        owner = FileReplacement::Owner{st.st_uid, st.st_gid};
+    if (const int error =
+            FileReplacement::replace(QFile::encodeName(target), updated, S_IRUSR | S_IWUSR, owner))
         refuse("cannot replace file", error);
 }

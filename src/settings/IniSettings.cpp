@@ -1,8 +1,11 @@
 #include "settings/IniSettings.h"
 
+#include "settings/IniLine.h"
 #include "settings/Utf8Text.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 IniSettings::IniSettings(StringCipher cipher)
     : m_cipher(cipher) {}
@@ -18,14 +21,71 @@ IniSettings::SnapshotScope::~SnapshotScope() {
         m_settings.m_snapshot.reset();
 }
 
+IniSettings::WriteBatch::WriteBatch(IniSettings &settings)
+    : m_settings(settings) {
+    ++m_settings.m_batchDepth;
+}
+
+IniSettings::WriteBatch::~WriteBatch() {
+    if (--m_settings.m_batchDepth == 0)
+        m_settings.m_batch.clear();
+}
+
+void IniSettings::WriteBatch::commit() {
+    if (m_done || m_settings.m_batchDepth > 1)
+        return;
+    m_done = true;
+    m_settings.writeBatch();
+}
+
+void IniSettings::writeBatch() {
+    const QList<IniFile::KeyValue> writes = std::exchange(m_batch, {});
+    if (writes.isEmpty())
+        return;
+    if (m_snapshot) {
+        // When every key already holds its text, the file stays as it is, as for a single
+        // write. Otherwise all are written in order: a key written twice ends as the last said.
+        const bool unchanged =
+            std::all_of(writes.cbegin(), writes.cend(), [this](const IniFile::KeyValue &write) {
+                return m_snapshot->holds(write.section, write.key, write.value.toUtf8());
+            });
+        if (unchanged) {
+            m_file.ensureWritable();
+            return;
+        }
+        m_file.writeValues(writes);
+        for (const IniFile::KeyValue &write : writes)
+            m_snapshot->setKey(write.section, write.key, write.value.toUtf8());
+        return;
+    }
+    m_file.writeValues(writes);
+}
+
+std::optional<QString> IniSettings::batchedValue(const QString &section, const QString &key) const {
+    const QString sectionName = IniLine::nameAsRead(section);
+    const QString keyName = IniLine::nameAsRead(key);
+    for (auto write = m_batch.crbegin(); write != m_batch.crend(); ++write)
+        if (IniLine::nameAsRead(write->section).compare(sectionName, Qt::CaseInsensitive) == 0 &&
+            IniLine::nameAsRead(write->key).compare(keyName, Qt::CaseInsensitive) == 0)
+            return IniLine::valueOf(write->value.toUtf8());
+    return std::nullopt;
+}
+
 QString IniSettings::readValue(const QString &section, const QString &key,
                                const QString &fallback) const {
+    if (m_batchDepth > 0)
+        if (const std::optional<QString> batched = batchedValue(section, key))
+            return *batched;
     if (m_snapshot)
         return m_snapshot->value(section, key, fallback);
     return m_file.readValue(section, key, fallback);
 }
 
 void IniSettings::writeValue(const QString &section, const QString &key, const QString &value) {
+    if (m_batchDepth > 0) {
+        m_batch.append({section, key, value});
+        return;
+    }
     if (!m_snapshot) {
         m_file.writeValue(section, key, value);
         return;

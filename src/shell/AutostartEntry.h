@@ -17,15 +17,25 @@ public:
     QString filePath() const { return m_path; }
     bool isEnabled() const;
     // Writes the entry that starts program (an absolute path) with "/autorun". An empty text
-    // on success, otherwise what went wrong.
+    // on success, otherwise what went wrong; a path that no entry can name as it is (see
+    // refusal()) is refused, and nothing is written.
     QString enable(const QString &program) const;
     // Removes the entry; an empty text on success (also when there was none).
     QString disable() const;
 
-    // The entry's text for a program at that path.
+    // Why an entry cannot name the program at that path, or an empty text when it can: a
+    // relative path, a control character other than a tab, a line feed or a carriage return
+    // (which string values hold as escapes), or a % (see the source).
+    static QString refusal(const QString &program);
+    // The entry's text for a program at a path that refusal() accepts.
     static QByteArray entryText(const QString &program);
-    // A path as one argument of a desktop entry's Exec line.
-    static QString quotedArgument(const QString &argument);
+    // An argument of a desktop entry's Exec command, before the escapes of string values: in
+    // double quotes with \ before ", `, $ and \ unless it is plain. It holds no % (which
+    // refusal() refuses), so no field code.
+    static QString execArgument(const QString &argument);
+    // A text as the value of a string key: \ as \\, and a tab, a line feed or a carriage
+    // return as \t, \n, \r, so that the value stays on its line.
+    static QString stringValue(const QString &text);
 
 private:
     QString m_path;

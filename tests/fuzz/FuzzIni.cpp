@@ -3,7 +3,8 @@
 // file service and through a snapshot of it. Then values, keys and sections taken from the
 // file are written, each reading back exactly as written while every other key keeps its
 // value; and the typed settings (cipher strings, integers, booleans) read back what they
-// wrote. Names and values are UTF-8 text, a leading U+FEFF included.
+// wrote; integers read by the integer rules, also stated here on their own (ruledInteger).
+// Names and values are UTF-8 text, a leading U+FEFF included.
 
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
@@ -16,9 +17,11 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -120,6 +123,51 @@ private:
     QHash<Name, QString> m_values;
 };
 
+// The integer rules: blanks, at most one sign, then decimal digits, or hexadecimal ones after
+// "$", "x", "X", "0x" or "0X"; the whole text. A decimal number must lie in the 32-bit signed
+// range; a hexadecimal one needs at most eight digits (leading zeros aside) and is the 32-bit
+// pattern, which the sign then negates modulo 2^32.
+std::optional<qint32> ruledInteger(const QString &text) {
+    static const QRegularExpression form(
+        QStringLiteral("\\A[ \\t]*([+-]?)(\\$|0[xX]|[xX])?([0-9A-Fa-f]+)\\z"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const bool negative = match.captured(1) == QStringLiteral("-");
+    const bool hex = match.capturedLength(2) > 0;
+    QString digits = match.captured(3);
+    static const QRegularExpression letters(QStringLiteral("[A-Fa-f]"));
+    if (!hex && digits.contains(letters))
+        return std::nullopt;
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
+    if (hex) {
+        if (digits.size() > 8)
+            return std::nullopt;
+        const quint32 pattern = digits.toUInt(nullptr, 16);
+        return qint32(negative ? 0u - pattern : pattern);
+    }
+    // Compared as text, so that no conversion of the code under test decides the range.
+    const QString limit = negative ? QStringLiteral("2147483648") : QStringLiteral("2147483647");
+    if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit))
+        return std::nullopt;
+    const qint64 magnitude = digits.toLongLong();
+    return qint32(negative ? -magnitude : magnitude);
+}
+
+void checkIntegerRule(const QString &text) {
+    const std::optional<qint32> ruled = ruledInteger(text);
+    qint32 parsed = 0;
+    const bool taken = IniSettings::parseInteger(text, parsed);
+    fuzzRequire(taken == ruled.has_value() && (!taken || parsed == *ruled),
+                "an integer text converts by the integer rules", [&] {
+                    return fuzzShow(text) + QStringLiteral(" gave ") +
+                           (taken ? QString::number(parsed) : QStringLiteral("nothing")) +
+                           QStringLiteral(" instead of ") +
+                           (ruled ? QString::number(*ruled) : QStringLiteral("nothing"));
+                });
+}
+
 bool hasOuterBlank(const QString &text) {
     return !text.isEmpty() && (text.front() == u' ' || text.front() == u'\t' ||
                                text.back() == u' ' || text.back() == u'\t');
@@ -212,10 +260,12 @@ void Run::checkReads() {
         }
         // Whatever the text, the typed reads take it.
         m_settings.ReadString(name.first, name.second, QString());
-        qint32 number = 0;
-        requireText(m_settings.ReadInteger(name.first, name.second, 7) ==
-                        (IniSettings::parseInteger(m_documented.value(name), number) ? number : 7),
-                    "an integer reads by the integer rules", [&] { return shownName(name); });
+        const std::optional<qint32> ruled = ruledInteger(m_documented.value(name));
+        const qint32 read = m_settings.ReadInteger(name.first, name.second, 7);
+        requireText(read == ruled.value_or(7), "an integer reads by the integer rules", [&] {
+            return shownName(name) + u' ' + fuzzShow(m_documented.value(name)) +
+                   QStringLiteral(" read ") + QString::number(read);
+        });
     }
 }
 
@@ -306,6 +356,8 @@ void Run::checkTypedSettings(const QByteArray &input) {
                                 QStringLiteral("0x") + hex, QStringLiteral(" X") + hex.toUpper()})
         fuzzRequire(IniSettings::parseInteger(text, parsed) && parsed == number,
                     "an integer reads back in every form", [&] { return text; });
+    // The input's first line as an integer text of its own.
+    checkIntegerRule(utf8Text(input.left(input.indexOf('\n') < 0 ? 64 : input.indexOf('\n'))));
 }
 
 } // namespace

@@ -24,11 +24,11 @@ TMainForm &MainFormFixture::create(bool startHidden) {
     upgrader = std::make_unique<AutoUpgrader>(AutoUpgrader::Parts{
         updateHttp, updateDialogs, browser, folder.filePath(QStringLiteral("vantiro-viewer")),
         QByteArray(), folder.path(), [](std::function<void(bool)> answer) { answer(true); }});
-    TMainForm::Parts parts{dialogs,       browser,          credentials,
-                           *transport,    iniPath(),        QIcon(),
-                           startHidden,   upgrader.get(),   [this] { return trayHost; },
-                           networkStatus, sleepWatcher,     notifications,
-                           nullptr,       autostartFolder()};
+    TMainForm::Parts parts{dialogs,       browser,           credentials,
+                           *transport,    iniPath(),         QIcon(),
+                           startHidden,   upgrader.get(),    [this] { return trayHost; },
+                           networkStatus, sleepWatcher,      notifications,
+                           nullptr,       autostartFolder(), settingsNotice};
     window = std::make_unique<TMainForm>(parts);
     return *window;
 }

@@ -61,5 +61,7 @@ public:
     // What the window learns of the network and of sleep from; none unless a test sets them.
     NetworkStatus *networkStatus = nullptr;
     SleepWatcher *sleepWatcher = nullptr;
+    // Where the settings went, as the start tells the window; none unless a test sets it.
+    QString settingsNotice;
     std::unique_ptr<TMainForm> window;
 };

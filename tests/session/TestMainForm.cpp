@@ -35,6 +35,7 @@ private Q_SLOTS:
     void saveFailingWriteReportsAndStops();
     void exitWhileLoggedOff();
     void exitWhileLoggedIn();
+    void settingsNoticeOnceTheWindowShows();
     void exitWithFailingWriteAsks_data();
     void exitWithFailingWriteAsks();
     void aboutBoxOpensCompanyPage();
@@ -300,6 +301,24 @@ void TestMainForm::exitWhileLoggedIn() {
     QCOMPARE(f.statusPanel(1), QStringLiteral("Logging out..."));
     QCOMPARE(quit.size(), 1);
     QVERIFY(f.iniText().contains("[Layout]"));
+}
+
+void TestMainForm::settingsNoticeOnceTheWindowShows() {
+    MainFormFixture f;
+    f.settingsNotice = QStringLiteral("The settings have been copied to ~/.config.");
+    TMainForm &w = f.create();
+    QTest::qWait(0);
+    QVERIFY(f.dialogs.boxes.isEmpty()); // nobody would see it yet
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(f.dialogs.boxes.size(), 1);
+    QCOMPARE(f.dialogs.boxes.first(),
+             (DialogsRecorder::Box{"information", "Vantiro Viewer", f.settingsNotice}));
+    w.hide();
+    w.show();
+    QTest::qWait(0);
+    QCOMPARE(f.dialogs.boxes.size(), 1);
 }
 
 void TestMainForm::exitWithFailingWriteAsks_data() {

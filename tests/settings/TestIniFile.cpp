@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The settings file itself: names and values as read, writes that keep everything else, each
@@ -38,7 +40,10 @@ private Q_SLOTS:
     void writeKeepsOtherContent();
     void longValueIsCut();
     void eachOperationSeesTheDisk();
-    void newFileIsPrivateExistingKeepsMode();
+    void writtenFileIsPrivate_data();
+    void writtenFileIsPrivate();
+    void replacedFileKeepsItsOwner();
+    void ownerThatCannotBeKeptRefuses();
     void refusedWrite_data();
     void refusedWrite();
 
@@ -236,21 +241,98 @@ void TestIniFile::eachOperationSeesTheDisk() {
                                   m_cipher.EncodeString("demo") + "\n");
 }
 
-void TestIniFile::newFileIsPrivateExistingKeepsMode() {
-    const mode_t oldMask = ::umask(022);
+void TestIniFile::writtenFileIsPrivate_data() {
+    QTest::addColumn<int>("before"); // the mode of the file there, or -1 for none
+    QTest::newRow("new file") << -1;
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0666") << 0666;
+}
+
+// The file may hold the account: whatever mode it had, and whatever the mask, it is written
+// for its owner alone.
+void TestIniFile::writtenFileIsPrivate() {
+    QFETCH(int, before);
+    const QByteArray native = QFile::encodeName(path());
+    if (before >= 0) {
+        QVERIFY(writeAll(path(), "[Settings]\nautologin=1\n"));
+        QCOMPARE(::chmod(native.constData(), mode_t(before)), 0);
+    }
+    const mode_t oldMask = ::umask(0);
     IniSettings settings;
     settings.setIniFile(path());
-    settings.WriteBool("Settings", "autologin", true);
+    settings.WriteBool("Settings", "autologin", false);
     ::umask(oldMask);
     struct stat st {};
-    QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    QCOMPARE(::stat(native.constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
-
-    QCOMPARE(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
-    settings.WriteBool("Settings", "autologin", false);
-    QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 07777, mode_t(0640));
     QCOMPARE(readAll(path()), QByteArray("[Settings]\nautologin=0\n"));
+}
+
+// A portable copy run once as root leaves the user's file the user's.
+void TestIniFile::replacedFileKeepsItsOwner() {
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    const QByteArray native = QFile::encodeName(path());
+    QVERIFY(writeAll(path(), "[Layout]\nmfl=1\n"));
+    const uid_t user = 4242;
+    const gid_t group = 4343;
+    QCOMPARE(::chown(native.constData(), user, group), 0);
+    IniSettings settings;
+    settings.setIniFile(path());
+    settings.WriteInteger("Layout", "mfl", 2);
+    struct stat st {};
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(st.st_uid, user);
+    QCOMPARE(st.st_gid, group);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(readAll(path()), QByteArray("[Layout]\nmfl=2\n"));
+}
+
+// A user who may replace another user's file (in a folder open to both) but may not give the
+// new file that user's ownership is refused: the file would no longer be its owner's.
+void TestIniFile::ownerThatCannotBeKeptRefuses() {
+    if (::geteuid() != 0)
+        QSKIP("a file of another user needs root to set up");
+    const QString folder = m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(nativeFolder.constData(), 0777), 0);
+    const QString ini = folder + QStringLiteral("/vantiro.ini");
+    const QByteArray before = "[Layout]\nmfl=1\n";
+    QVERIFY(writeAll(ini, before));
+    const QByteArray nativeIni = QFile::encodeName(ini);
+    QCOMPARE(::chown(nativeIni.constData(), 4242, 4242), 0);
+    QCOMPARE(::chmod(nativeIni.constData(), 0666), 0);
+
+    // Another user, in a child process, writes the file.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        int status = 3;
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(4343, 4343, 4343) == 0 &&
+            ::setresuid(4343, 4343, 4343) == 0) {
+            try {
+                IniFile(ini).writeValue(QStringLiteral("Layout"), QStringLiteral("mfl"),
+                                        QStringLiteral("2"));
+                status = 1;
+            } catch (const IniFileError &error) {
+                status = error.message() == QStringLiteral("Unable to write to ") + ini ? 0 : 2;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readAll(ini), before);
+    struct stat st {};
+    QCOMPARE(::stat(nativeIni.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(4242));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("vantiro.ini")});
 }
 
 void TestIniFile::refusedWrite_data() {

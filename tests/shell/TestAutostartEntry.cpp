@@ -6,6 +6,41 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gio/gdesktopappinfo.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A program that writes the arguments it was started with, NUL-separated, to argv.out in
+// outputFolder (its own name first).
+void writeRecordingProgram(const QString &path, const QString &outputFolder) {
+    writeFile(path, "#!/bin/sh\nout='" + QFile::encodeName(outputFolder) +
+                        "/argv.out'\nprintf '%s\\0' \"$0\" \"$@\" > \"$out.part\" && "
+                        "mv \"$out.part\" \"$out\"\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+}
+
+// The keys of the entry's [Desktop Entry] group as GLib reads them; empty when it refuses the
+// file.
+QStringList keysAsGLibReadsThem(const QString &entryPath) {
+    GKeyFile *file = g_key_file_new();
+    QStringList keys;
+    if (g_key_file_load_from_file(file, QFile::encodeName(entryPath).constData(), G_KEY_FILE_NONE,
+                                  nullptr)) {
+        gsize count = 0;
+        gchar **groups = g_key_file_get_groups(file, &count);
+        gchar **names = g_key_file_get_keys(file, G_KEY_FILE_DESKTOP_GROUP, nullptr, nullptr);
+        for (gchar **name = names; count == 1 && name && *name; ++name)
+            keys << QString::fromUtf8(*name);
+        g_strfreev(names);
+        g_strfreev(groups);
+    }
+    g_key_file_free(file);
+    return keys;
+}
+
+} // namespace
+
 // The user's autostart entry: the file the check box writes and removes, and how its Exec line
 // names the program.
 class TestAutostartEntry : public QObject {
@@ -15,8 +50,10 @@ private Q_SLOTS:
     void writtenAndRemoved();
     void switchedOffInTheDesktop_data();
     void switchedOffInTheDesktop();
-    void quotedArgument_data();
-    void quotedArgument();
+    void startedByTheDesktop_data();
+    void startedByTheDesktop();
+    void unsafePathIsRefused_data();
+    void unsafePathIsRefused();
     void unwritableFolderIsReported();
 };
 
@@ -59,21 +96,94 @@ void TestAutostartEntry::switchedOffInTheDesktop() {
     QVERIFY(!entry.isEnabled());
 }
 
-void TestAutostartEntry::quotedArgument_data() {
-    QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << QStringLiteral("/usr/bin/vantiro-viewer")
-                           << QStringLiteral("/usr/bin/vantiro-viewer");
-    QTest::newRow("blank") << QStringLiteral("/home/a b/v") << QStringLiteral("\"/home/a b/v\"");
-    QTest::newRow("dollar and quote")
-        << QStringLiteral("/x/$HOME\"/v") << QStringLiteral("\"/x/\\\\$HOME\\\\\"/v\"");
-    QTest::newRow("backslash") << QStringLiteral("/x\\y") << QStringLiteral("\"/x\\\\\\\\y\"");
+void TestAutostartEntry::startedByTheDesktop_data() {
+    QTest::addColumn<QString>("folder"); // where the program is, under a temporary folder
+    QTest::newRow("plain") << QStringLiteral("bin");
+    QTest::newRow("blank") << QStringLiteral("Vantiro Viewer");
+    QTest::newRow("double quotes") << QStringLiteral("say \"hi\"");
+    QTest::newRow("single quote") << QStringLiteral("it's");
+    QTest::newRow("shell words") << QStringLiteral("$HOME `id` $(id)");
+    QTest::newRow("backslashes") << QStringLiteral("back\\slash\\\\two\\");
+    QTest::newRow("escape look-alikes") << QStringLiteral("a\\nb\\s\\t");
+    QTest::newRow("line feed") << QStringLiteral("line\nExec=/bin/false\nfeed");
+    QTest::newRow("tab") << QStringLiteral("tab\there");
+    QTest::newRow("carriage return") << QStringLiteral("carriage\rreturn");
+    QTest::newRow("shell punctuation") << QStringLiteral("a;b&c|d<e>f~g*h?i#j(k)l=m");
+    QTest::newRow("unicode") << QStringLiteral("Ünïcödé ✓");
+    QTest::newRow("trailing blank") << QStringLiteral("ends in a blank ");
 }
 
-void TestAutostartEntry::quotedArgument() {
-    QFETCH(QString, argument);
-    QFETCH(QString, quoted);
-    QCOMPARE(AutostartEntry::quotedArgument(argument), quoted);
+// The entry as a desktop reads and runs it: GLib's reader (which GNOME's session uses) accepts
+// it, finds no key it did not write, and starts the program at that path with /autorun.
+void TestAutostartEntry::startedByTheDesktop() {
+    QFETCH(QString, folder);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString program = home.filePath(folder) + QStringLiteral("/vantiro-viewer");
+    writeRecordingProgram(program, home.path());
+    const AutostartEntry entry(home.filePath(QStringLiteral("autostart")));
+    QCOMPARE(entry.enable(program), QString());
+    QVERIFY(entry.isEnabled());
+
+    QCOMPARE(keysAsGLibReadsThem(entry.filePath()),
+             QStringList({"Type", "Name", "Comment", "TryExec", "Exec", "Icon", "Terminal",
+                          "NoDisplay", "StartupNotify", "X-GNOME-Autostart-enabled",
+                          "X-GNOME-Autostart-Delay", "X-KDE-autostart-after", "X-LXQt-Need-Tray"}));
+    // GLib refuses an entry whose TryExec does not name an executable file.
+    GDesktopAppInfo *info =
+        g_desktop_app_info_new_from_filename(QFile::encodeName(entry.filePath()).constData());
+    QVERIFY2(info, "GLib does not accept the entry");
+    GError *error = nullptr;
+    const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+    const QString why = error ? QString::fromUtf8(error->message) : QString();
+    g_clear_error(&error);
+    g_object_unref(info);
+    QVERIFY2(launched, qPrintable(why));
+
+    const QString out = home.filePath(QStringLiteral("argv.out"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QFile::encodeName(program) + '\0' + "/autorun" + '\0');
+}
+
+void TestAutostartEntry::unsafePathIsRefused_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("start of heading")
+        << QStringLiteral("/opt/a\x01"
+                          "b/vantiro-viewer")
+        << QStringLiteral("the program's path holds the control character U+0001, which a "
+                          "desktop entry cannot hold");
+    QTest::newRow("escape") << QStringLiteral("/opt/\x1b[31m/vantiro-viewer")
+                            << QStringLiteral(
+                                   "the program's path holds the control character U+001b, which a "
+                                   "desktop entry cannot hold");
+    QTest::newRow("delete") << QStringLiteral("/opt/a\x7f/vantiro-viewer")
+                            << QStringLiteral(
+                                   "the program's path holds the control character U+007f, which a "
+                                   "desktop entry cannot hold");
+    QTest::newRow("percent") << QStringLiteral("/opt/100% sure/vantiro-viewer")
+                             << QStringLiteral("the program's path holds a %, with which "
+                                               "GNOME's desktop would not start it");
+    QTest::newRow("field code") << QStringLiteral("/opt/%f/vantiro-viewer")
+                                << QStringLiteral("the program's path holds a %, with which "
+                                                  "GNOME's desktop would not start it");
+    QTest::newRow("relative") << QStringLiteral("bin/vantiro-viewer")
+                              << QStringLiteral("the program's path bin/vantiro-viewer is not "
+                                                "absolute");
+}
+
+// Such a path is refused with the reason, which the window shows after "The autostart entry
+// … could not be written:", and no entry is written.
+void TestAutostartEntry::unsafePathIsRefused() {
+    QFETCH(QString, program);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    const AutostartEntry entry(home.filePath(QStringLiteral("autostart")));
+    QCOMPARE(entry.enable(program), reason);
+    QVERIFY(!QFile::exists(entry.filePath()));
+    QVERIFY(!entry.isEnabled());
 }
 
 void TestAutostartEntry::unwritableFolderIsReported() {
