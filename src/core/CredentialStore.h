@@ -14,8 +14,10 @@ public:
     enum class Result { Found, NotFound, Unavailable };
     // Unavailable when no keyring answered; password is empty unless Found.
     using ReadAnswer = std::function<void(Result result, const QString &password)>;
-    // false when no keyring could take the request.
-    using WriteAnswer = std::function<void(bool answered)>;
+    // How a write or a removal ended: done, refused by the user at the keyring's prompt, or no
+    // keyring could take it.
+    enum class Write { Done, Cancelled, Unavailable };
+    using WriteAnswer = std::function<void(Write outcome)>;
 
     virtual ~CredentialStore() = default;
 

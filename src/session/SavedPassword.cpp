@@ -47,23 +47,53 @@ void SavedPassword::store(const QString &account, const QString &password, bool 
 
 void SavedPassword::ask(const QString &account, const QString &password, bool save) {
     if (!save) {
-        m_keyring.forgetPassword(account, this, [](bool forgotten) {
-            qCDebug(lcSession) << "keyring forget:" << (forgotten ? "done" : "unavailable");
+        // Not wanted saved: gone from the keyring and from an older file alike.
+        forgetOlderFilesPassword();
+        m_keyring.forgetPassword(account, this, [](CredentialStore::Write outcome) {
+            qCDebug(lcSession) << "keyring forget:" << outcomeName(outcome);
         });
         return;
     }
-    m_keyring.writePassword(account, password, this, [this](bool saved) {
-        qCDebug(lcSession) << "keyring write:" << (saved ? "done" : "unavailable");
-        if (!saved)
-            tellKeyringMissing();
+    m_keyring.writePassword(account, password, this, [this](CredentialStore::Write outcome) {
+        qCDebug(lcSession) << "keyring write:" << outcomeName(outcome);
+        // An older file's password stays where it is until the keyring has taken it, so that
+        // the next start can still log in by itself.
+        if (outcome == CredentialStore::Write::Done)
+            forgetOlderFilesPassword();
+        else
+            tellNotSaved(outcome);
     });
 }
 
-void SavedPassword::tellKeyringMissing() {
+const char *SavedPassword::outcomeName(CredentialStore::Write outcome) {
+    switch (outcome) {
+    case CredentialStore::Write::Done:
+        return "done";
+    case CredentialStore::Write::Cancelled:
+        return "cancelled";
+    case CredentialStore::Write::Unavailable:
+        break;
+    }
+    return "unavailable";
+}
+
+void SavedPassword::forgetOlderFilesPassword() {
+    try {
+        m_preferences.setText(Preferences::Text::Password, QString());
+    } catch (const std::exception &error) {
+        qCWarning(lcSession) << "the older password stays in the settings file:" << error.what();
+    }
+}
+
+void SavedPassword::tellNotSaved(CredentialStore::Write outcome) {
     if (m_keyringWarningShown)
         return;
     m_keyringWarningShown = true;
-    m_dialogs.information(
-        tr("Your password could not be saved because no keyring is available on this desktop. "
-           "You will need to enter it at the next start."));
+    if (outcome == CredentialStore::Write::Cancelled)
+        m_dialogs.information(tr("Your password was not saved: the keyring's request was "
+                                 "cancelled. You will need to enter it at the next start."));
+    else
+        m_dialogs.information(
+            tr("Your password could not be saved because no keyring is available on this "
+               "desktop. You will need to enter it at the next start."));
 }

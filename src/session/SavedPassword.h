@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/CredentialStore.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <functional>
 
-class CredentialStore;
 class Dialogs;
 class Preferences;
 
@@ -29,7 +30,9 @@ public:
 private:
     void ask(const QString &account, const QString &password, bool save);
     QString passwordFromOlderFile() const;
-    void tellKeyringMissing();
+    void forgetOlderFilesPassword();
+    void tellNotSaved(CredentialStore::Write outcome);
+    static const char *outcomeName(CredentialStore::Write outcome);
 
     CredentialStore &m_keyring;
     Dialogs &m_dialogs;

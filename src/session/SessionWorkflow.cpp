@@ -676,8 +676,7 @@ void SessionWorkflow::saveForExitAfterLogout() {
 void SessionWorkflow::storeAccount() {
     const QString account = m_view.accountName();
     m_preferences.setText(Preferences::Text::Username, account);
-    // The password itself lives in the keyring; the file only ever holds the empty string.
-    m_preferences.setText(Preferences::Text::Password, QString());
+    // The password itself goes to the keyring; an older file's goes once the keyring has it.
     Q_EMIT accountStored(account, m_view.password());
 }
 

@@ -45,15 +45,27 @@ void KeychainCredentialStore::readPassword(const QString &account, QObject *rece
     });
 }
 
+namespace {
+CredentialStore::Write writeOutcome(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::NoError:
+        return CredentialStore::Write::Done;
+    case QKeychain::AccessDeniedByUser:
+        return CredentialStore::Write::Cancelled;
+    default:
+        return CredentialStore::Write::Unavailable;
+    }
+}
+} // namespace
+
 void KeychainCredentialStore::writePassword(const QString &account, const QString &password,
                                             QObject *receiver, WriteAnswer answer) {
     auto *job = new QKeychain::WritePasswordJob(productName(), &m_jobs);
     job->setKey(account);
     job->setTextData(password);
     start(job, receiver, [job, answer = std::move(answer)] {
-        const bool saved = errorOf(*job) == QKeychain::NoError;
         if (answer)
-            answer(saved);
+            answer(writeOutcome(errorOf(*job)));
     });
 }
 
@@ -64,7 +76,7 @@ void KeychainCredentialStore::forgetPassword(const QString &account, QObject *re
     start(job, receiver, [job, answer = std::move(answer)] {
         const QKeychain::Error error = errorOf(*job);
         if (answer)
-            answer(error == QKeychain::NoError || error == QKeychain::EntryNotFound);
+            answer(writeOutcome(error == QKeychain::EntryNotFound ? QKeychain::NoError : error));
     });
 }
 

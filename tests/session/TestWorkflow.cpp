@@ -68,7 +68,8 @@ void TestWorkflow::loginStoresTheAccount() {
 
     QCOMPARE(f.http.requests.first().postData, LoginBody);
     QCOMPARE(account(f, Preferences::Text::Username), QStringLiteral("demo"));
-    QCOMPARE(account(f, Preferences::Text::Password), QString());
+    // The older file's password stays until the keyring has taken the new one.
+    QCOMPARE(account(f, Preferences::Text::Password), QStringLiteral("old"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first(), (QVariantList{QStringLiteral("demo"), QStringLiteral("pw")}));
     QCOMPARE(f.activity.last(), QString());

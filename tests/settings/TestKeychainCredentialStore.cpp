@@ -46,8 +46,12 @@ void TestKeychainCredentialStore::keyringMissingIsUnavailable() {
                            QVERIFY(password.isEmpty());
                            reads << result;
                        });
-    store.writePassword("demo", "secret", &receiver, [&writes](bool saved) { writes << saved; });
-    store.forgetPassword("demo", &receiver, [&forgets](bool done) { forgets << done; });
+    store.writePassword("demo", "secret", &receiver, [&writes](CredentialStore::Write saved) {
+        writes << (saved == CredentialStore::Write::Done);
+    });
+    store.forgetPassword("demo", &receiver, [&forgets](CredentialStore::Write done) {
+        forgets << (done == CredentialStore::Write::Done);
+    });
     int settled = 0;
     QVERIFY(store.whenSettled([&settled] { ++settled; }));
     QVERIFY2(reads.isEmpty() && writes.isEmpty() && forgets.isEmpty(),
@@ -64,7 +68,8 @@ void TestKeychainCredentialStore::answersGoOnlyToLivingReceivers() {
     KeychainCredentialStore store;
     auto receiver = std::make_unique<QObject>();
     bool answered = false;
-    store.writePassword("demo", "secret", receiver.get(), [&answered](bool) { answered = true; });
+    store.writePassword("demo", "secret", receiver.get(),
+                        [&answered](CredentialStore::Write) { answered = true; });
     receiver.reset();
     bool settled = false;
     QVERIFY(store.whenSettled([&settled] { settled = true; }));

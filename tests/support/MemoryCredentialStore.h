@@ -29,18 +29,18 @@ public:
     void writePassword(const QString &account, const QString &password, QObject *receiver,
                        WriteAnswer answer) override {
         later(receiver, [this, account, password, answer = std::move(answer)](bool tell) {
-            if (available)
+            if (available && !cancelWrites)
                 passwords.insert(account, password);
             if (tell && answer)
-                answer(available);
+                answer(outcome());
         });
     }
     void forgetPassword(const QString &account, QObject *receiver, WriteAnswer answer) override {
         later(receiver, [this, account, answer = std::move(answer)](bool tell) {
-            if (available)
+            if (available && !cancelWrites)
                 passwords.remove(account);
             if (tell && answer)
-                answer(available);
+                answer(outcome());
         });
     }
     bool whenSettled(std::function<void()> done) override {
@@ -52,12 +52,18 @@ public:
 
     QMap<QString, QString> passwords;
     bool available = true;
+    // The user cancels the keyring's prompt of every write.
+    bool cancelWrites = false;
     int answerDelayMs = 0;
     // Requests asked and not yet answered; requests answered.
     int outstanding = 0;
     int answered = 0;
 
 private:
+    Write outcome() const {
+        return !available ? Write::Unavailable : cancelWrites ? Write::Cancelled : Write::Done;
+    }
+
     // Runs request from the event loop; tell says whether the receiver still wants the answer.
     void later(QObject *receiver, std::function<void(bool tell)> request) {
         ++outstanding;
