@@ -44,7 +44,7 @@ SessionWorkflow::SessionWorkflow(const Parts &parts, QObject *parent)
             [this] { guarded([this] { LoginTimerTimer(); }); });
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { guarded([this] { retryNow(); }); });
     connect(&m_requestTimer, &QTimer::timeout, this,
-            [this] { guarded([this] { automaticRequestTimedOut(); }); });
+            [this] { guarded([this] { RequestTimerTimer(); }); });
     if (m_network)
         m_network->onChange = [this] { guarded([this] { networkChanged(); }); };
     m_networkWasDown = networkKnownDown();
@@ -451,7 +451,7 @@ bool SessionWorkflow::takesFailure(const Failure &failure) {
     return true;
 }
 
-void SessionWorkflow::automaticRequestTimedOut() {
+void SessionWorkflow::RequestTimerTimer() {
     if (!m_automatic)
         return;
     m_communicator->HangUp();

@@ -104,6 +104,9 @@ public:
     void retryNow();
     QDateTime nextTry() const { return m_nextTry; }
     QTimer &RetryTimer() { return m_retryTimer; }
+    // The time-out of an automatic request without a progress window, and its handler.
+    QTimer &RequestTimer() { return m_requestTimer; }
+    void RequestTimerTimer();
 
     void SaveSettings();
     void SaveSettingsAndQuit();
@@ -205,7 +208,6 @@ private:
     void waitForNetwork(Request what);
     int retryDelay(int failures) const;
     void stopRetrying();
-    void automaticRequestTimedOut();
     void automaticRequestFailed(const QString &reason);
     QString outageText(const QString &reason) const;
     // An answer came: the outage, if any, is over.
