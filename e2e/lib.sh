@@ -240,6 +240,18 @@ start_server() {
     log "service at $E2E_BASE_URL"
 }
 
+# restart_server [devserver options...]: the service again, on the port it had before, its
+# requests logged after those before.
+restart_server() {
+    local port=${E2E_BASE_URL##*:}
+    "$VANTIRO_E2E_SERVER" --port "$port" --log-file "$E2E_WORK/requests.log" "$@" \
+        >"$E2E_WORK/server.out" 2>"$E2E_WORK/server.err" &
+    E2E_SERVER_PID=$!
+    E2E_PIDS+=("$!")
+    wait_for 15 "the service to listen again" server_listening
+    log "service at $E2E_BASE_URL again"
+}
+
 stop_server() {
     kill -TERM "$E2E_SERVER_PID"
     wait_for 20 "the service to stop" not_running "$E2E_SERVER_PID"
