@@ -18,7 +18,7 @@ runtime=(
 )
 # The tests, end-to-end runs and screenshots, and the packages' checks.
 tests=(
-    libpugixml-dev libxdamage-dev
+    libpugixml-dev libxdamage-dev libcsv-dev
     xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
     qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
