@@ -1,5 +1,7 @@
 #include "history/AlertRule.h"
 
+#include "look/ServiceText.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -98,6 +100,7 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
                                                  std::optional<qint64> lastReport, qint64 now,
                                                  int factor, const QString &counterName) {
     factor = std::max(factor, 2);
+    const QString shownSite = ServiceText::line(site);
     // Silence: no rise for 2 hours, where the counter usually rises then.
     const std::optional<qint64> quiet = riseBetween(samples, now - SilenceSeconds, now);
     if (quiet && *quiet == 0) {
@@ -107,7 +110,7 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
                 Kind::Silence,
                 tr("%1: no %2 for %3, when there usually are about %4; is the site's "
                    "tracking still in place?")
-                    .arg(site, counterName, durationText(SilenceSeconds), QString::number(*usual))};
+                    .arg(shownSite, counterName, durationText(SilenceSeconds), QString::number(*usual))};
     }
     if (!lastReport || *lastReport >= now)
         return std::nullopt;
@@ -120,10 +123,10 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
     if (*usual > 0 && atLeastTimes(*rise, factor, *usual) && *rise - *usual >= Noise)
         return Alert{Kind::Spike,
                      tr("%1: %2\u00D7 the usual %3 in %4")
-                         .arg(site, QString::number(*rise / *usual), counterName, last)};
+                         .arg(shownSite, QString::number(*rise / *usual), counterName, last)};
     if (*usual >= Noise && belowPart(*rise, factor, *usual))
         return Alert{Kind::Drop, tr("%1: %2 fell to %3 in %4, where %5 are usual")
-                                     .arg(site, counterName, QString::number(*rise), last,
+                                     .arg(shownSite, counterName, QString::number(*rise), last,
                                           QString::number(*usual))};
     return std::nullopt;
 }

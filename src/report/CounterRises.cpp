@@ -1,5 +1,7 @@
 #include "report/CounterRises.h"
 
+#include "look/ServiceText.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
@@ -43,17 +45,7 @@ std::optional<qint64> CounterRises::plainInteger(QStringView text) {
 }
 
 QString CounterRises::shownName(QStringView name) {
-    QString shown = name.size() > NameLimit ? name.left(NameLimit - 1).toString() : name.toString();
-    if (name.size() > NameLimit) {
-        if (shown.back().isHighSurrogate())
-            shown.chop(1);
-        shown += QChar(0x2026);
-    }
-    for (QChar &c : shown) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return shown;
+    return ServiceText::line(name, NameLimit);
 }
 
 std::vector<CounterRises::Rise> CounterRises::rises() const {
