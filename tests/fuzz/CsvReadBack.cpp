@@ -56,7 +56,8 @@ std::optional<QList<CsvReadBack::Record>> CsvReadBack::read(const QByteArray &cs
 }
 
 QString CsvReadBack::expectedField(const QString &text) {
-    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9][0-9,.]*$"));
+    static const QRegularExpression plainNumber(
+        QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9][0-9,.]*")));
     static const QRegularExpression formula(QStringLiteral("^[=+\\-@\\t\\r]"));
     if (formula.match(text).hasMatch() && !plainNumber.match(text).hasMatch())
         return u'\'' + text;
