@@ -138,6 +138,9 @@ void TestHostileServiceText::tray() {
         faults << ShownServiceText::lineFaults(QStringLiteral("the tray's tooltip"), line);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QVERIFY(tray.StatusLine->text().contains(ShownServiceText::marker()));
+    // The menu item shows an "&" of the service as it stands, not as a shortcut's mark.
+    tray.setState({TrayIcon::Connection::Failed, QStringLiteral("AT&T is down"), {}});
+    QCOMPARE(tray.StatusLine->iconText(), QStringLiteral("AT&T is down"));
     faults = ShownServiceText::faults();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
