@@ -19,7 +19,7 @@ runtime=(
 # The tests, end-to-end runs and screenshots, the packages' checks, and the checks of the
 # sources' format and of the shell scripts.
 tests=(
-    libpugixml-dev libxdamage-dev
+    libpugixml-dev libxdamage-dev libcsv-dev
     xvfb xauth trayer openbox xdotool x11-apps x11-utils imagemagick minisign procps
     qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian

@@ -1,10 +1,30 @@
 #include "history/AlertRule.h"
 
+#include "look/ServiceText.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr qint64 Day = 24 * 3600;
+constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+
+// Counters may be as large as a qint64 holds: a rise past that stays at the largest.
+qint64 saturatedSum(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    return qAddOverflow(a, b, &sum) ? Largest : sum;
+}
+
+// Whether rise >= factor * usual, and whether rise * factor < usual, without forming the
+// products (which need not fit); all three are at least 0, factor above 0.
+bool atLeastTimes(qint64 rise, qint64 factor, qint64 usual) {
+    return rise / factor >= usual;
+}
+
+bool belowPart(qint64 rise, qint64 factor, qint64 usual) {
+    return rise < usual / factor + (usual % factor != 0 ? 1 : 0);
+}
 
 // The sample in force at time: the last one at or before it (samples are written when the
 // counter changes, so it holds until the next).
@@ -29,7 +49,8 @@ std::optional<qint64> AlertRule::riseBetween(const std::vector<Point> &samples, 
     qint64 rise = 0;
     qint64 previous = start->value;
     for (const Point *point = start + 1; point <= end; ++point) {
-        rise += point->value >= previous ? point->value - previous : point->value;
+        rise =
+            saturatedSum(rise, point->value >= previous ? point->value - previous : point->value);
         previous = point->value;
     }
     return rise;
@@ -54,7 +75,8 @@ std::optional<qint64> AlertRule::usualRise(const std::vector<Point> &samples, qi
         return std::nullopt;
     std::sort(rises.begin(), rises.end());
     const size_t middle = rises.size() / 2;
-    return rises.size() % 2 ? rises[middle] : (rises[middle - 1] + rises[middle]) / 2;
+    return rises.size() % 2 ? rises[middle]
+                            : rises[middle - 1] + (rises[middle] - rises[middle - 1]) / 2;
 }
 
 QString AlertRule::durationText(qint64 seconds) {
@@ -78,16 +100,17 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
                                                  std::optional<qint64> lastReport, qint64 now,
                                                  int factor, const QString &counterName) {
     factor = std::max(factor, 2);
+    const QString shownSite = ServiceText::line(site);
     // Silence: no rise for 2 hours, where the counter usually rises then.
     const std::optional<qint64> quiet = riseBetween(samples, now - SilenceSeconds, now);
     if (quiet && *quiet == 0) {
         const std::optional<qint64> usual = usualRise(samples, now - SilenceSeconds, now);
         if (usual && *usual > 0)
-            return Alert{
-                Kind::Silence,
-                tr("%1: no %2 for %3, when there usually are about %4; is the site's "
-                   "tracking still in place?")
-                    .arg(site, counterName, durationText(SilenceSeconds), QString::number(*usual))};
+            return Alert{Kind::Silence,
+                         tr("%1: no %2 for %3, when there usually are about %4; is the site's "
+                            "tracking still in place?")
+                             .arg(shownSite, counterName, durationText(SilenceSeconds),
+                                  QString::number(*usual))};
     }
     if (!lastReport || *lastReport >= now)
         return std::nullopt;
@@ -97,13 +120,13 @@ std::optional<AlertRule::Alert> AlertRule::judge(const QString &site,
         return std::nullopt;
     const QString last = lastStretchText(now - *lastReport);
     // Each text is filled in one pass: a site's name is never read for placeholders.
-    if (*usual > 0 && *rise >= factor * *usual && *rise - *usual >= Noise)
+    if (*usual > 0 && atLeastTimes(*rise, factor, *usual) && *rise - *usual >= Noise)
         return Alert{Kind::Spike,
                      tr("%1: %2\u00D7 the usual %3 in %4")
-                         .arg(site, QString::number(*rise / *usual), counterName, last)};
-    if (*usual >= Noise && *rise * factor < *usual)
+                         .arg(shownSite, QString::number(*rise / *usual), counterName, last)};
+    if (*usual >= Noise && belowPart(*rise, factor, *usual))
         return Alert{Kind::Drop, tr("%1: %2 fell to %3 in %4, where %5 are usual")
-                                     .arg(site, counterName, QString::number(*rise), last,
+                                     .arg(shownSite, counterName, QString::number(*rise), last,
                                           QString::number(*usual))};
     return std::nullopt;
 }

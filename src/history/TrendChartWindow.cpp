@@ -2,6 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "history/TrendChartView.h"
+#include "look/ServiceText.h"
 #include "settings/FileReplacement.h"
 
 #include <QComboBox>
@@ -50,7 +51,10 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     setObjectName(QStringLiteral("TrendChartWindow"));
     setWindowTitle(tr("Trend"));
     m_title->setObjectName(QStringLiteral("TrendTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("TrendMessage"));
+    // Its texts hold file names, which may hold a site's name.
+    m_message->setTextFormat(Qt::PlainText);
     m_message->hide();
     m_spanBox->setObjectName(QStringLiteral("SpanBox"));
     m_exportButton->setObjectName(QStringLiteral("ExportCsvButton"));
@@ -108,8 +112,9 @@ void TrendChartWindow::showSeries(const QString &account, const QString &site, c
     m_series.site = site;
     m_series.row = row;
     m_series.end = now;
-    m_title->setText(site + QStringLiteral(": ") + row);
-    setWindowTitle(tr("Trend of %1").arg(site));
+    ServiceText::show(m_title,
+                      ServiceText::line(site) + QStringLiteral(": ") + ServiceText::line(row));
+    setWindowTitle(tr("Trend of %1").arg(ServiceText::line(site)));
     reload();
 }
 
@@ -154,10 +159,11 @@ bool TrendChartWindow::exportCsv(const QString &path) {
 }
 
 void TrendChartWindow::askAndExport() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export Trend"),
-                                                      m_series.site + QStringLiteral(" - ") +
-                                                          m_series.row + QStringLiteral(".csv"),
-                                                      tr("CSV files (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Export Trend"),
+                                     ServiceText::line(m_series.site) + QStringLiteral(" - ") +
+                                         ServiceText::line(m_series.row) + QStringLiteral(".csv"),
+                                     tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     if (!exportCsv(path)) {

@@ -2,24 +2,10 @@
 
 #include "history/HistoryRetention.h"
 #include "history/HistoryStore.h"
+#include "report/CsvLine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-
-namespace {
-
-QString csvField(const QString &text) {
-    QString field = text;
-    // A leading formula character would make a spreadsheet run the text.
-    if (!field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.front()))
-        field.prepend(u'\'');
-    if (field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
-        field.contains(u'\r'))
-        field = u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return field;
-}
-
-} // namespace
 
 qint64 TrendSeries::seconds(Span span) {
     switch (span) {
@@ -63,18 +49,20 @@ bool TrendSeries::load(HistoryStore &store, const QString &account) {
 }
 
 QByteArray TrendSeries::csv() const {
-    QString text =
-        QStringLiteral("Span,Time,Page Views,Unique Visitors,Return Visitors,Total Visitors\r\n");
-    auto addLines = [&text](const char *which, const std::vector<HistorySample> &samples) {
+    QByteArray data =
+        CsvLine::of({QStringLiteral("Span"), QStringLiteral("Time"), QStringLiteral("Page Views"),
+                     QStringLiteral("Unique Visitors"), QStringLiteral("Return Visitors"),
+                     QStringLiteral("Total Visitors")});
+    auto addLines = [&data](const QString &which, const std::vector<HistorySample> &samples) {
         for (const HistorySample &sample : samples) {
-            text += QLatin1String(which) + u',' +
-                    QDateTime::fromSecsSinceEpoch(sample.time).toString(Qt::ISODate);
+            QStringList fields{which,
+                               QDateTime::fromSecsSinceEpoch(sample.time).toString(Qt::ISODate)};
             for (const QString &counter : sample.texts)
-                text += u',' + csvField(counter);
-            text += QStringLiteral("\r\n");
+                fields << counter;
+            data += CsvLine::of(fields);
         }
     };
-    addLines("current", current);
-    addLines("previous", previous);
-    return text.toUtf8();
+    addLines(QStringLiteral("current"), current);
+    addLines(QStringLiteral("previous"), previous);
+    return data;
 }

@@ -25,6 +25,6 @@ struct TrendSeries {
     // Reads the series from store; false when the store fails.
     bool load(HistoryStore &store, const QString &account);
     // The series as CSV: a heading line, then one line per sample ("current" or "previous",
-    // the local time in ISO 8601, the four counters as received), lines ended by CR LF.
+    // the local time in ISO 8601, the four counters as received), each line as CsvLine writes it.
     QByteArray csv() const;
 };

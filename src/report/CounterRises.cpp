@@ -1,5 +1,7 @@
 #include "report/CounterRises.h"
 
+#include "look/ServiceText.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
@@ -23,13 +25,11 @@ QString riseText(const QString &site, qint64 amount) {
 } // namespace
 
 void CounterRises::before(QStringView site, QStringView counter) {
-    if (const std::optional<qint64> value = plainInteger(counter))
-        m_before.push_back({site.toString(), *value});
+    m_before.push_back({site.toString(), plainInteger(counter)});
 }
 
 void CounterRises::after(QStringView site, QStringView counter) {
-    if (const std::optional<qint64> value = plainInteger(counter))
-        m_after.push_back({site.toString(), *value});
+    m_after.push_back({site.toString(), plainInteger(counter)});
 }
 
 std::optional<qint64> CounterRises::plainInteger(QStringView text) {
@@ -45,21 +45,11 @@ std::optional<qint64> CounterRises::plainInteger(QStringView text) {
 }
 
 QString CounterRises::shownName(QStringView name) {
-    QString shown = name.size() > NameLimit ? name.left(NameLimit - 1).toString() : name.toString();
-    if (name.size() > NameLimit) {
-        if (shown.back().isHighSurrogate())
-            shown.chop(1);
-        shown += QChar(0x2026);
-    }
-    for (QChar &c : shown) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return shown;
+    return ServiceText::line(name, NameLimit);
 }
 
 std::vector<CounterRises::Rise> CounterRises::rises() const {
-    QHash<Occurrence, qint64> earlier;
+    QHash<Occurrence, std::optional<qint64>> earlier;
     QHash<QString, int> seen;
     earlier.reserve(qsizetype(m_before.size()));
     for (const Entry &entry : m_before)
@@ -68,8 +58,10 @@ std::vector<CounterRises::Rise> CounterRises::rises() const {
     std::vector<Rise> result;
     for (const Entry &entry : m_after) {
         const auto found = earlier.constFind(Occurrence(entry.site, seen[entry.site]++));
-        if (found != earlier.constEnd() && entry.value > *found)
-            result.push_back({entry.site, entry.value - *found});
+        if (found == earlier.constEnd() || !*found || !entry.value)
+            continue;
+        if (*entry.value > **found)
+            result.push_back({entry.site, *entry.value - **found});
     }
     return result;
 }

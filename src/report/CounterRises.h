@@ -32,9 +32,11 @@ public:
     static QString shownName(QStringView name);
 
 private:
+    // Every site takes its place among the sites of its name, also when its counter is no
+    // plain integer (value empty): it is then paired, and rises from or to nothing.
     struct Entry {
         QString site;
-        qint64 value;
+        std::optional<qint64> value;
     };
     struct Rise {
         QString site;

@@ -1,5 +1,6 @@
 #include "report/ReportExport.h"
 
+#include "report/CsvLine.h"
 #include "report/ReportTreeModel.h"
 #include "settings/FileReplacement.h"
 
@@ -25,39 +26,6 @@ QList<QStringList> siteLines(const ReportTreeModel &model, int siteRow) {
     return lines;
 }
 
-// Whether field is a plain decimal number ("12", "-3", "1,234", "0.5"), which a spreadsheet
-// should read as a number.
-bool isPlainNumber(const QString &field) {
-    qsizetype at = field.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (at >= field.size() || !field.at(at).isDigit())
-        return false;
-    for (; at < field.size(); ++at) {
-        const QChar c = field.at(at);
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(',') &&
-            c != QLatin1Char('.'))
-            return false;
-    }
-    return true;
-}
-
-// A field a spreadsheet would run as a formula ("=HYPERLINK(...)", "+1", "@SUM(1)", or one
-// that starts with a tab or carriage return) gets a leading "'", which shows it as text.
-QString withoutFormula(const QString &field) {
-    if (field.isEmpty() || isPlainNumber(field))
-        return field;
-    switch (field.at(0).unicode()) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-        return QLatin1Char('\'') + field;
-    default:
-        return field;
-    }
-}
-
 QString tabField(QString field) {
     for (QChar &c : field)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
@@ -65,21 +33,6 @@ QString tabField(QString field) {
     return field;
 }
 
-QByteArray csvField(const QString &field) {
-    QByteArray bytes = field.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
-        !bytes.contains('\r'))
-        return bytes;
-    bytes.replace("\"", "\"\"");
-    return '"' + bytes + '"';
-}
-
-QByteArray csvLine(const QStringList &fields) {
-    QByteArrayList encoded;
-    for (const QString &field : fields)
-        encoded << csvField(withoutFormula(field));
-    return encoded.join(',') + "\r\n";
-}
 } // namespace
 
 QStringList ReportExport::headings(const ReportTreeModel &model) {
@@ -94,7 +47,7 @@ QString ReportExport::tabSeparated(const ReportTreeModel &model, const QList<int
     for (const int site : sites) {
         for (QStringList fields : siteLines(model, site)) {
             for (QString &field : fields)
-                field = tabField(withoutFormula(field));
+                field = tabField(CsvLine::withoutFormula(field));
             lines << fields.join(QLatin1Char('\t'));
         }
     }
@@ -102,10 +55,10 @@ QString ReportExport::tabSeparated(const ReportTreeModel &model, const QList<int
 }
 
 QByteArray ReportExport::csv(const ReportTreeModel &model) {
-    QByteArray data = csvLine(headings(model));
+    QByteArray data = CsvLine::of(headings(model));
     for (int site = 0; site < model.rowCount(); ++site)
         for (const QStringList &fields : siteLines(model, site))
-            data += csvLine(fields);
+            data += CsvLine::of(fields);
     return data;
 }
 

@@ -8,9 +8,8 @@
 class ReportTreeModel;
 
 // The report as data for other programs: one line per row of a site (site name, row label and
-// the four counters), after a line of headings. A field that starts with "=", "+", "-", "@", a
-// tab or a carriage return, and is no plain number ("-12" stays a number), starts with "'" in
-// both forms, so that a spreadsheet shows it as text instead of running it as a formula.
+// the four counters), after a line of headings. In both forms a field a spreadsheet would run
+// as a formula starts with "'" (CsvLine's rule).
 class ReportExport {
     Q_DECLARE_TR_FUNCTIONS(ReportExport)
 
@@ -20,8 +19,7 @@ public:
     // Tab-separated text of the given sites (top-level rows of model), lines ended by "\n";
     // tabs and line breaks inside a field become blanks.
     static QString tabSeparated(const ReportTreeModel &model, const QList<int> &sites);
-    // The whole report as CSV (RFC 4180): UTF-8 without byte order mark, lines ended by
-    // CR LF, a field quoted when it holds a comma, a quote or a line break, quotes doubled.
+    // The whole report as CSV, each line as CsvLine writes it.
     static QByteArray csv(const ReportTreeModel &model);
     // Writes data to path as a whole (temporary file, then rename); on failure nothing is left
     // behind and an old file keeps its content. Returns the empty string, or why it failed.

@@ -86,6 +86,9 @@ public:
     // The text grows at its end only; a value is appended piece by piece and may be cut back.
     qsizetype textSize() const { return m_textSize; }
     void appendText(const char *data, qsizetype length) {
+        // An empty value may come before any text is held, when there is no block to copy to.
+        if (length == 0)
+            return;
         if (m_textCapacity - m_textSize < length)
             growText(length);
         std::memcpy(m_text.get() + m_textSize, data, size_t(length));

@@ -1,6 +1,7 @@
 #include "shell/DesktopAlertWindow.h"
 
 #include "look/LayoutScale.h"
+#include "look/ServiceText.h"
 #include "look/ThemeColors.h"
 #include "shell/NotificationWindowType.h"
 
@@ -157,7 +158,7 @@ QString DesktopAlertWindow::messageText() const {
 void DesktopAlertWindow::setMessageText(const QString &text) {
     // Messages break lines with a line feed followed by a carriage return; the carriage
     // return would otherwise be drawn as a glyph of its own.
-    m_message->setText(QString(text).remove(QLatin1Char('\r')));
+    ServiceText::show(m_message, text);
     fitMessage();
 }
 

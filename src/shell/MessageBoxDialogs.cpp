@@ -1,20 +1,33 @@
 #include "shell/MessageBoxDialogs.h"
 #include "core/ProductName.h"
+#include "look/ServiceText.h"
 #include "shell/BoxTitleRoom.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
 const QString ProgramCaption = productName();
+
+// A box's label wraps between words only, and is at most about half the screen wide (500
+// pixels at most) before a word that does not fit is cut: a word wider than half that may break
+// anywhere, so that a message of one long word (the service's may be 255 characters) shows whole.
+QString wrappedAnywhere(const QMessageBox &box, const QString &text) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int boxWidth = screen ? qMin(screen->availableGeometry().width() / 2, 500) : 500;
+    return ServiceText::breakableAnywhere(text, box.fontMetrics(), boxWidth / 2);
+}
 
 int runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
            QMessageBox::StandardButtons buttons, QWidget *owner = nullptr) {
     // With an owner the box is centred over it as it shows (its position counts also while it
     // is hidden); without one, over the screen. Either way the box is application-modal.
-    QMessageBox box(icon, caption, text, buttons, owner);
+    QMessageBox box(icon, caption, QString(), buttons, owner);
     box.setTextFormat(Qt::PlainText);
+    box.setText(wrappedAnywhere(box, text));
     box.setWindowModality(Qt::ApplicationModal);
     BoxTitleRoom::reserve(box);
     return box.exec();

@@ -1,6 +1,7 @@
 #include "shell/TrayIcon.h"
 
 #include "core/ProductName.h"
+#include "look/ServiceText.h"
 #include "shell/TrayHostWatcher.h"
 
 #include <QAction>
@@ -109,7 +110,8 @@ void TrayIcon::updateWindowItems(bool shown) {
 
 void TrayIcon::setState(const State &state) {
     m_state = state;
-    StatusLine->setText(stateText(state));
+    // A menu item reads "&" as the mark of its shortcut key.
+    StatusLine->setText(stateText(state).replace(u'&', QStringLiteral("&&")));
     if (m_icon) {
         m_icon->setToolTip(toolTipText(state));
         m_icon->setIcon(statePicture(m_picture, state.connection));
@@ -127,7 +129,7 @@ QString TrayIcon::stateText(const State &state) {
     case Connection::WaitingForNetwork:
         return tr("Waiting for the network");
     case Connection::Failed:
-        return state.failure.isEmpty() ? tr("Failed") : state.failure;
+        return state.failure.isEmpty() ? tr("Failed") : ServiceText::line(state.failure);
     case Connection::LoggedOff:
         break;
     }

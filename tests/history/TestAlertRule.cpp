@@ -53,6 +53,8 @@ private Q_SLOTS:
     void lastStretchTexts();
     void siteNamesAreNoPlaceholders_data();
     void siteNamesAreNoPlaceholders();
+    void countersOf19Digits_data();
+    void countersOf19Digits();
     void oncePerSiteAndKindIn12Hours();
 };
 
@@ -143,6 +145,40 @@ void TestAlertRule::siteNamesAreNoPlaceholders() {
     QFETCH(QString, expected);
     const auto alert = AlertRule::judge(QStringLiteral("%1 %2 %5"), samples, Now - Step, Now,
                                         AlertRule::DefaultFactor, QStringLiteral("page views"));
+    QCOMPARE(alert ? alert->text : QString(), expected);
+}
+
+void TestAlertRule::countersOf19Digits_data() {
+    QTest::addColumn<qint64>("usual");
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<qint64>("sinceLastReport");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rises summed past the largest number")
+        << qint64(9'000'000'000'000'000'000) << qint64(9'000'000'000'000'000'000) << qint64(1200)
+        << QString();
+    QTest::newRow("factor times the usual past the largest number")
+        << qint64(4'000'000'000'000'000'000) << qint64(9'000'000'000'000'000'000) << qint64(600)
+        << QString();
+    QTest::newRow("spike")
+        << qint64(1'000'000'000'000'000'000) << qint64(9'000'000'000'000'000'000) << qint64(600)
+        << QStringLiteral("www.example.com: 9\u00D7 the usual page views in the last 10 minutes");
+}
+
+// A counter that rises by usual and starts again from 0 every 5 minutes (so each 10 minutes
+// rise by usual), for 8 days up to Now, where it stands at last.
+void TestAlertRule::countersOf19Digits() {
+    QFETCH(qint64, usual);
+    QFETCH(qint64, last);
+    QFETCH(qint64, sinceLastReport);
+    QFETCH(QString, expected);
+    std::vector<AlertRule::Point> samples;
+    int k = 0;
+    for (qint64 time = Now - 8 * Day; time < Now; time += Step / 2)
+        samples.push_back({time, k++ % 2 == 0 ? usual : 0});
+    samples.push_back({Now, last});
+    const auto alert =
+        AlertRule::judge(QStringLiteral("www.example.com"), samples, Now - sinceLastReport, Now,
+                         AlertRule::DefaultFactor, QStringLiteral("page views"));
     QCOMPARE(alert ? alert->text : QString(), expected);
 }
 

@@ -4,6 +4,8 @@
 #include "history/HistoryStore.h"
 #include "history/TrendChartView.h"
 #include "history/TrendChartWindow.h"
+#include "report/ReportExport.h"
+#include "report/ReportTreeModel.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void init();
     void showsTheRowsSeries();
     void exportsTheSeries();
+    void exportWritesCountersAsTheReportsExportDoes_data();
+    void exportWritesCountersAsTheReportsExportDoes();
     void saysWhenTheHistoryCannotBeRead();
     void axesShowValuesAndTimes_data();
     void axesShowValuesAndTimes();
@@ -111,6 +115,42 @@ void TestTrendChart::exportsTheSeries() {
     // A folder that does not exist takes nothing, and says so.
     QVERIFY(!window.exportCsv(m_folder->filePath(QStringLiteral("missing/trend.csv"))));
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("missing/trend.csv"))));
+}
+
+void TestTrendChart::exportWritesCountersAsTheReportsExportDoes_data() {
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("negative number") << QStringLiteral("-3") << QByteArray("-3");
+    QTest::newRow("negative grouped") << QStringLiteral("-1,234") << QByteArray("\"-1,234\"");
+    QTest::newRow("formula") << QStringLiteral("=1+1") << QByteArray("'=1+1");
+    QTest::newRow("minus word") << QStringLiteral("-x") << QByteArray("'-x");
+    QTest::newRow("quote") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"");
+}
+
+// Both exports follow one rule: the trend's line of a sample ends in the same fields as the
+// report's line of the row.
+void TestTrendChart::exportWritesCountersAsTheReportsExportDoes() {
+    QFETCH(QString, counter);
+    QFETCH(QByteArray, field);
+    HistoryStore store(path());
+    QVERIFY(store.open());
+    QCOMPARE(store.write(oneRow(Now + Hour, counter, counter)), 1);
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
+                      QStringLiteral("Today"), Now + Hour);
+    const QByteArray trend = window.series().csv();
+    const qsizetype start = trend.indexOf("current,2027-01-15T09");
+    const QByteArray trendLine = trend.mid(start, trend.indexOf("\r\n", start) + 2 - start);
+    const QByteArray counters = field + ',' + field + ',' + field + ',' + field + "\r\n";
+    QVERIFY2(trendLine.endsWith(counters), trendLine.constData());
+
+    ReportTreeModel model;
+    const QModelIndex site = model.appendSite();
+    model.setNodeData(site, TNodeData{QStringLiteral("www.example.com"), {}, {}, {}, {}, 0});
+    model.setNodeData(model.appendRow(site),
+                      TNodeData{QStringLiteral("Today"), counter, counter, counter, counter, 1});
+    const QByteArray report = ReportExport::csv(model);
+    QCOMPARE(report.mid(report.indexOf("\r\n") + 2), "www.example.com,Today," + counters);
 }
 
 void TestTrendChart::saysWhenTheHistoryCannotBeRead() {

@@ -592,6 +592,8 @@ void TestReportLoader::rises_data() {
         << QStringList{"a=1", "b=2"} << QStringList{"b=9"} << "b +7 page views";
     QTest::newRow("same name twice")
         << QStringList{"a=1", "a=50"} << QStringList{"a=2", "a=50"} << "a +1 page view";
+    QTest::newRow("same name twice, the first counter no number")
+        << QStringList{"a=x", "a=5"} << QStringList{"a=7", "a=6"} << "a +1 page view";
     QTest::newRow("long name cut, line break as a blank")
         << QStringList{QStringLiteral("x").repeated(60) + "=1", "two%0Alines=1"}
         << QStringList{QStringLiteral("x").repeated(60) + "=9", "two%0Alines=2"}

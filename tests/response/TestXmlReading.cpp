@@ -80,6 +80,8 @@ void TestXmlReading::readsNodes_data() {
     QTest::newRow("CDATA alone, empty and blank")
         << QByteArray("<r><a><![CDATA[]]></a><b><![CDATA[<x> & y]]></b><c><![CDATA[ ]]></c></r>")
         << "D{E r{E a{C} E b{C=\"<x> & y\"} E c{C=\" \"}}}";
+    QTest::newRow("empty comments, the first before any name")
+        << QByteArray("<!----><r><!----></r>") << "D{M E r{M}}";
     QTest::newRow("comments and processing instructions among sites and rows")
         << QByteArray("<?p1 some  value ?><response><body><!-- sites --><site><?row-marker x?>"
                       "<name>A</name><!-- rows --><row><val0>1</val0></row></site>"
@@ -141,6 +143,7 @@ void TestXmlReading::refuses_data() {
     QTest::newRow("empty") << QByteArray() << "no element found";
     QTest::newRow("plain text") << QByteArray("Service unavailable") << "syntax error";
     QTest::newRow("comment only") << QByteArray("<!-- nothing -->") << "no element found";
+    QTest::newRow("empty comment only") << QByteArray("<!---->") << "no element found";
     QTest::newRow("unclosed element") << QByteArray("<r><header>") << "no element found";
     QTest::newRow("mismatched end tag") << QByteArray("<r><a></b></r>") << "mismatched tag";
     QTest::newRow("two document elements") << QByteArray("<r/><r/>") << "junk after document";

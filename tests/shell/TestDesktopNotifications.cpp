@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 // A private session bus: a dbus-daemon of the test's own, gone with the object.
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void notifyArguments_data();
     void notifyArguments();
     void nextReportReplacesTheNotification();
+    void serverThatTakesOverIsAskedAgain();
+    void bodyWithoutControlCharacters_data();
+    void bodyWithoutControlCharacters();
     void openActionAsksForTheWindow_data();
     void openActionAsksForTheWindow();
     void otherProgramsActionsAreIgnored();
@@ -163,6 +167,71 @@ void TestDesktopNotifications::nextReportReplacesTheNotification() {
     QVERIFY(notifications.show(QStringLiteral("Vantiro Viewer"), QStringLiteral("third")));
     QTRY_COMPARE(server.calls.size(), 3);
     QCOMPARE(server.calls.at(2).replacesId, 0u);
+}
+
+// A server without markup is replaced by one with it: the new one is asked what it offers and
+// gets the body escaped, as a notification of its own.
+void TestDesktopNotifications::serverThatTakesOverIsAskedAgain() {
+    NotificationServer plain;
+    plain.capabilities = {QStringLiteral("body")};
+    QVERIFY(serve(plain));
+    DesktopNotifications notifications(m_client);
+    const QString text = QStringLiteral("<b>A</b> <img src=\"file:///vt/x.png\"> <a href=\"x\">");
+    QVERIFY(notifications.show(QStringLiteral("Vantiro Viewer"), text));
+    QTRY_COMPARE(plain.calls.size(), 1);
+    QCOMPARE(plain.calls.at(0).body, text);
+    QTRY_VERIFY(notifications.notificationId() != 0);
+
+    QVERIFY(m_serverConnection.unregisterService(DesktopNotifications::serviceName()));
+    NotificationServer markup;
+    markup.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup")};
+    markup.lastId = 100;
+    QDBusConnection other = m_bus->connect(QStringLiteral("other%1").arg(m_run));
+    QVERIFY(markup.serve(other));
+
+    QVERIFY(notifications.show(QStringLiteral("Vantiro Viewer"), text));
+    QTRY_COMPARE(markup.calls.size(), 1);
+    QCOMPARE(markup.calls.at(0).body,
+             QStringLiteral("&lt;b&gt;A&lt;/b&gt; &lt;img src=&quot;file:///vt/x.png&quot;&gt; "
+                            "&lt;a href=&quot;x&quot;&gt;"));
+    QCOMPARE(markup.calls.at(0).replacesId, 0u);
+    QCOMPARE(plain.calls.size(), 1);
+}
+
+void TestDesktopNotifications::bodyWithoutControlCharacters_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("plain") << QStringList{QStringLiteral("body")}
+                           << QStringLiteral("Report\na b <c>  d");
+    QTest::newRow("markup") << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
+                            << QStringLiteral("Report\na b &lt;c&gt;  d");
+}
+
+// A site name holding control characters (as %01 to %1F decode to): blanks in their place, so
+// that a body of markup stays well-formed.
+void TestDesktopNotifications::bodyWithoutControlCharacters() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, body);
+    NotificationServer server;
+    server.capabilities = capabilities;
+    QVERIFY(serve(server));
+    DesktopNotifications notifications(m_client);
+    DesktopAlert alert;
+    ReportAnnouncer announcer(alert, &notifications);
+    announcer.setUseDesktopNotifications(true);
+
+    announcer.announce(QStringLiteral("\n\rReport\n\ra\x01"
+                                      "b\x1F<c>\x7F\u0085d"));
+
+    QTRY_COMPARE(server.calls.size(), 1);
+    QCOMPARE(server.calls.at(0).body, body);
+    if (!capabilities.contains(QStringLiteral("body-markup")))
+        return;
+    QXmlStreamReader markup(QStringLiteral("<b>") + server.calls.at(0).body +
+                            QStringLiteral("</b>"));
+    QVERIFY(markup.readNextStartElement());
+    markup.readElementText();
+    QVERIFY2(!markup.hasError(), qPrintable(markup.errorString()));
 }
 
 void TestDesktopNotifications::openActionAsksForTheWindow_data() {

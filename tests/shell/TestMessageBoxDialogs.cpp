@@ -8,8 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void informationBoxCentredOverMainWindow();
     void boxWideEnoughForItsTitle_data();
     void boxWideEnoughForItsTitle();
+    void longWordShowsWhole_data();
+    void longWordShowsWhole();
 };
 
 void TestMessageBoxDialogs::boxes_data() {
@@ -183,6 +187,62 @@ void TestMessageBoxDialogs::informationBoxCentredOverMainWindow() {
     const QPoint offset = seen.geometry.center() - mainWindow.frameGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 4,
              qPrintable(QStringLiteral("box centre off by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestMessageBoxDialogs::longWordShowsWhole_data() {
+    QTest::addColumn<QString>("text");
+    QString word;
+    for (int i = 0; i < 255; ++i)
+        word += QChar(u'A' + i % 26);
+    QTest::newRow("255 characters, no blank") << word;
+    QTest::newRow("wide letters") << QString(255, u'W');
+    QTest::newRow("after a sentence") << QStringLiteral("The service says: ") + word;
+}
+
+// A service message of one long word shows whole in the warning box: its label's lines, broken
+// as the label breaks them, each fit its width, and together its height.
+void TestMessageBoxDialogs::longWordShowsWhole() {
+    QFETCH(QString, text);
+    MessageBoxDialogs dialogs(nullptr);
+    QString shown;
+    QStringList overflows;
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        shown = label->text();
+        const int width = label->contentsRect().width();
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+            if (line.naturalTextWidth() > width)
+                overflows << QStringLiteral("a line %1 wide in a label %2 wide")
+                                 .arg(line.naturalTextWidth())
+                                 .arg(width);
+        }
+        layout.endLayout();
+        if (height > label->contentsRect().height() + 1)
+            overflows << QStringLiteral("lines %1 high in a label %2 high")
+                             .arg(height)
+                             .arg(label->contentsRect().height());
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll->start();
+    dialogs.warning(text);
+
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+    QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join(u'\n')));
 }
 
 VANTIRO_TEST_CLASS(TestMessageBoxDialogs)
