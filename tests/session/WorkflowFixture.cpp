@@ -1,6 +1,7 @@
 #include "WorkflowFixture.h"
 
 #include "ServiceResponse.h"
+#include "SessionSteps.h"
 #include "response/XmlDocumentError.h"
 
 #include <QFile>
@@ -52,11 +53,7 @@ SessionWorkflow &WorkflowFixture::create() {
 }
 
 void WorkflowFixture::respond(const QByteArray &body, const QByteArray &contentType) {
-    try {
-        http.events.OnDone(contentType, body.size(), body);
-    } catch (const std::exception &) {
-        http.events.OnAnyError();
-    }
+    deliverResponse(http, body, contentType);
 }
 
 QByteArray WorkflowFixture::lastBody() const {
