@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "ServiceResponse.h"
+#include "SessionSteps.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,11 +44,7 @@ QByteArray MainFormFixture::lastBody() const {
 }
 
 void MainFormFixture::respond(const QByteArray &body, const QByteArray &contentType) {
-    try {
-        http.events.OnDone(contentType, body.size(), body);
-    } catch (const std::exception &) {
-        http.events.OnAnyError();
-    }
+    deliverResponse(http, body, contentType);
 }
 
 QByteArray MainFormFixture::response(const QByteArray &action, const QByteArray &eid,

@@ -52,70 +52,46 @@ void verifyLoggedOff(WireFixture &f) {
 }
 } // namespace
 
-// A session the service has ended (an idle limit, a restart of the service): the window ends
-// up logged off and usable, and a refresh logs in again by itself once when the user asked for
-// automatic logins.
+// A session the service has ended (an idle limit, a restart of the service), as the window
+// shows it: logged off and usable; and the quiet login again through the keyboard and without
+// a keyring. The rest of it is TestWorkflowExpiredSession's.
 class TestExpiredSession : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void serviceErrorLeavesTheWindowLoggedOff_data();
     void serviceErrorLeavesTheWindowLoggedOff();
     void refreshLogsInAgainQuietly_data();
     void refreshLogsInAgainQuietly();
-    void quietLoginFails_data();
-    void quietLoginFails();
 };
 
-void TestExpiredSession::serviceErrorLeavesTheWindowLoggedOff_data() {
-    QTest::addColumn<bool>("autoLogin");
-    QTest::addColumn<QString>("request");
-    QTest::newRow("login refused") << true << "login";
-    QTest::newRow("refresh, auto-login off") << false << "refresh";
-    QTest::newRow("report after the user's login") << true << "follow-up";
-}
-
+// What the user sees once a service error has ended the session (which errors do, and what
+// is sent, is TestWorkflowExpiredSession's): logged off, the keys in the user name, F5 inert.
 void TestExpiredSession::serviceErrorLeavesTheWindowLoggedOff() {
-    QFETCH(bool, autoLogin);
-    QFETCH(QString, request);
     WireFixture f;
-    setAutoLogin(f, autoLogin);
+    setAutoLogin(f, false);
     TMainForm &w = f.create();
     showActive(w);
-    if (request == QLatin1String("login")) {
-        f.answer(serviceError("login", "Invalid account or password."));
-        f.control<QLineEdit>("TxtUsername")->setText(QStringLiteral("demo"));
-        f.control<QLineEdit>("TxtPassword")->setText(QStringLiteral("pw"));
-        f.control<QPushButton>("BtnLogin")->click();
-    } else {
-        QVERIFY(f.logInOverWire());
-        f.answer(serviceError("summary", Expired));
-        if (request == QLatin1String("refresh")) {
-            w.LoginTimer().stop();
-            f.control<QToolButton>("BtnRefresh")->click();
-        }
-    }
+    QVERIFY(f.logInOverWire());
+    f.answer(serviceError("summary", Expired));
+    w.LoginTimer().stop();
+    f.control<QToolButton>("BtnRefresh")->click();
 
     QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
-    const QByteArray shown =
-        request == QLatin1String("login") ? "Invalid account or password." : Expired;
-    QCOMPARE(f.dialogs.boxes, (QList<DialogsRecorder::Box>{{"warning", "Warning", shown}}));
+    QCOMPARE(f.dialogs.boxes, (QList<DialogsRecorder::Box>{{"warning", "Warning", Expired}}));
     verifyLoggedOff(f);
     // Nothing more goes out, and Refresh cannot be pressed into a request that never leaves.
-    QCOMPARE(f.server.requests.size(), request == QLatin1String("login") ? 1 : 2);
+    QCOMPARE(f.server.requests.size(), 2);
     showActive(w);
     QTest::keyClick(&w, Qt::Key_F5);
     QVERIFY(!w.ProgressDialog().isShown());
-    QCOMPARE(f.server.requests.size(), request == QLatin1String("login") ? 1 : 2);
+    QCOMPARE(f.server.requests.size(), 2);
 }
 
 void TestExpiredSession::refreshLogsInAgainQuietly_data() {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<int>("userAction");
     QTest::addColumn<bool>("keyringAvailable");
-    QTest::newRow("Refresh") << "Refresh" << 1 << true;
     QTest::newRow("F5") << "F5" << 1 << true;
-    QTest::newRow("timer") << "timer" << 0 << true;
     QTest::newRow("timer, no keyring") << "timer" << 0 << false;
 }
 
@@ -155,43 +131,6 @@ void TestExpiredSession::refreshLogsInAgainQuietly() {
     QVERIFY(w.JvTimer().isActive());
     QTest::qWait(0);
     QCOMPARE(f.credentials.answered, 1); // the keyring is not asked again
-}
-
-void TestExpiredSession::quietLoginFails_data() {
-    QTest::addColumn<QByteArray>("loginAnswer");
-    QTest::addColumn<QByteArray>("reportAnswer");
-    QTest::addColumn<QByteArray>("shown");
-    QTest::addColumn<int>("requests");
-    QTest::newRow("login refused")
-        << serviceError("login", "Invalid account or password.") << QByteArray()
-        << QByteArray("Invalid account or password.") << 3;
-    QTest::newRow("its report refused") << MainFormFixture::response("login", "0", "S2")
-                                        << serviceError("summary", Expired) << Expired << 4;
-}
-
-void TestExpiredSession::quietLoginFails() {
-    QFETCH(QByteArray, loginAnswer);
-    QFETCH(QByteArray, reportAnswer);
-    QFETCH(QByteArray, shown);
-    QFETCH(int, requests);
-    WireFixture f;
-    TMainForm &w = f.create();
-    showActive(w);
-    QVERIFY(f.logInOverWire("S1"));
-    w.LoginTimer().stop();
-    f.answer(serviceError("summary", Expired));
-    f.answer(loginAnswer);
-    if (!reportAnswer.isEmpty())
-        f.answer(reportAnswer);
-
-    f.control<QToolButton>("BtnRefresh")->click();
-
-    QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
-    QCOMPARE(f.dialogs.boxes,
-             (QList<DialogsRecorder::Box>{{"warning", "Warning", QString::fromLatin1(shown)}}));
-    verifyLoggedOff(f);
-    QCOMPARE(f.server.requests.size(), requests);
-    QCOMPARE(f.bodies().at(2), QuietLoginBody);
 }
 
 VANTIRO_TEST_CLASS(TestExpiredSession)

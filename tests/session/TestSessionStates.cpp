@@ -1,60 +1,10 @@
-#include "ServiceResponse.h"
+#include "SessionSteps.h"
 #include "TestClass.h"
 #include "WorkflowFixture.h"
 
 #include "service/TCommunicatorForm.h"
 
 #include <QTest>
-
-namespace {
-using Reach = NetworkStatus::Reach;
-
-// One step of a walk through the session's states.
-void step(WorkflowFixture &f, const QString &name) {
-    SessionWorkflow &w = f.workflow();
-    if (name == QLatin1String("login"))
-        w.Login();
-    else if (name == QLatin1String("start"))
-        w.logInAtStart();
-    else if (name == QLatin1String("login answered"))
-        f.respond(serviceResponse("login", "0", "S1"));
-    else if (name == QLatin1String("follow-up"))
-        w.LoginTimerTimer();
-    else if (name == QLatin1String("refresh"))
-        w.BtnRefreshClick();
-    else if (name == QLatin1String("timer"))
-        w.JvTimerTimer();
-    else if (name == QLatin1String("report answered"))
-        f.respond(serviceResponse("summary", "0", "S1", "0"));
-    else if (name == QLatin1String("report without session"))
-        f.respond(serviceResponse("summary", "0", "", "0"));
-    else if (name == QLatin1String("service error"))
-        f.respond(serviceResponse("summary", "1", {}, {}, "Session expired."));
-    else if (name == QLatin1String("login refused"))
-        f.respond(serviceResponse("login", "1", {}, {}, "Invalid account or password."));
-    else if (name == QLatin1String("transport failure"))
-        f.http.events.OnAnyError();
-    else if (name == QLatin1String("watchdog"))
-        for (int tick = 0; tick < 46; ++tick)
-            w.ProgressDialogProgress();
-    else if (name == QLatin1String("logout"))
-        w.BtnLogoutClick();
-    else if (name == QLatin1String("logout answered"))
-        f.respond(serviceResponse("logout", "0", {}));
-    else if (name == QLatin1String("exit"))
-        w.Exit1Click();
-    else if (name == QLatin1String("network down"))
-        f.networkStatus.set(Reach::Down);
-    else if (name == QLatin1String("network up"))
-        f.networkStatus.set(Reach::Up);
-    else if (name == QLatin1String("wait runs out"))
-        w.NetworkWaitTimerTimer();
-    else if (name == QLatin1String("turn"))
-        QTest::qWait(0); // what was left for the event loop
-    else
-        QFAIL(qPrintable(QStringLiteral("unknown step ") + name));
-}
-} // namespace
 
 // Every transition of the session's state, walked through the workflow with the recording
 // transport and no window: the states entered, in order, and whether Refresh and Logout are
@@ -136,7 +86,7 @@ void TestSessionStates::transitions() {
     f.create();
 
     for (const QString &name : steps)
-        step(f, name);
+        takeSessionStep(f.workflow(), f.http, f.networkStatus, name);
 
     QCOMPARE(f.states, states);
     QCOMPARE(f.workflow().offersSessionCommands(), sessionCommands);

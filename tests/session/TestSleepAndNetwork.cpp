@@ -36,38 +36,23 @@ bool logInWithNetwork(WireFixture &f, ScriptedNetworkStatus &network) {
 }
 } // namespace
 
-// Sleep and a network that comes and goes: an automatic refresh, and the auto-login at start,
-// wait for the network instead of failing; waking up and the network's return refresh.
-// The network's reach comes from a scripted status (the desktop's network service cannot be
-// switched off and on here); sleep comes from a stand-in for logind on a private bus.
+// Sleep and a network that comes and goes, end to end through the window: the start's login
+// waits for the network, and waking up refreshes. The network's reach comes from a scripted
+// status (the desktop's network service cannot be switched off and on here); sleep comes from
+// a stand-in for logind on a private bus. The workflow's part is TestWorkflowNetwork's.
 class TestSleepAndNetwork : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void autoLoginWaitsForTheNetwork_data();
     void autoLoginWaitsForTheNetwork();
-    void refreshWaitsForTheNetwork_data();
-    void refreshWaitsForTheNetwork();
-    void wakingUpRefreshes_data();
     void wakingUpRefreshes();
 };
 
-void TestSleepAndNetwork::autoLoginWaitsForTheNetwork_data() {
-    QTest::addColumn<int>("atStart");
-    QTest::addColumn<QString>("then");
-    QTest::newRow("network comes up") << int(Reach::Down) << "up";
-    QTest::newRow("wait runs out") << int(Reach::Down) << "time";
-    QTest::newRow("user logs in meanwhile") << int(Reach::Down) << "user";
-    QTest::newRow("network up") << int(Reach::Up) << "";
-    QTest::newRow("nothing reports the network") << int(Reach::Unknown) << "";
-}
-
+// The start's login through the keyring waits for the network; the tray tells it.
 void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
-    QFETCH(int, atStart);
-    QFETCH(QString, then);
     WireFixture f;
     ScriptedNetworkStatus network;
-    network.set(Reach(atStart));
+    network.set(Reach::Down);
     f.networkStatus = &network;
     f.settings().WriteString(QStringLiteral("Account"), QStringLiteral("Username"),
                              QStringLiteral("demo"));
@@ -76,27 +61,20 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
     TMainForm &w = f.create();
     QTRY_COMPARE(f.credentials.outstanding, 0);
 
-    if (!then.isEmpty()) {
-        QCOMPARE(f.statusPanel(1), Waiting);
-        QCOMPARE(trayToolTip(w), WaitingToolTip);
-        QCOMPARE(w.trayIcon().StatusLine->text(), QStringLiteral("Waiting for the network"));
-        QVERIFY(w.NetworkWaitTimer().isActive());
-        // At the latest when the first try after a failure would be due.
-        QVERIFY(w.NetworkWaitTimer().interval() >= 27000);
-        QVERIFY(w.NetworkWaitTimer().interval() <= 33000);
-        QVERIFY(!w.ProgressDialog().isShown());
-        network.set(Reach::Down); // still down: nothing changes
-        QTest::qWait(0);
-        QVERIFY(f.server.requests.isEmpty());
-        if (then == QLatin1String("up"))
-            network.set(Reach::Up);
-        else if (then == QLatin1String("time"))
-            w.NetworkWaitTimerTimer();
-        else
-            w.BtnLoginClick();
-        // The login is on its way: no longer waiting, not logged in yet.
-        QCOMPARE(trayToolTip(w), LoggedOffToolTip);
-    }
+    QCOMPARE(f.statusPanel(1), Waiting);
+    QCOMPARE(trayToolTip(w), WaitingToolTip);
+    QCOMPARE(w.trayIcon().StatusLine->text(), QStringLiteral("Waiting for the network"));
+    QVERIFY(w.NetworkWaitTimer().isActive());
+    // At the latest when the first try after a failure would be due.
+    QVERIFY(w.NetworkWaitTimer().interval() >= 27000);
+    QVERIFY(w.NetworkWaitTimer().interval() <= 33000);
+    QVERIFY(!w.ProgressDialog().isShown());
+    network.set(Reach::Down); // still down: nothing changes
+    QTest::qWait(0);
+    QVERIFY(f.server.requests.isEmpty());
+    network.set(Reach::Up);
+    // The login is on its way: no longer waiting, not logged in yet.
+    QCOMPARE(trayToolTip(w), LoggedOffToolTip);
 
     QVERIFY(f.waitForRequests(1));
     QCOMPARE(f.bodies(), QList<QByteArray>{LoginBody});
@@ -107,57 +85,8 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
     QVERIFY(f.dialogs.boxes.isEmpty());
 }
 
-void TestSleepAndNetwork::refreshWaitsForTheNetwork_data() {
-    QTest::addColumn<bool>("timerFires");
-    QTest::newRow("the timer's refresh waits") << true;
-    QTest::newRow("the network comes back") << false;
-}
-
-void TestSleepAndNetwork::refreshWaitsForTheNetwork() {
-    QFETCH(bool, timerFires);
-    WireFixture f;
-    ScriptedNetworkStatus network;
-    f.networkStatus = &network;
-    TMainForm &w = f.create();
-    QVERIFY(logInWithNetwork(f, network));
-    network.set(Reach::Down);
-    QCOMPARE(f.server.requests.size(), 1);
-
-    if (timerFires) {
-        w.JvTimerTimer();
-        QCOMPARE(f.statusPanel(1), Waiting);
-        QCOMPARE(trayToolTip(w), WaitingToolTip);
-        QVERIFY(!w.ProgressDialog().isShown());
-        QTest::qWait(0);
-        QCOMPARE(f.server.requests.size(), 1);
-        QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
-    }
-    f.answer(MainFormFixture::response("summary", "0", "S1", "0"));
-    network.set(Reach::Up);
-
-    QVERIFY(f.waitForRequests(2));
-    QCOMPARE(f.bodies().last(), AutomaticSummaryBody);
-    QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));
-    QCOMPARE(f.statusPanel(0), QStringLiteral("Logged In"));
-    QVERIFY(w.JvTimer().isActive());
-    QCOMPARE(trayToolTip(w), LoggedInToolTip);
-    QVERIFY(f.dialogs.boxes.isEmpty());
-    network.set(Reach::Up); // no change: no other refresh
-    QTest::qWait(0);
-    QCOMPARE(f.server.requests.size(), 2);
-}
-
-void TestSleepAndNetwork::wakingUpRefreshes_data() {
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<bool>("networkDownOnWaking");
-    QTest::newRow("network there") << true << false;
-    QTest::newRow("network back later") << true << true;
-    QTest::newRow("logged off") << false << false;
-}
-
+// Waking up reaches the workflow through the sleep watcher and logind.
 void TestSleepAndNetwork::wakingUpRefreshes() {
-    QFETCH(bool, loggedIn);
-    QFETCH(bool, networkDownOnWaking);
     PrivateBus bus;
     QVERIFY(bus.isRunning());
     LogindStandIn logind(bus.connect(QStringLiteral("logind")));
@@ -171,29 +100,14 @@ void TestSleepAndNetwork::wakingUpRefreshes() {
     f.networkStatus = &network;
     f.sleepWatcher = &watcher;
     TMainForm &w = f.create();
-    if (loggedIn)
-        QVERIFY(logInWithNetwork(f, network));
+    QVERIFY(logInWithNetwork(f, network));
     QVERIFY(logind.sendPrepareForSleep(true));
     QVERIFY(sleeping.wait());
-    if (networkDownOnWaking)
-        network.set(Reach::Down);
     f.answer(MainFormFixture::response("summary", "0", "S1", "0"));
 
     QVERIFY(logind.sendPrepareForSleep(false));
     QVERIFY(woken.wait());
 
-    if (!loggedIn) {
-        QTest::qWait(0);
-        QVERIFY(f.server.requests.isEmpty());
-        QCOMPARE(f.statusPanel(1), QString());
-        return;
-    }
-    if (networkDownOnWaking) {
-        QTest::qWait(0);
-        QCOMPARE(f.server.requests.size(), 1);
-        QCOMPARE(f.statusPanel(1), Waiting);
-        network.set(Reach::Up);
-    }
     QVERIFY(f.waitForRequests(2));
     QCOMPARE(f.bodies().last(), AutomaticSummaryBody);
     QVERIFY(f.waitFor([&w] { return !w.ProgressDialog().isShown(); }));

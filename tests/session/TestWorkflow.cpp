@@ -21,7 +21,7 @@ QString account(WorkflowFixture &f, Preferences::Text text) {
 
 // The session workflow alone, without a window: what it sends, stores, tells the window and
 // shows in boxes, over the recording transport (and the wire where the transport's own
-// framing matters).
+// framing matters). The dispatch of every kind of response is TestWorkflowDispatch's.
 class TestWorkflow : public QObject {
     Q_OBJECT
 
@@ -29,11 +29,6 @@ private Q_SLOTS:
     void loginOverTheWire();
     void loginStoresTheAccount();
     void updateCheckingOncePerRun();
-    void serviceErrorIsShownCut_data();
-    void serviceErrorIsShownCut();
-    void undispatchableResponsesFail_data();
-    void undispatchableResponsesFail();
-    void ignoredContentTypeChangesNothing();
     void reportTheWindowCannotLoadFails();
     void summaryWithSitesIsLoaded_data();
     void summaryWithSitesIsLoaded();
@@ -93,69 +88,6 @@ void TestWorkflow::updateCheckingOncePerRun() {
 
     QCOMPARE(wanted.size(), 1);
     QVERIFY(w.UpdateCheckArmed);
-}
-
-void TestWorkflow::serviceErrorIsShownCut_data() {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("short") << QByteArray("Invalid account or password.")
-                           << QStringLiteral("Invalid account or password.");
-    QTest::newRow("300 characters") << QByteArray(300, 'x') << QString(255, u'x');
-}
-
-void TestWorkflow::serviceErrorIsShownCut() {
-    QFETCH(QByteArray, message);
-    QFETCH(QString, shown);
-    WorkflowFixture f;
-    SessionWorkflow &w = f.create();
-    w.Login();
-
-    f.respond(serviceResponse("login", "1", {}, {}, message));
-
-    QCOMPARE(f.dialogs.boxes, (QList<DialogsRecorder::Box>{{"warning", "Warning", shown}}));
-    QCOMPARE(w.state(), SessionState::Failed);
-    QCOMPARE(w.failureText(), shown);
-    QCOMPARE(f.view.calls.last(), QStringLiteral("showSettingsPage focus"));
-    QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
-}
-
-void TestWorkflow::undispatchableResponsesFail_data() {
-    QTest::addColumn<QByteArray>("body");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("malformed") << QByteArray("<response><header>");
-    QTest::newRow("no header") << QByteArray("<response/>");
-    QTest::newRow("no action") << QByteArray("<r><header><eid>0</eid></header></r>");
-    QTest::newRow("no eid") << QByteArray("<r><header><action>login</action></header></r>");
-    QTest::newRow("no session id") << serviceResponse("login", "0", {});
-}
-
-void TestWorkflow::undispatchableResponsesFail() {
-    QFETCH(QByteArray, body);
-    WorkflowFixture f;
-    SessionWorkflow &w = f.create();
-    QSignalSpy busy(&w, &SessionWorkflow::busyChanged);
-    w.Login();
-
-    f.respond(body);
-
-    QCOMPARE(f.dialogs.texts(), QStringList{Failed});
-    QCOMPARE(w.state(), SessionState::Failed);
-    QCOMPARE(busy.last().first().toBool(), false);
-    QVERIFY(!w.LoginTimer().isActive());
-}
-
-void TestWorkflow::ignoredContentTypeChangesNothing() {
-    WorkflowFixture f;
-    SessionWorkflow &w = f.create();
-    QSignalSpy hidden(&w, &SessionWorkflow::progressHidden);
-    w.Login();
-
-    f.respond(serviceResponse("login", "0", "S1"), "text/xml; charset=utf-8");
-
-    QVERIFY(f.dialogs.boxes.isEmpty());
-    QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
-    QCOMPARE(f.states, QStringList{"LoggingIn"});
-    QCOMPARE(hidden.size(), 1);
 }
 
 void TestWorkflow::reportTheWindowCannotLoadFails() {

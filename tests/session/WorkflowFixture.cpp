@@ -1,8 +1,10 @@
 #include "WorkflowFixture.h"
 
 #include "ServiceResponse.h"
+#include "SessionSteps.h"
 #include "response/XmlDocumentError.h"
 
+#include <QFile>
 #include <QTest>
 
 void RecordingSessionView::loadReport(XmlDocument &, int &reportCount, bool alert) {
@@ -35,17 +37,23 @@ SessionWorkflow &WorkflowFixture::create() {
                      [this](SessionState state) { states << sessionStateName(state); });
     QObject::connect(m_workflow.get(), &SessionWorkflow::activityChanged,
                      [this](const QString &text) { activity << text; });
+    QObject::connect(m_workflow.get(), &SessionWorkflow::progressShown,
+                     [this](const QString &text) {
+                         progressShown = true;
+                         progressText = text;
+                         progressPosition = 0;
+                     });
+    QObject::connect(m_workflow.get(), &SessionWorkflow::progressMoved,
+                     [this](int position) { progressPosition = position; });
+    QObject::connect(m_workflow.get(), &SessionWorkflow::progressHidden,
+                     [this] { progressShown = false; });
     QObject::connect(m_workflow.get(), &SessionWorkflow::quitRequested, [this] { ++quitRequests; });
     m_workflow->FormCreate();
     return *m_workflow;
 }
 
 void WorkflowFixture::respond(const QByteArray &body, const QByteArray &contentType) {
-    try {
-        http.events.OnDone(contentType, body.size(), body);
-    } catch (const std::exception &) {
-        http.events.OnAnyError();
-    }
+    deliverResponse(http, body, contentType);
 }
 
 QByteArray WorkflowFixture::lastBody() const {
@@ -56,7 +64,11 @@ void WorkflowFixture::answer(const QByteArray &body, const QByteArray &contentTy
     QList<QByteArray> headers;
     if (!contentType.isEmpty())
         headers << "Content-Type: " + contentType;
-    server.scriptNext(ViewerPath, LoopbackHttpServer::response("HTTP/1.1 200 OK", headers, body));
+    answer(LoopbackHttpServer::response("HTTP/1.1 200 OK", headers, body));
+}
+
+void WorkflowFixture::answer(const LoopbackHttpServer::Script &script) {
+    server.scriptNext(ViewerPath, script);
 }
 
 QList<QByteArray> WorkflowFixture::bodies() const {
@@ -68,6 +80,15 @@ QList<QByteArray> WorkflowFixture::bodies() const {
 
 bool WorkflowFixture::waitFor(const std::function<bool()> &condition) {
     return QTest::qWaitFor(condition, 10000);
+}
+
+bool WorkflowFixture::waitForRequests(int count) {
+    return waitFor([this, count] { return server.requests.size() >= count; });
+}
+
+QByteArray WorkflowFixture::iniText() const {
+    QFile file(folder.filePath(QStringLiteral("vantiro.ini")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool WorkflowFixture::logIn(const QByteArray &sessionId) {

@@ -63,8 +63,13 @@ public:
     QByteArray lastBody() const;
     // Wire: queues the service's next answer (status 200, text/xml unless given).
     void answer(const QByteArray &body, const QByteArray &contentType = "text/xml");
+    void answer(const LoopbackHttpServer::Script &script);
+    // Wire: the bodies of the requests the service received, oldest first.
     QList<QByteArray> bodies() const;
     static bool waitFor(const std::function<bool()> &condition);
+    bool waitForRequests(int count);
+    // The settings file's text, empty when it does not exist.
+    QByteArray iniText() const;
     // Logs in as demo/pw and returns once logged in, the follow-up timer stopped.
     bool logIn(const QByteArray &sessionId = "S1");
 
@@ -72,6 +77,10 @@ public:
     QStringList states;
     // Status panel 1's texts since create().
     QStringList activity;
+    // The progress window as the workflow has it: shown or not, its text and position.
+    bool progressShown = false;
+    QString progressText;
+    int progressPosition = 0;
     int quitRequests = 0;
     // The factor of every retry's delay.
     double jitter = 1.0;
