@@ -16,7 +16,7 @@
 namespace {
 const QByteArray ActivateRequest = QByteArrayLiteral("activate");
 const QByteArray ShowRequest = QByteArrayLiteral("show");
-// A request is one line; anything longer is not one of ours.
+// A request is one line of at most this many bytes, its line break included.
 constexpr qint64 MaxRequestBytes = 512;
 constexpr int AnswerWaitMs = 1000;
 
@@ -217,14 +217,21 @@ void SingleInstance::readRequest(QLocalSocket *socket) {
     if (!socket->canReadLine() && socket->bytesAvailable() < MaxRequestBytes && !gone)
         return; // the rest of the line is on its way
     socket->setProperty("answered", true);
-    const QByteArray line = socket->readLine(MaxRequestBytes).trimmed();
+    // The request with its line break, when the break comes within MaxRequestBytes.
+    const QByteArray line = socket->readLine(MaxRequestBytes + 1);
     socket->disconnectFromServer();
-    if (line == ActivateRequest) {
+    if (line.endsWith('\n'))
+        actOn(line.chopped(1));
+}
+
+// Only the lines requestLine() makes are requests; any other text is not one of ours.
+void SingleInstance::actOn(const QByteArray &request) {
+    if (request == ActivateRequest) {
         Q_EMIT activationRequested();
-    } else if (line == ShowRequest) {
+    } else if (request == ShowRequest) {
         Q_EMIT showRequested(QString());
-    } else if (line.startsWith(ShowRequest + ' ')) {
-        const QByteArray token = line.mid(ShowRequest.size() + 1);
+    } else if (request.startsWith(ShowRequest + ' ')) {
+        const QByteArray token = request.mid(ShowRequest.size() + 1);
         Q_EMIT showRequested(plausibleToken(token) ? QString::fromLatin1(token) : QString());
     }
 }

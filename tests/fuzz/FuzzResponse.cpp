@@ -8,12 +8,13 @@
 //
 // Properties: the tree model stays consistent (QAbstractItemModelTester); a report that the
 // documented rules refuse is refused without counting, any other is loaded and counted; the
-// tree then shows exactly the report's sites, names and rows; a flag stored for a site reads
-// back, by the settings file's rule for section names (letter case and surrounding blanks do
-// not tell two apart); a first load expands exactly the sites whose flag is set (a single site
-// always) and writes nothing else, a refresh writes nothing and keeps the expansion of every
-// site it keeps. The status names the report's time, and the alert names it too and, on a
-// refresh, the sites whose first counter rose most, worked out here from the two reports.
+// tree then shows exactly the report's sites, names and rows (a text of more than 1024
+// characters cut there); a flag stored for a site reads back, by the settings file's rule for
+// section names (letter case and surrounding blanks do not tell two apart); a first load
+// expands exactly the sites whose flag is set (a single site always) and writes nothing else, a
+// refresh writes nothing and keeps the expansion of every site it keeps. The status names the
+// report's time, and the alert names it too and, on a refresh, the sites whose first counter
+// rose most, worked out here from the two reports.
 
 #include "BuildConfig.h"
 #include "FuzzCheck.h"
@@ -95,6 +96,24 @@ std::optional<Report> expectedReport(XmlNode root) {
         report << site;
     }
     return report;
+}
+
+// A cell's text as the tree shows it: up to 1024 characters whole, a longer one cut to 1024
+// (one less where that would split a surrogate pair) and "…".
+QString cellAsShown(const QString &text) {
+    if (text.size() <= 1024)
+        return text;
+    QString shown = text.left(1024);
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown + QChar(0x2026);
+}
+
+QList<std::array<QString, 5>> rowsAsShown(QList<std::array<QString, 5>> rows) {
+    for (auto &row : rows)
+        for (QString &cell : row)
+            cell = cellAsShown(cell);
+    return rows;
 }
 
 QString describe(const Report &report) {
@@ -255,6 +274,8 @@ private:
     TTreeViewForm m_form;
     QAbstractItemModelTester m_tester;
     int m_reportCount = 0;
+    // The report the tree holds, whole (the tree shows long texts cut).
+    Report m_treeReport;
 };
 
 void Stage::run(const QByteArray &input) {
@@ -350,7 +371,7 @@ void Stage::loadReport(XmlDocument &document) {
     fuzzRequire(isExpectedStamp(outcome.stamp) &&
                     outcome.statusText == QStringLiteral("Generated: ") + outcome.stamp,
                 "the status names the report's time", [&] { return fuzzShow(outcome.statusText); });
-    checkAlert(outcome, firstLoad ? Report() : before, *expected);
+    checkAlert(outcome, firstLoad ? Report() : m_treeReport, *expected);
 
     const QByteArray fileAfter = settingsFile();
     if (firstLoad) {
@@ -373,13 +394,14 @@ void Stage::loadReport(XmlDocument &document) {
     fuzzRequire(shown.size() == expected->size() &&
                     std::equal(shown.begin(), shown.end(), expected->begin(),
                                [](const Site &a, const Site &b) {
-                                   return a.name == b.name && a.rows == b.rows &&
-                                          a.expanded == b.expanded;
+                                   return a.name == cellAsShown(b.name) &&
+                                          a.rows == rowsAsShown(b.rows) && a.expanded == b.expanded;
                                }),
                 firstLoad ? "a first load shows the report" : "a refresh shows the report", [&] {
                     return QStringLiteral("shown:\n") + describe(shown) +
                            QStringLiteral("\nexpected:\n") + describe(*expected);
                 });
+    m_treeReport = *expected;
 }
 
 // A first load names no rises (it has nothing to compare with); a refresh names what rose
