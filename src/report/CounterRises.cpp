@@ -5,12 +5,10 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
-
-// Up to 18 digits always fit into a qint64.
-constexpr qsizetype MostDigits = 18;
 
 // The n-th site of a name among the sites of one report.
 using Occurrence = std::pair<QString, int>;
@@ -33,13 +31,17 @@ void CounterRises::after(QStringView site, QStringView counter) {
 }
 
 std::optional<qint64> CounterRises::plainInteger(QStringView text) {
-    if (text.isEmpty() || text.size() > MostDigits)
+    if (text.isEmpty())
         return std::nullopt;
+    constexpr qint64 Most = std::numeric_limits<qint64>::max();
     qint64 value = 0;
     for (const QChar c : text) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        const int digit = c.unicode() - u'0';
+        if (value > (Most - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
     }
     return value;
 }

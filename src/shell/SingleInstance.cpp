@@ -20,7 +20,7 @@ const QByteArray ShowRequest = QByteArrayLiteral("show");
 // (or shown).
 const QByteArray InTrayAnswer = QByteArrayLiteral("in-tray");
 const QByteArray ShownAnswer = QByteArrayLiteral("shown");
-// A request is one line; anything longer is not one of ours.
+// A request is one line of at most this many bytes, its line break included.
 constexpr qint64 MaxRequestBytes = 512;
 constexpr int AnswerWaitMs = 1000;
 
@@ -239,23 +239,32 @@ void SingleInstance::readRequest(QLocalSocket *socket) {
     if (!socket->canReadLine() && socket->bytesAvailable() < MaxRequestBytes && !gone)
         return; // the rest of the line is on its way
     socket->setProperty("answered", true);
-    const QByteArray line = socket->readLine(MaxRequestBytes).trimmed();
-    if (line == ActivateRequest) {
-        Q_EMIT activationRequested();
-    } else if (line == ShowRequest) {
-        Q_EMIT showRequested(QString());
-    } else if (line.startsWith(ShowRequest + ' ')) {
-        const QByteArray token = line.mid(ShowRequest.size() + 1);
-        Q_EMIT showRequested(plausibleToken(token) ? QString::fromLatin1(token) : QString());
-    } else {
+    // The request with its line break, when the break comes within MaxRequestBytes.
+    const QByteArray line = socket->readLine(MaxRequestBytes + 1);
+    if (!line.endsWith('\n') || !actOn(line.chopped(1))) {
         socket->disconnectFromServer();
         return;
     }
-    // The request has been handled (the connections above are direct): the later copy learns
-    // where the window is now. Written before the close, which sends what is still pending.
+    // The request has been handled (the connections are direct): the later copy learns where
+    // the window is now. Written before the close, which sends what is still pending.
     if (!gone) {
         const bool inTray = m_hiddenInTray && m_hiddenInTray();
         socket->write((inTray ? InTrayAnswer : ShownAnswer) + '\n');
     }
     socket->disconnectFromServer();
+}
+
+// Only the lines requestLine() makes are requests; any other text is not one of ours.
+bool SingleInstance::actOn(const QByteArray &request) {
+    if (request == ActivateRequest) {
+        Q_EMIT activationRequested();
+    } else if (request == ShowRequest) {
+        Q_EMIT showRequested(QString());
+    } else if (request.startsWith(ShowRequest + ' ')) {
+        const QByteArray token = request.mid(ShowRequest.size() + 1);
+        Q_EMIT showRequested(plausibleToken(token) ? QString::fromLatin1(token) : QString());
+    } else {
+        return false;
+    }
+    return true;
 }

@@ -18,6 +18,13 @@ class QLocalSocket;
 // formed from the base name (the application title) and the user's name. The lock of a copy
 // that is gone is let go by the system, so its file is simply taken over.
 //
+// A request is the first line a connection sends, at most 512 bytes with its line break:
+// "activate" (come forward), "show" (show the window) or "show " and the activation token (1 to
+// 400 printable ASCII characters without blanks; a show whose token is anything else comes
+// without it). The running copy ends the connection once it has that line, or 512 bytes without
+// a line break, and acts on nothing else: no other line, no line that is longer, cut off or
+// never ended, nothing after the first line.
+//
 // The runtime folder is $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else
 // may write to; else the folder "vantiro-runtime" in the user's cache
 // folder ($XDG_CACHE_HOME or ~/.cache), made with mode 0700 and checked the same way. Never a
@@ -82,6 +89,8 @@ private:
     void readAnswer(QLocalSocket &socket);
     void startServer();
     void readRequest(QLocalSocket *socket);
+    // Acts on a request line (without its break); false when the line is none of ours.
+    bool actOn(const QByteArray &request);
 
     QString m_folderError;
     QString m_lockPath;

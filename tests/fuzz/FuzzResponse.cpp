@@ -8,9 +8,13 @@
 //
 // Properties: the tree model stays consistent (QAbstractItemModelTester); a report that the
 // documented rules refuse is refused without counting, any other is loaded and counted; the
-// tree then shows exactly the report's sites, names and rows; a flag stored for a site reads
-// back; a first load expands exactly the sites whose flag is set (a single site always) and
-// writes nothing else, a refresh writes nothing and keeps the expansion of every site it keeps.
+// tree then shows exactly the report's sites, names and rows (a text of more than 1024
+// characters cut there); a flag stored for a site reads back, by the settings file's rule for
+// section names (letter case and surrounding blanks do not tell two apart); a first load
+// expands exactly the sites whose flag is set (a single site always) and writes nothing else, a
+// refresh writes nothing and keeps the expansion of every site it keeps. The status names the
+// report's time, and the alert names it too and, on a refresh, the sites whose first counter
+// rose most, worked out here from the two reports.
 
 #include "BuildConfig.h"
 #include "FuzzCheck.h"
@@ -32,10 +36,13 @@
 #include <QHash>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,6 +98,24 @@ std::optional<Report> expectedReport(XmlNode root) {
     return report;
 }
 
+// A cell's text as the tree shows it: up to 1024 characters whole, a longer one cut to 1024
+// (one less where that would split a surrogate pair) and "…".
+QString cellAsShown(const QString &text) {
+    if (text.size() <= 1024)
+        return text;
+    QString shown = text.left(1024);
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown + QChar(0x2026);
+}
+
+QList<std::array<QString, 5>> rowsAsShown(QList<std::array<QString, 5>> rows) {
+    for (auto &row : rows)
+        for (QString &cell : row)
+            cell = cellAsShown(cell);
+    return rows;
+}
+
 QString describe(const Report &report) {
     QStringList lines;
     for (const Site &site : report) {
@@ -104,6 +129,113 @@ QString describe(const Report &report) {
         }
     }
     return lines.join(u'\n');
+}
+
+// Whether stamp is that of the fixed clock below (14 December 2005, 15:07:09) in American
+// English: the short date with the year in full, a blank, the long time without its zone
+// (newer locale data put a narrow no-break space before "PM").
+bool isExpectedStamp(const QString &stamp) {
+    return stamp == QStringLiteral("12/14/2005 3:07:09 PM") ||
+           stamp == QStringLiteral("12/14/2005 3:07:09") + QChar(0x202F) + QStringLiteral("PM");
+}
+
+// The settings file matches section names without regard to letter case and to blanks (spaces
+// and tabs) around them.
+QString sectionKey(const QString &section) {
+    qsizetype begin = 0;
+    qsizetype end = section.size();
+    const auto blank = [&](qsizetype at) { return section[at] == u' ' || section[at] == u'\t'; };
+    while (begin < end && blank(begin))
+        ++begin;
+    while (end > begin && blank(end - 1))
+        --end;
+    return section.mid(begin, end - begin).toCaseFolded();
+}
+
+// A counter that takes part in the rises: ASCII digits only, at least one, whose value fits
+// into a qint64 (leading zeros allowed).
+std::optional<qint64> plainCounter(const QString &text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    qsizetype first = 0;
+    while (first < text.size() - 1 && text[first] == u'0')
+        ++first;
+    const QString digits = text.mid(first);
+    const QString most = QString::number(std::numeric_limits<qint64>::max());
+    if (digits.size() > most.size() || (digits.size() == most.size() && digits > most))
+        return std::nullopt;
+    return digits.toLongLong();
+}
+
+// A site's name in the alert: control characters (C0, DEL, C1) as blanks; a name of more than
+// 40 characters cut to 39 and "…", without half of a surrogate pair.
+QString alertName(const QString &name) {
+    QString shown = name;
+    if (shown.size() > 40) {
+        shown.truncate(39);
+        if (shown.back().isHighSurrogate())
+            shown.chop(1);
+        shown += QChar(0x2026);
+    }
+    for (QChar &c : shown)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = u' ';
+    return shown;
+}
+
+// The n-th site of each name in a report: the site's name and how many sites of that name
+// come before it. With onlyPlain, sites whose counter is not plain are passed over.
+QList<std::pair<QString, int>> occurrences(const Report &report, bool onlyPlain) {
+    QHash<QString, int> seen;
+    QList<std::pair<QString, int>> result;
+    for (const Site &site : report) {
+        const bool counts = !onlyPlain || plainCounter(site.rows.first()[1]);
+        result << std::pair(site.name, counts ? seen[site.name]++ : -1);
+    }
+    return result;
+}
+
+// The alert's line about rises from before to after, by its rule: each site of after is
+// paired with the site of before that is the same occurrence of its name; where both first
+// rows' first counters are plain and the later is larger, the site rose by the difference. The
+// three largest rises, the earlier site first among equals, as "NAME +N page views" (one page
+// view: "page view"), joined by ", ".
+//
+// pairOnlyPlain pairs occurrences counted among the sites with plain counters only: a known
+// misreading of the rule, told apart so that it can be reported as its own property.
+QString expectedRises(const Report &before, const Report &after, bool pairOnlyPlain = false) {
+    QHash<std::pair<QString, int>, qint64> earlier;
+    const auto beforeNames = occurrences(before, pairOnlyPlain);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (const auto value = plainCounter(before[i].rows.first()[1]))
+            earlier.insert(beforeNames[i], *value);
+    const auto afterNames = occurrences(after, pairOnlyPlain);
+    QList<std::pair<QString, qint64>> rises;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const auto value = plainCounter(after[i].rows.first()[1]);
+        const auto found = earlier.constFind(afterNames[i]);
+        if (value && found != earlier.constEnd() && *value > *found)
+            rises << std::pair(after[i].name, *value - *found);
+    }
+    std::stable_sort(rises.begin(), rises.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    QStringList parts;
+    for (qsizetype i = 0; i < rises.size() && i < 3; ++i)
+        parts << alertName(rises[i].first) + QStringLiteral(" +") +
+                     QString::number(rises[i].second) +
+                     (rises[i].second == 1 ? QStringLiteral(" page view")
+                                           : QStringLiteral(" page views"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString expectedAlert(const QString &stamp, const QString &rises) {
+    QString text = QStringLiteral("\n\rGeneral Summary Report update complete.\n\r\n\r") + stamp;
+    if (!rises.isEmpty())
+        text += QStringLiteral("\n\r") + rises;
+    return text;
 }
 
 // The fixed parts of the run: the settings file, the tree form, the model tester.
@@ -128,7 +260,9 @@ public:
 private:
     void respond(const QByteArray &body);
     void loadReport(XmlDocument &document);
-    void storeFlags(const Report &report);
+    QHash<QString, bool> storeFlags(const Report &report);
+    void checkAlert(const ReportLoader::Outcome &outcome, const Report &before,
+                    const Report &after) const;
     Report shownReport() const;
     QByteArray settingsFile() const;
     QString sectionOf(const Site &site) const {
@@ -140,6 +274,8 @@ private:
     TTreeViewForm m_form;
     QAbstractItemModelTester m_tester;
     int m_reportCount = 0;
+    // The report the tree holds, whole (the tree shows long texts cut).
+    Report m_treeReport;
 };
 
 void Stage::run(const QByteArray &input) {
@@ -182,7 +318,8 @@ void Stage::respond(const QByteArray &body) {
     loadReport(document);
 }
 
-void Stage::storeFlags(const Report &report) {
+// Stores the flags and gives the ones the file should now hold, by section key.
+QHash<QString, bool> Stage::storeFlags(const Report &report) {
     QHash<QString, bool> stored;
     for (qsizetype i = 0; i < report.size(); ++i) {
         if (i % 2 == 0 && i % 4 != 2)
@@ -190,15 +327,16 @@ void Stage::storeFlags(const Report &report) {
         const QString section = sectionOf(report.at(i));
         const bool expanded = i % 2 == 1;
         m_settings.WriteBool(section, QStringLiteral("expanded"), expanded);
-        stored.insert(section.toCaseFolded(), expanded);
+        stored.insert(sectionKey(section), expanded);
     }
     for (const Site &site : report) {
         const QString section = sectionOf(site);
         fuzzRequire(m_settings.ReadBool(section, QStringLiteral("expanded"), false) ==
-                        stored.value(section.toCaseFolded(), false),
+                        stored.value(sectionKey(section), false),
                     "a site's stored expansion flag reads back",
                     [&] { return fuzzShow(section) + u'\n' + fuzzShow(settingsFile(), 2000); });
     }
+    return stored;
 }
 
 void Stage::loadReport(XmlDocument &document) {
@@ -206,9 +344,9 @@ void Stage::loadReport(XmlDocument &document) {
     const bool firstLoad = m_reportCount == 0;
     const Report before = shownReport();
     if (firstLoad && expected) {
-        storeFlags(*expected);
+        const QHash<QString, bool> stored = storeFlags(*expected);
         for (Site &site : *expected)
-            site.expanded = m_settings.ReadBool(sectionOf(site), QStringLiteral("expanded"), false);
+            site.expanded = stored.value(sectionKey(sectionOf(site)), false);
     }
     const QByteArray fileBefore = settingsFile();
     const int countBefore = m_reportCount;
@@ -230,9 +368,10 @@ void Stage::loadReport(XmlDocument &document) {
     fuzzRequire(expected.has_value(), "a report the rules refuse is refused",
                 [&] { return describe(shownReport()); });
     fuzzRequire(m_reportCount == countBefore + 1, "a loaded report is counted");
-    fuzzRequire(outcome.alertText == ReportLoader::alertText(outcome.stamp) &&
+    fuzzRequire(isExpectedStamp(outcome.stamp) &&
                     outcome.statusText == QStringLiteral("Generated: ") + outcome.stamp,
-                "the status and the alert name the report's time");
+                "the status names the report's time", [&] { return fuzzShow(outcome.statusText); });
+    checkAlert(outcome, firstLoad ? Report() : m_treeReport, *expected);
 
     const QByteArray fileAfter = settingsFile();
     if (firstLoad) {
@@ -255,13 +394,35 @@ void Stage::loadReport(XmlDocument &document) {
     fuzzRequire(shown.size() == expected->size() &&
                     std::equal(shown.begin(), shown.end(), expected->begin(),
                                [](const Site &a, const Site &b) {
-                                   return a.name == b.name && a.rows == b.rows &&
-                                          a.expanded == b.expanded;
+                                   return a.name == cellAsShown(b.name) &&
+                                          a.rows == rowsAsShown(b.rows) && a.expanded == b.expanded;
                                }),
                 firstLoad ? "a first load shows the report" : "a refresh shows the report", [&] {
                     return QStringLiteral("shown:\n") + describe(shown) +
                            QStringLiteral("\nexpected:\n") + describe(*expected);
                 });
+    m_treeReport = *expected;
+}
+
+// A first load names no rises (it has nothing to compare with); a refresh names what rose
+// since the report the tree held before it.
+void Stage::checkAlert(const ReportLoader::Outcome &outcome, const Report &before,
+                       const Report &after) const {
+    const QString rises = expectedRises(before, after);
+    const auto detail = [&] {
+        return QStringLiteral("alert: ") + fuzzShow(outcome.alertText.value_or(QString()), 600) +
+               QStringLiteral("\nexpected rises: ") + fuzzShow(rises, 600) +
+               QStringLiteral("\nbefore:\n") + describe(before) + QStringLiteral("\nafter:\n") +
+               describe(after);
+    };
+    if (outcome.rises != rises && outcome.rises == expectedRises(before, after, true)) {
+        fuzzRequire(false, "the rises pair the n-th site of a name with the n-th of that name",
+                    detail);
+        return;
+    }
+    fuzzRequire(outcome.rises == rises && outcome.alertText == expectedAlert(outcome.stamp, rises),
+                "the alert names the report's time and the sites whose first counter rose most",
+                detail);
 }
 
 // The tree as the view shows it; a site's counter cells must be empty.

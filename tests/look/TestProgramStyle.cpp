@@ -23,9 +23,9 @@
 namespace {
 
 // A group box as the login page has them, drawn onto the window's colour.
-QImage renderedGroupBox(QStyle *style, const QString &title) {
+QImage renderedGroupBox(QStyle &style, const QString &title) {
     QGroupBox box(title);
-    box.setStyle(style);
+    box.setStyle(&style);
     auto *layout = new QVBoxLayout(&box);
     layout->addWidget(new QLabel(QStringLiteral("Account")));
     box.resize(160, 90);
@@ -162,8 +162,10 @@ void TestProgramStyle::groupBoxFrame() {
     QFETCH(QString, title);
     QApplication::setPalette(palette);
     const QColor window = palette.color(QPalette::Window);
-    const QImage ours = renderedGroupBox(new ProgramStyle(fusionStyle()), title);
-    const QImage theirs = renderedGroupBox(fusionStyle(), title);
+    ProgramStyle programStyle(fusionStyle());
+    const std::unique_ptr<QStyle> fusion(fusionStyle());
+    const QImage ours = renderedGroupBox(programStyle, title);
+    const QImage theirs = renderedGroupBox(*fusion, title);
 
     const QPoint top = frameTopOf(ours, window);
     QVERIFY(top.y() > 0);

@@ -580,6 +580,10 @@ void TestReportLoader::rises_data() {
                                                 "huge=99999999999999999999",
                                                 "fraction=2.5"}
                                  << QString();
+    QTest::newRow("nineteen digits that fit, leading zeros")
+        << QStringList{"a=0000000000000000001", "b=9223372036854775806"}
+        << QStringList{"a=1000000000000000000", "b=9223372036854775807"}
+        << "a +999999999999999999 page views, b +1 page view";
     QTest::newRow("first report") << QStringList{} << QStringList{"a=100"} << QString();
     QTest::newRow("new site") << QStringList{"a=1"} << QStringList{"a=2", "new=500"}
                               << "a +1 page view";
