@@ -133,9 +133,7 @@ void NetworkHttpTransport::StartRequest() {
         m_reply = manager().post(request, settings.postData);
     }
     m_busy = true;
-    // Qt reads no further ahead of this transport than this: a handler that runs a modal loop
-    // leaves the rest of the body on the connection.
-    m_reply->setReadBufferSize(qMax<qint64>(m_pieceSize * 16, 256 * 1024));
+    boundReadAhead();
 
     connect(m_reply, &QNetworkReply::requestSent, this, &NetworkHttpTransport::onRequestSent);
     connect(m_reply, &QNetworkReply::metaDataChanged, this,
@@ -169,15 +167,27 @@ void NetworkHttpTransport::abandonReply() {
     }
 }
 
+void NetworkHttpTransport::boundReadAhead() {
+    // Qt reads no further ahead of this transport than this: a handler that runs a modal loop
+    // leaves the rest of the body on the connection. Qt's network thread takes the size only
+    // once its side of the request exists, which for a POST (and after a redirection) may come
+    // after the reply has been made and told: it is told again once the request has gone out
+    // and when the response's head has arrived, before any of its body is read.
+    m_reply->setReadBufferSize(qMax<qint64>(m_pieceSize * 16, 256 * 1024));
+}
+
 void NetworkHttpTransport::onRequestSent() {
     // The connection stands: how long the server then takes to answer is the caller's watch,
     // not this time-out's.
     m_connectTimer.stop();
+    boundReadAhead();
 }
 
 void NetworkHttpTransport::onMetaDataChanged() {
     // A status line and headers have arrived: the connection stands.
     m_connectTimer.stop();
+    if (m_reply)
+        boundReadAhead();
     if (m_inHandler || !m_reply)
         return; // looked at again when the body is read
     if (withinBodyLimit(declaredLength(m_reply)))
@@ -214,6 +224,8 @@ void NetworkHttpTransport::onRedirected(const QUrl &target) {
     if (settings.connectTimeoutMs > 0)
         m_connectTimer.start(settings.connectTimeoutMs);
     Q_EMIT m_reply->redirectAllowed();
+    if (m_reply)
+        boundReadAhead();
 }
 
 bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {

@@ -46,6 +46,8 @@ private:
     // request abandoned, replaced or failed meanwhile.
     enum class Reading { AllRead, Paused, Gone };
 
+    // Bounds how far Qt reads the body ahead of this transport.
+    void boundReadAhead();
     void onRequestSent();
     void onMetaDataChanged();
     void onRedirected(const QUrl &target);
