@@ -234,11 +234,12 @@ bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {
 
 void NetworkHttpTransport::onReadyRead() {
     m_connectTimer.stop();
-    // While a handler runs, its caller reads on once it has returned; after a slice, the next
-    // slice reads on.
-    if (m_inHandler || m_nextSlice.isActive())
-        return;
-    continueReading();
+    // While a handler runs, its caller reads on once it has returned. Otherwise the next slice
+    // reads, once the event loop has had its turn: Qt announces what has arrived in pieces of
+    // its read buffer, and the pieces of one announcement after another would otherwise be
+    // read without the window's events in between.
+    if (!m_inHandler && !m_nextSlice.isActive())
+        m_nextSlice.start();
 }
 
 void NetworkHttpTransport::continueReading() {
