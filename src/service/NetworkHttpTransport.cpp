@@ -9,7 +9,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,11 +24,23 @@ public:
     }
 };
 
-// The Content-Length header's value; 0 when it is missing or not a number.
-qint64 declaredLength(const QNetworkReply *reply) {
-    bool ok = false;
-    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    return ok && length > 0 ? length : 0;
+// The Content-Length header's value: 0 when it is missing; none when it cannot be read (not
+// a decimal number, negative, several different values), a response whose framing cannot be
+// trusted. One value repeated (Qt joins repeated header lines with ", ") counts once.
+std::optional<qint64> declaredLength(const QNetworkReply *reply) {
+    if (!reply->hasRawHeader("Content-Length"))
+        return 0;
+    std::optional<qint64> length;
+    for (const QByteArray &part : reply->rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = part.trimmed();
+        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+        const qint64 value = ok ? digits.toLongLong(&ok) : 0;
+        if (!ok || (length && *length != value))
+            return std::nullopt;
+        length = value;
+    }
+    return length;
 }
 
 // Whether a redirection from `from` to `to` stays with the same service: the same scheme, host
@@ -190,10 +204,8 @@ void NetworkHttpTransport::onMetaDataChanged() {
         boundReadAhead();
     if (m_inHandler || !m_reply)
         return; // looked at again when the body is read
-    if (withinBodyLimit(declaredLength(m_reply)))
+    if (headIsAcceptable())
         return;
-    qCDebug(lcService) << "declared body of" << declaredLength(m_reply)
-                       << "bytes is past the limit of" << settings.bodyLimit;
     // Not from inside the reply's announcement of its headers, which an abort would confuse;
     // a piece of the body that comes first fails the request the same way.
     QMetaObject::invokeMethod(
@@ -226,6 +238,20 @@ void NetworkHttpTransport::onRedirected(const QUrl &target) {
     Q_EMIT m_reply->redirectAllowed();
     if (m_reply)
         boundReadAhead();
+}
+
+bool NetworkHttpTransport::headIsAcceptable() const {
+    const std::optional<qint64> declared = declaredLength(m_reply);
+    if (!declared) {
+        qCDebug(lcService) << "unreadable Content-Length:" << m_reply->rawHeader("Content-Length");
+        return false;
+    }
+    if (settings.bodyLimit > 0 && *declared > settings.bodyLimit) {
+        qCDebug(lcService) << "declared body of" << *declared << "bytes is past the limit of"
+                           << settings.bodyLimit;
+        return false;
+    }
+    return true;
 }
 
 bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {
@@ -321,7 +347,7 @@ qint64 NetworkHttpTransport::readPiece(qint64 wanted) {
     if (m_bodyTaker == BodyTaker::Handler)
         m_piece.clear();
     else if (m_body.isEmpty())
-        m_body.reserve(qMin(declaredLength(m_reply), LargestReservation));
+        m_body.reserve(qMin(declaredLength(m_reply).value_or(0), LargestReservation));
     // Each piece is read straight onto the end of its buffer.
     const qsizetype before = target.size();
     target.resize(before + wanted);
@@ -350,7 +376,11 @@ NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
             handled = decideBodyTaker();
         if (handled == Handled::Continue) {
             const qint64 wanted = qMin<qint64>(m_pieceSize, m_reply->bytesAvailable());
-            if (!withinBodyLimit(qMax(wanted, declaredLength(m_reply) - m_received))) {
+            if (!headIsAcceptable()) {
+                failRequest();
+                return Reading::Gone;
+            }
+            if (!withinBodyLimit(wanted)) {
                 qCDebug(lcService) << "body past the limit of" << settings.bodyLimit << "bytes";
                 failRequest();
                 return Reading::Gone;
@@ -364,7 +394,7 @@ NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
         const auto onProgress = events.OnProgress;
         if (handled == Handled::Continue && onProgress) {
             const QByteArray contentType = m_reply->rawHeader("Content-Type");
-            const qint64 declared = declaredLength(m_reply);
+            const qint64 declared = declaredLength(m_reply).value_or(0);
             handled = invoke([&] { onProgress(contentType, declared, m_received); });
         }
         switch (handled) {
@@ -401,7 +431,8 @@ void NetworkHttpTransport::finishRequest() {
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : -1;
     const QByteArray contentType = reply->rawHeader("Content-Type");
-    const qint64 declared = declaredLength(reply);
+    const std::optional<qint64> readableLength = declaredLength(reply);
+    const qint64 declared = readableLength.value_or(0);
     const QByteArray body = std::exchange(m_body, {});
     m_piece.clear();
     const qint64 received = m_received;
@@ -411,7 +442,7 @@ void NetworkHttpTransport::finishRequest() {
     // address with one.
     if (isUnfollowedRedirect(status, reply) || (status >= 100 && status < 200) ||
         reply->error() == QNetworkReply::TooManyRedirectsError ||
-        reply->error() == QNetworkReply::InsecureRedirectError)
+        reply->error() == QNetworkReply::InsecureRedirectError || !readableLength)
         outcome = Outcome::Failed;
     else if (status == -1)
         outcome = Outcome::NoStatus;

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void bodyLimit();
     void readAheadStaysBounded_data();
     void readAheadStaysBounded();
+    void unreadableLengthFails_data();
+    void unreadableLengthFails();
 };
 
 void TestTransportLimits::redirectMatrix_data() {
@@ -367,6 +369,56 @@ void TestTransportLimits::readAheadStaysBounded() {
     const qint64 received = log.progress().last().section(u' ', -1).toLongLong();
     QVERIFY2(received <= http.settings.bodyLimit, qPrintable(log.progress().last()));
     QTRY_VERIFY(server.closed);
+}
+
+void TestTransportLimits::unreadableLengthFails_data() {
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QList<QByteArray>>("lengthLines");
+    QTest::addColumn<QStringList>("outcome");
+
+    const QStringList failed{"anyError"};
+    const QByteArray ok = "HTTP/1.1 200 OK";
+    QTest::newRow("negative") << ok << QList<QByteArray>{"Content-Length: -5"} << failed;
+    QTest::newRow("two values") << ok << QList<QByteArray>{"Content-Length: 4", "Content-Length: 9"}
+                                << failed;
+    QTest::newRow("two values in one line")
+        << ok << QList<QByteArray>{"Content-Length: 4, 9"} << failed;
+    QTest::newRow("garbage") << ok << QList<QByteArray>{"Content-Length: four"} << failed;
+    QTest::newRow("digits and garbage") << ok << QList<QByteArray>{"Content-Length: 4x"} << failed;
+    QTest::newRow("signed") << ok << QList<QByteArray>{"Content-Length: +4"} << failed;
+    QTest::newRow("hexadecimal") << ok << QList<QByteArray>{"Content-Length: 0x4"} << failed;
+    QTest::newRow("past 64 bits") << ok << QList<QByteArray>{"Content-Length: 99999999999999999999"}
+                                  << failed;
+    QTest::newRow("on an error status") << QByteArray("HTTP/1.1 404 Not Found")
+                                        << QList<QByteArray>{"Content-Length: -5"} << failed;
+    // What HTTP lets a recipient take as one length.
+    QTest::newRow("one value repeated")
+        << ok << QList<QByteArray>{"Content-Length: 4", "Content-Length: 4"}
+        << QStringList{"done [text/xml] 4 [<a/>]"};
+    QTest::newRow("blanks around") << ok << QList<QByteArray>{"Content-Length: \t 4 "}
+                                   << QStringList{"done [text/xml] 4 [<a/>]"};
+}
+
+// The server's bytes exactly as given: a length that cannot be read is a transport error, never
+// taken for a missing one.
+void TestTransportLimits::unreadableLengthFails() {
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QList<QByteArray>, lengthLines);
+    QFETCH(QStringList, outcome);
+
+    LoopbackHttpServer server;
+    server.script(
+        ViewerPath,
+        LoopbackHttpServer::response(
+            statusLine, QList<QByteArray>{"Content-Type: text/xml"} + lengthLines, "<a/>"));
+    NetworkHttpTransport http;
+    TransportEventLog log(http);
+    http.settings.url = server.url(ViewerPath).toString();
+    http.settings.postData = LoginBody;
+    http.StartRequest();
+    WAIT_IDLE(http);
+
+    QCOMPARE(log.outcome(), outcome);
 }
 
 int runTestTransportLimits(int argc, char **argv) {
