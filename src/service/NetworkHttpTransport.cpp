@@ -1,5 +1,6 @@
 #include "service/NetworkHttpTransport.h"
 
+#include "core/ServiceOrigin.h"
 #include "service/ServiceLog.h"
 
 #include <QElapsedTimer>
@@ -41,23 +42,6 @@ std::optional<qint64> declaredLength(const QNetworkReply *reply) {
         length = value;
     }
     return length;
-}
-
-// Whether a redirection from `from` to `to` stays with the same service: the same scheme, host
-// and port, or the step from "http:" to "https:" on the same host (at any port, since the
-// secure connection proves the host).
-bool isSameOriginRedirect(const QUrl &from, const QUrl &to) {
-    const QString fromScheme = from.scheme().toLower();
-    const QString toScheme = to.scheme().toLower();
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0 || to.host().isEmpty())
-        return false;
-    if (fromScheme == QLatin1String("http") && toScheme == QLatin1String("https"))
-        return true;
-    if (fromScheme != toScheme ||
-        (toScheme != QLatin1String("http") && toScheme != QLatin1String("https")))
-        return false;
-    const int defaultPort = toScheme == QLatin1String("https") ? 443 : 80;
-    return from.port(defaultPort) == to.port(defaultPort);
 }
 
 // A redirection the transport did not follow (to a scheme it does not speak): the response is
@@ -224,7 +208,7 @@ void NetworkHttpTransport::onRedirected(const QUrl &target) {
         failRequest();
         return;
     }
-    if (!isSameOriginRedirect(m_origin, next)) {
+    if (!ServiceOrigin::isSameService(m_origin, next)) {
         // The body of a POST, with the account's password, never goes to another service.
         qCDebug(lcService) << "redirection to another origin refused:" << next.scheme()
                            << next.host() << next.port();
