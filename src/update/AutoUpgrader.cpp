@@ -105,6 +105,19 @@ UpdateBox failedBox(const QString &reason) {
             okButton()};
 }
 
+// Writes all of data. QFile reports a write cut short (a full disk, a file size limit) as a
+// shorter count without a reason; the reason comes with the next write, which then fails.
+bool writeWhole(QFile &file, const QByteArray &data) {
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 now = file.write(data.constData() + written, data.size() - written);
+        if (now <= 0)
+            return false;
+        written += now;
+    }
+    return true;
+}
+
 UpdateBox packageManagerBox() {
     return {wizardCaption(), UpdateBox::Icon::Information,
             QCoreApplication::translate(
@@ -418,9 +431,10 @@ void AutoUpgrader::fileArrived(const QByteArray &body) {
     const Download &download = m_downloads.at(m_index);
     // Owner read and write only: nothing downloaded is executable before it is verified.
     QFile file(download.tempFile);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(body) == body.size() && file.flush();
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        writeWhole(file, body);
     const QString error = file.errorString();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {

@@ -345,6 +345,11 @@ void TestUpdateDownload::writeFailureDeletesTheFiles() {
                  QStringLiteral("The update of Vantiro Viewer failed: \"%1\" could not be written")
                      .arg(f.path(QStringLiteral("big.bin.uTMP")))),
              qPrintable(f.dialogs.boxes.last().text));
+    // The system's reason, not Qt's "Unknown error".
+    QVERIFY2(f.dialogs.boxes.last().text.contains(fullDisk
+                                                      ? QStringLiteral("(No space left on device)")
+                                                      : QStringLiteral("(File too large)")),
+             qPrintable(f.dialogs.boxes.last().text));
     QCOMPARE(tempFiles(f.folder), QStringList{});
     QCOMPARE(visibleWizards(), 0);
 }
