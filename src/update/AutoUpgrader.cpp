@@ -3,6 +3,7 @@
 #include "core/Browser.h"
 #include "core/HttpTransport.h"
 #include "core/ProductName.h"
+#include "core/ServiceOrigin.h"
 #include "core/WebAddress.h"
 #include "update/NetworkOnlineProbe.h"
 #include "update/UpdateInfoFile.h"
@@ -118,6 +119,23 @@ bool writeWhole(QFile &file, const QByteArray &data) {
     return true;
 }
 
+UpdateBox alreadyRunningBox() {
+    return {wizardCaption(), UpdateBox::Icon::Information,
+            QCoreApplication::translate("AutoUpgrader",
+                                        "A check for a newer version of %1 is already running.")
+                .arg(productName()),
+            okButton()};
+}
+
+UpdateBox timedOutBox(const QString &fileName) {
+    return {wizardCaption(), UpdateBox::Icon::Error,
+            QCoreApplication::translate("AutoUpgrader",
+                                        "The server did not send %1 in time.\n\nPlease try to "
+                                        "upgrade this software again later.")
+                .arg(fileName),
+            okButton()};
+}
+
 UpdateBox packageManagerBox() {
     return {wizardCaption(), UpdateBox::Icon::Information,
             QCoreApplication::translate(
@@ -143,6 +161,8 @@ AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
     , m_selfReplacement(parts.selfReplacement) {
     m_autoTimer.setSingleShot(false);
     connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);
+    m_transferTimer.setSingleShot(true);
+    connect(&m_transferTimer, &QTimer::timeout, this, &AutoUpgrader::onTransferTimeout);
 
     m_transport.events.OnDone = [this](const QByteArray &, qint64, const QByteArray &stream) {
         onDone(stream);
@@ -206,8 +226,10 @@ void AutoUpgrader::autoCheckTimerTimeout() {
 
 void AutoUpgrader::CheckUpdate() {
     m_automatic = false;
-    if (isBusy())
+    if (isBusy()) {
+        m_dialogs.tell(alreadyRunningBox());
         return;
+    }
     if (!mayReplaceItself()) {
         m_dialogs.tell(packageManagerBox());
         return;
@@ -217,7 +239,7 @@ void AutoUpgrader::CheckUpdate() {
     m_setupContent.clear();
     m_method = QChar();
     qCDebug(lcUpdate) << "update check:" << InfoFileURL;
-    startRequest(InfoFileURL, SmallFileLimit, Caching::NoCache);
+    startRequest(InfoFileURL, SmallFileLimit, SmallFileTimeout, Caching::NoCache);
 }
 
 void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname) {
@@ -230,9 +252,11 @@ void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString
     });
 }
 
-void AutoUpgrader::startRequest(const QString &url, qint64 bodyLimit, Caching caching) {
+void AutoUpgrader::startRequest(const QString &url, qint64 bodyLimit, int timeoutMs,
+                                Caching caching) {
     ++m_request;
     m_errorPending = false;
+    m_transferTimer.start(timeoutMs);
     m_transport.settings.url = url;
     m_transport.settings.bodyLimit = bodyLimit;
     m_transport.settings.postData.clear();
@@ -251,6 +275,7 @@ void AutoUpgrader::endCheck() {
 // --- transport events
 
 void AutoUpgrader::onDone(const QByteArray &body) {
+    m_transferTimer.stop();
     m_errorPending = false;
     switch (m_phase) {
     case Phase::Info:
@@ -277,6 +302,7 @@ void AutoUpgrader::onProgress(qint64 dataSize, qint64 bytesRead) {
 void AutoUpgrader::onAnyError() {
     // The transport reports an HTTP error or an unreachable host with a second event right
     // after this one; a lost connection has none. Decide once the events have been handed out.
+    m_transferTimer.stop();
     m_errorPending = true;
     const quint64 request = m_request;
     QTimer::singleShot(0, this, [this, request] {
@@ -342,6 +368,17 @@ void AutoUpgrader::onHostUnreachable() {
         AutoUpgraderHostUnreachable(url.toString(), url.host());
 }
 
+void AutoUpgrader::onTransferTimeout() {
+    const QString name = QUrl(m_transport.settings.url).fileName();
+    qCWarning(lcUpdate) << "update transfer of" << name << "took longer than"
+                        << m_transferTimer.interval() << "ms";
+    ++m_request;
+    m_errorPending = false;
+    m_transport.AbortRequest();
+    if (stopTransferPhase() && shows(mConnLost))
+        m_dialogs.tell(timedOutBox(name));
+}
+
 void AutoUpgrader::onConnectionLost() {
     qCDebug(lcUpdate) << "update transfer broke off";
     if (stopTransferPhase() && shows(mConnLost))
@@ -364,6 +401,18 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
 
     m_method = info.method();
     m_offeredVersion = info.version();
+    if (m_method != u'2') {
+        for (const QString &address : addresses) {
+            if (!ServiceOrigin::isSameService(QUrl(InfoFileURL), QUrl(address))) {
+                qCWarning(lcUpdate) << "update file outside the service refused:" << address;
+                endCheck();
+                m_dialogs.tell(
+                    failedBox(tr("the update information lists a file outside the service: \"%1\"")
+                                  .arg(address)));
+                return;
+            }
+        }
+    }
     qCDebug(lcUpdate) << "version" << info.version() << "offered, method" << m_method;
     if (shows(mAskUpgrade)) {
         m_phase = Phase::Asking;
@@ -424,7 +473,7 @@ void AutoUpgrader::startNextFile() {
     if (m_wizard)
         m_wizard->startFile(int(m_index) + 1, int(m_downloads.size()));
     m_fileClock.start();
-    startRequest(download.address, FileLimit);
+    startRequest(download.address, FileLimit, FileTimeout);
 }
 
 void AutoUpgrader::fileArrived(const QByteArray &body) {
@@ -442,7 +491,7 @@ void AutoUpgrader::fileArrived(const QByteArray &body) {
         return;
     }
     m_phase = Phase::Signature;
-    startRequest(download.address + SignatureSuffix, SmallFileLimit);
+    startRequest(download.address + SignatureSuffix, SmallFileLimit, SmallFileTimeout);
 }
 
 void AutoUpgrader::verifyAndComplete() {
@@ -526,6 +575,7 @@ void AutoUpgrader::closeWizard() {
 void AutoUpgrader::abandonDownload() {
     ++m_request;
     m_errorPending = false;
+    m_transferTimer.stop();
     m_transport.AbortRequest();
     closeWizard();
     m_folder.removeTempFiles();
