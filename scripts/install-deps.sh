@@ -19,7 +19,7 @@ runtime=(
 # The tests, end-to-end runs and screenshots, and the packages' checks.
 tests=(
     libpugixml-dev libxdamage-dev
-    xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps
+    xvfb xauth trayer xdotool x11-apps x11-utils imagemagick minisign procps strace
     qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0
