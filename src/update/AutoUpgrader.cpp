@@ -224,6 +224,12 @@ void AutoUpgrader::autoCheckTimerTimeout() {
     });
 }
 
+void AutoUpgrader::removeLeftovers() const {
+    m_launcher.removeOwnLeftovers();
+    if (!isBusy() && mayReplaceItself())
+        m_folder.removeLeftovers();
+}
+
 void AutoUpgrader::CheckUpdate() {
     m_automatic = false;
     if (isBusy()) {

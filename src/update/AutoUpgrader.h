@@ -96,6 +96,12 @@ public:
     // (its transfer stopped, its wizard closed, its temporary files removed).
     void stop();
 
+    // Removes what an earlier update may have left: the hand-over helper's private folders in
+    // the temporary folder, and, where the program may replace itself, the downloads and
+    // backups beside it that a kill left ("*.uTMP", "*.uBAK"). Once at start-up, after the
+    // first frame; nothing while a check runs.
+    void removeLeftovers() const;
+
     // Starts a check. While a check of the checker is under way (from its request for the
     // information file until its wizard is closed) it starts nothing and says so in a box.
     void CheckUpdate();

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void transfersEndInTime();
     void transfersAreBounded_data();
     void transfersAreBounded();
+    void leftoversGoAtStart_data();
+    void leftoversGoAtStart();
 
 private:
     std::unique_ptr<MinisignKeys> m_keys;
@@ -572,6 +574,46 @@ void TestUpdateDownload::transfersAreBounded() {
     QCOMPARE(f.dialogs.shown(), shown);
     QCOMPARE(tempFiles(f.folder), QStringList{});
     QCOMPARE(visibleWizards(), 0);
+}
+
+void TestUpdateDownload::leftoversGoAtStart_data() {
+    QTest::addColumn<bool>("selfReplacement");
+    QTest::addColumn<bool>("duringACheck");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a program that replaces itself") << true << false << true;
+    // The package manager's folder is not the program's to tidy.
+    QTest::newRow("a package's program") << false << false << false;
+    QTest::newRow("during a check") << true << true << false;
+}
+
+void TestUpdateDownload::leftoversGoAtStart() {
+    QFETCH(bool, selfReplacement);
+    QFETCH(bool, duringACheck);
+    QFETCH(bool, removed);
+
+    UpgraderFixture f(m_keys->publicKey(), {}, selfReplacement);
+    const QStringList leftovers{ProgramName + ".uTMP", ProgramName + ".uBAK", "notes.txt.uTMP"};
+    for (const QString &name : leftovers)
+        QVERIFY(writeBytes(f.path(name), "part of a download"));
+    QVERIFY(writeBytes(f.path(QStringLiteral("notes.txt")), "notes"));
+    QVERIFY(QDir(f.tempDir.path()).mkdir(QStringLiteral("vantiro-update-a1B2c3")));
+    if (duringACheck) {
+        f.server.script(InfoPath, LoopbackHttpServer::Script{{}, false});
+        f.upgrader->CheckUpdate();
+        QVERIFY(f.upgrader->isBusy());
+    }
+
+    f.upgrader->removeLeftovers();
+
+    QStringList expected{QStringLiteral("notes.txt"), ProgramName};
+    if (!removed)
+        expected << leftovers;
+    expected.sort();
+    QStringList files = QDir(f.folder).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, expected);
+    // The helper's folders go in any case: nothing of a running check is there.
+    QCOMPARE(QDir(f.tempDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
 }
 
 int runTestUpdateDownload(int argc, char **argv) {
