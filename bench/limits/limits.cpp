@@ -1,4 +1,4 @@
-// What a hostile service can make the program spend, in two parts:
+// What a hostile service can make the program spend, in three parts:
 //
 //   paint  the report tree with 2,000 sites painted whole, once with ordinary names and once
 //          with the first site's name 20 MB long (10,485,760 characters): the median time of a
@@ -11,7 +11,8 @@
 //          ratio.
 //   endless  a server that offers 1.5 GiB as fast as loopback carries it, without a
 //          Content-Length: closed by the server at the end, or chunked; read by the real
-//          transport piece by piece (as a report is) and taken whole (as an update file is),
+//          transport piece by piece after a POST (as a login's answer is) and taken whole after
+//          a GET (as an update file is),
 //          each under its limit: the process's peak resident set growth until the request has
 //          failed (VmHWM, reset before it), and how many bytes the transport took.
 //
@@ -39,9 +40,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QEventLoop>
-#include <QTimer>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -282,21 +280,11 @@ EndlessFigures fetchEndless(bool chunked, bool piecewise, qint64 limit) {
     EndlessFigures figures;
     http.settings.url = QStringLiteral("http://127.0.0.1:%1/desktop/viewerv0.php").arg(port);
     http.settings.bodyLimit = limit;
-    if (qEnvironmentVariableIsSet("POSTX"))
-        http.settings.postData = "&vda=1&action=login";
+    // A login's POST, whose answer is taken piece by piece, and an update download's GET.
     if (piecewise) {
+        http.settings.postData = "&vda=1&action=login";
         http.events.OnBodyStart = [](const QByteArray &) { return true; };
-        http.events.OnBodyPiece = [&](QByteArrayView piece) {
-            figures.takenBytes += piece.size();
-            if (qEnvironmentVariableIsSet("SLOWX"))
-                QThread::usleep(200);
-            static bool once = false;
-            if (qEnvironmentVariableIsSet("MODALX") && !std::exchange(once, true)) {
-                QEventLoop loop;
-                QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-                loop.exec();
-            }
-        };
+        http.events.OnBodyPiece = [&](QByteArrayView piece) { figures.takenBytes += piece.size(); };
     }
     http.events.OnDone = [&](const QByteArray &, qint64 size, const QByteArray &) {
         figures.events << QStringLiteral("done");
