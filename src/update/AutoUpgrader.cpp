@@ -226,8 +226,13 @@ void AutoUpgrader::autoCheckTimerTimeout() {
 
 void AutoUpgrader::removeLeftovers() const {
     m_launcher.removeOwnLeftovers();
-    if (!isBusy() && mayReplaceItself())
+    if (isBusy() || !mayReplaceItself())
+        return;
+    const UpdateFolderLock lock(m_folder.path(), UpdateFolderLock::Kind::Exclusive);
+    if (lock.isHeld())
         m_folder.removeLeftovers();
+    else
+        qCDebug(lcUpdate) << "another copy is updating" << m_folder.path();
 }
 
 void AutoUpgrader::CheckUpdate() {
@@ -407,17 +412,16 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
 
     m_method = info.method();
     m_offeredVersion = info.version();
-    if (m_method != u'2') {
-        for (const QString &address : addresses) {
-            if (!ServiceOrigin::isSameService(QUrl(InfoFileURL), QUrl(address))) {
-                qCWarning(lcUpdate) << "update file outside the service refused:" << address;
-                endCheck();
-                m_dialogs.tell(
-                    failedBox(tr("the update information lists a file outside the service: \"%1\"")
-                                  .arg(address)));
-                return;
-            }
-        }
+    // Files to fetch come from the service itself; a page for the browser is the web
+    // address rule's (below).
+    const std::optional<QString> foreign =
+        m_method == u'2' ? std::nullopt : addressOutsideTheService(addresses);
+    if (foreign) {
+        qCWarning(lcUpdate) << "update file outside the service refused:" << *foreign;
+        endCheck();
+        m_dialogs.tell(failedBox(
+            tr("the update information lists a file outside the service: \"%1\"").arg(*foreign)));
+        return;
     }
     qCDebug(lcUpdate) << "version" << info.version() << "offered, method" << m_method;
     if (shows(mAskUpgrade)) {
@@ -445,6 +449,14 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
     startDownloads(addresses);
 }
 
+std::optional<QString> AutoUpgrader::addressOutsideTheService(const QStringList &addresses) const {
+    const QUrl service(InfoFileURL);
+    for (const QString &address : addresses)
+        if (!ServiceOrigin::isSameService(service, QUrl(address)))
+            return address;
+    return std::nullopt;
+}
+
 void AutoUpgrader::startDownloads(const QStringList &addresses) {
     m_downloads.clear();
     for (const QString &address : addresses) {
@@ -455,6 +467,8 @@ void AutoUpgrader::startDownloads(const QStringList &addresses) {
         m_downloads << download;
     }
     m_index = 0;
+    m_folderLock =
+        std::make_unique<UpdateFolderLock>(m_folder.path(), UpdateFolderLock::Kind::Shared);
     // Only what this update fetched and verified may be handed over.
     m_folder.removeTempFiles();
 
@@ -555,6 +569,9 @@ void AutoUpgrader::handOver() {
         setupProgram = {m_downloads.first().name, m_setupContent};
     }
     closeWizard();
+    // The helper holds on to the lock until it has started the program again.
+    if (m_folderLock)
+        m_folderLock->passToChildren();
     try {
         const bool runSetup = setup && !m_downloads.first().skipped;
         m_launcher.start(m_programPath, restart, runSetup ? &setupProgram : nullptr);
@@ -585,6 +602,7 @@ void AutoUpgrader::abandonDownload() {
     m_transport.AbortRequest();
     closeWizard();
     m_folder.removeTempFiles();
+    m_folderLock.reset();
     m_setupContent.clear();
     endCheck();
 }

@@ -4,6 +4,7 @@
 #include "update/MinisignVerifier.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateFolder.h"
+#include "update/UpdateFolderLock.h"
 #include "update/UpdateWizard.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Browser;
 class HttpTransport;
@@ -99,7 +102,8 @@ public:
     // Removes what an earlier update may have left: the hand-over helper's private folders in
     // the temporary folder, and, where the program may replace itself, the downloads and
     // backups beside it that a kill left ("*.uTMP", "*.uBAK"). Once at start-up, after the
-    // first frame; nothing while a check runs.
+    // first frame; nothing beside the program while a check of this or of another copy runs,
+    // or a hand-over (UpdateFolderLock).
     void removeLeftovers() const;
 
     // Starts a check. While a check of the checker is under way (from its request for the
@@ -161,6 +165,9 @@ private:
     void onTransferTimeout();
 
     void infoArrived(const QByteArray &body);
+    // The first address that is no "http:" or "https:" address of the service that published
+    // the information file (ServiceOrigin), if any.
+    std::optional<QString> addressOutsideTheService(const QStringList &addresses) const;
     void startDownloads(const QStringList &addresses);
     void startNextFile();
     void fileArrived(const QByteArray &body);
@@ -199,6 +206,8 @@ private:
     QTimer m_transferTimer;    // the running transfer's time
     QByteArray m_setupContent; // method 1: the verified setup program
     QPointer<UpdateWizard> m_wizard;
+    // Held from the first download until the hand-over, or until the download phase ends.
+    std::unique_ptr<UpdateFolderLock> m_folderLock;
 
     quint64 m_request = 0;       // changes with every request started
     bool m_errorPending = false; // OnAnyError came, no specific event (yet)

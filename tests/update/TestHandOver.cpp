@@ -1,6 +1,7 @@
 #include "UpdateTests.h"
 
 #include "update/HandOverLauncher.h"
+#include "update/UpdateFolderLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void replacesFilesOnceTheProgramHasEnded();
     void waitsForTheProgramThatStartedIt();
     void restoresTheOldFileWhenTheRenameFails();
+    void keepsTheFolderLockUntilItEnds();
     void aKillLeavesWholeFiles_data();
     void aKillLeavesWholeFiles();
     void runsTheSetupProgramBeforeTheRestart();
@@ -187,6 +189,38 @@ void TestHandOver::restoresTheOldFileWhenTheRenameFails() {
     QVERIFY(!QFile::exists(folder.path(QStringLiteral("notes.txt.uBAK"))));
     QCOMPARE(fileBytes(folder.program()), folder.newProgram);
     QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+}
+
+// The program hands its lock on the folder to the helper, started the way the launcher starts
+// it: a copy that starts while the helper waits leaves the new files alone.
+void TestHandOver::keepsTheFolderLockUntilItEnds() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    QProcess starter; // stands for the program
+    starter.start(QStringLiteral("/bin/cat"), {});
+    QVERIFY(starter.waitForStarted());
+    {
+        const UpdateFolderLock programsLock(folder.dir.path(), UpdateFolderLock::Kind::Shared);
+        QVERIFY(programsLock.isHeld());
+        programsLock.passToChildren();
+        QProcess helper;
+        helper.setProgram(QStringLiteral(VANTIRO_HANDOVER_HELPER));
+        helper.setArguments(
+            {folder.program(), QStringLiteral("+"), QStringLiteral("/afterupgrade0")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTIRO_HANDOVER_PID"),
+                           QString::number(starter.processId()));
+        helper.setProcessEnvironment(environment);
+        QVERIFY(helper.startDetached());
+    } // the program's own descriptor goes as the program ends
+    QTRY_VERIFY(!folder.events().isEmpty() ||
+                !UpdateFolderLock(folder.dir.path(), UpdateFolderLock::Kind::Exclusive).isHeld());
+    QCOMPARE(folder.events(), QString());
+
+    starter.closeWriteChannel();
+    QVERIFY(starter.waitForFinished());
+    QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+    QTRY_VERIFY(UpdateFolderLock(folder.dir.path(), UpdateFolderLock::Kind::Exclusive).isHeld());
 }
 
 void TestHandOver::aKillLeavesWholeFiles_data() {

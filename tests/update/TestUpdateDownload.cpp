@@ -2,6 +2,7 @@
 #include "MinisignKeys.h"
 #include "TinyTmpfs.h"
 #include "UpgraderFixture.h"
+#include "update/UpdateFolderLock.h"
 #include "update/UpdateWizard.h"
 
 #include <QFileInfo>
@@ -578,17 +579,19 @@ void TestUpdateDownload::transfersAreBounded() {
 
 void TestUpdateDownload::leftoversGoAtStart_data() {
     QTest::addColumn<bool>("selfReplacement");
-    QTest::addColumn<bool>("duringACheck");
+    QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("a program that replaces itself") << true << false << true;
+    QTest::newRow("a program that replaces itself") << true << "" << true;
     // The package manager's folder is not the program's to tidy.
-    QTest::newRow("a package's program") << false << false << false;
-    QTest::newRow("during a check") << true << true << false;
+    QTest::newRow("a package's program") << false << "" << false;
+    QTest::newRow("during a check") << true << "check" << false;
+    // Another copy (another session) downloads, or its hand-over helper runs.
+    QTest::newRow("while another copy updates") << true << "other copy" << false;
 }
 
 void TestUpdateDownload::leftoversGoAtStart() {
     QFETCH(bool, selfReplacement);
-    QFETCH(bool, duringACheck);
+    QFETCH(QString, meanwhile);
     QFETCH(bool, removed);
 
     UpgraderFixture f(m_keys->publicKey(), {}, selfReplacement);
@@ -597,10 +600,15 @@ void TestUpdateDownload::leftoversGoAtStart() {
         QVERIFY(writeBytes(f.path(name), "part of a download"));
     QVERIFY(writeBytes(f.path(QStringLiteral("notes.txt")), "notes"));
     QVERIFY(QDir(f.tempDir.path()).mkdir(QStringLiteral("vantiro-update-a1B2c3")));
-    if (duringACheck) {
+    if (meanwhile == QLatin1String("check")) {
         f.server.script(InfoPath, LoopbackHttpServer::Script{{}, false});
         f.upgrader->CheckUpdate();
         QVERIFY(f.upgrader->isBusy());
+    }
+    std::optional<UpdateFolderLock> otherCopy;
+    if (meanwhile == QLatin1String("other copy")) {
+        otherCopy.emplace(f.folder, UpdateFolderLock::Kind::Shared);
+        QVERIFY(otherCopy->isHeld());
     }
 
     f.upgrader->removeLeftovers();

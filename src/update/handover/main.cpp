@@ -18,6 +18,8 @@
 //    it has ended.
 // 4. It starts the program again with the restart argument, in the program's folder, in a
 //    session of its own, and ends.
+// The program hands it the lock on its folder (an inherited descriptor, see UpdateFolderLock),
+// which it holds until it ends, so that a copy started meanwhile leaves the new files alone.
 //
 // Exit status: 0 when every file was replaced and the program started again, 1 when a file
 // could not be replaced or the program not started, 2 for a wrong command line.
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,6 +253,9 @@ int main(int argc, char *argv[]) {
     const std::string restart = argv[3];
     const std::string setup = argc == 5 ? argv[4] : std::string();
     const std::string folder = folderOf(program);
+    // What the program handed on, the lock on its folder above all, stays this helper's until
+    // it ends: the programs it starts do not inherit it.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 
     // The program file's permission bits as they were; it is made writable for the wait.
     int programMode = -1;
