@@ -213,6 +213,22 @@ Aktualisierungen erhalten Sie über die Paketverwaltung des Systems.</translatio
         <source>the hand-over could not be started (%1)</source>
         <translation>die Übergabe konnte nicht gestartet werden (%1)</translation>
     </message>
+    <message>
+        <source>A check for a newer version of %1 is already running.</source>
+        <translation>Die Suche nach einer neueren Version von %1 läuft bereits.</translation>
+    </message>
+    <message>
+        <source>The server did not send %1 in time.
+
+Please try to upgrade this software again later.</source>
+        <translation>Der Server hat %1 nicht rechtzeitig gesendet.
+
+Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
+    </message>
+    <message>
+        <source>the update information lists a file outside the service: &quot;%1&quot;</source>
+        <translation>die Aktualisierungsinformation nennt eine Datei außerhalb des Dienstes: „%1“</translation>
+    </message>
 </context>
 <context>
     <name>AutostartEntry</name>

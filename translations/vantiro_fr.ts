@@ -213,6 +213,22 @@ Ses mises à jour passent par le gestionnaire de paquets du système.</translati
         <source>the hand-over could not be started (%1)</source>
         <translation>le transfert n’a pas pu être lancé (%1)</translation>
     </message>
+    <message>
+        <source>A check for a newer version of %1 is already running.</source>
+        <translation>La recherche d’une version plus récente de %1 est déjà en cours.</translation>
+    </message>
+    <message>
+        <source>The server did not send %1 in time.
+
+Please try to upgrade this software again later.</source>
+        <translation>Le serveur n’a pas envoyé %1 à temps.
+
+Veuillez réessayer la mise à jour plus tard.</translation>
+    </message>
+    <message>
+        <source>the update information lists a file outside the service: &quot;%1&quot;</source>
+        <translation>les informations de mise à jour désignent un fichier hors du service&#xa0;: «&#xa0;%1&#xa0;»</translation>
+    </message>
 </context>
 <context>
     <name>AutostartEntry</name>

@@ -1,4 +1,4 @@
-// What a hostile service can make the program spend, in two parts:
+// What a hostile service can make the program spend, in three parts:
 //
 //   paint  the report tree with 2,000 sites painted whole, once with ordinary names and once
 //          with the first site's name 20 MB long (10,485,760 characters): the median time of a
@@ -9,9 +9,15 @@
 //          whole by the transport (as an update download is): the body's size, the process's
 //          peak resident set growth during the request (VmHWM, reset before it), and their
 //          ratio.
+//   endless  a server that offers 1.5 GiB as fast as loopback carries it, without a
+//          Content-Length: closed by the server at the end, or chunked; read by the real
+//          transport piece by piece after a POST (as a login's answer is) and taken whole after
+//          a GET (as an update file is),
+//          each under its limit: the process's peak resident set growth until the request has
+//          failed (VmHWM, reset before it), and how many bytes the transport took.
 //
 // Run by hand from the build folder, offscreen:
-//   QT_QPA_PLATFORM=offscreen bench/limits [paint|body]
+//   QT_QPA_PLATFORM=offscreen bench/limits [paint|body|endless]
 
 #include "core/FreedMemory.h"
 #include "core/HttpTransport.h"
@@ -29,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -140,6 +147,40 @@ int serve() {
     return 0;
 }
 
+// The child for "endless": offers Offered bytes without a length to one request, in 1 MiB
+// writes, until the client hangs up.
+constexpr qint64 Offered = 3LL * 512 * 1024 * 1024;
+
+int serveEndless(bool chunked) {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    std::printf("%u\n", server.serverPort());
+    std::fflush(stdout);
+    if (!server.waitForNewConnection(60000))
+        return 1;
+    QTcpSocket *socket = server.nextPendingConnection();
+    QByteArray request;
+    while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000))
+        request += socket->readAll();
+    socket->write(chunked
+                      ? "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                        "Transfer-Encoding: chunked\r\n\r\n"
+                      : "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+    const QByteArray block(1 << 20, 'x');
+    const QByteArray framed = chunked ? "100000\r\n" + block + "\r\n" : block;
+    for (qint64 sent = 0; sent < Offered && socket->state() == QAbstractSocket::ConnectedState;
+         sent += block.size()) {
+        socket->write(framed);
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
+        }
+    }
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->waitForDisconnected(10000);
+    return 0;
+}
+
 qint64 statusKb(const char *field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -221,6 +262,69 @@ int body() {
     return 0;
 }
 
+struct EndlessFigures {
+    qint64 takenBytes = 0;
+    qint64 peakGrowthKb = 0;
+    QStringList events;
+};
+
+EndlessFigures fetchEndless(bool chunked, bool piecewise, qint64 limit) {
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(),
+                 {chunked ? QStringLiteral("serve-chunked") : QStringLiteral("serve-closed")});
+    if (!server.waitForReadyRead(120000))
+        return {};
+    const int port = server.readLine().trimmed().toInt();
+
+    NetworkHttpTransport http;
+    EndlessFigures figures;
+    http.settings.url = QStringLiteral("http://127.0.0.1:%1/desktop/viewerv0.php").arg(port);
+    http.settings.bodyLimit = limit;
+    // A login's POST, whose answer is taken piece by piece, and an update download's GET.
+    if (piecewise) {
+        http.settings.postData = "&vda=1&action=login";
+        http.events.OnBodyStart = [](const QByteArray &) { return true; };
+        http.events.OnBodyPiece = [&](QByteArrayView piece) { figures.takenBytes += piece.size(); };
+    }
+    http.events.OnDone = [&](const QByteArray &, qint64 size, const QByteArray &) {
+        figures.events << QStringLiteral("done");
+        figures.takenBytes = size;
+    };
+    http.events.OnProgress = [&](const QByteArray &, qint64, qint64 read) {
+        if (!piecewise)
+            figures.takenBytes = read;
+    };
+    http.events.OnAnyError = [&] { figures.events << QStringLiteral("anyError"); };
+    FreedMemory::returnToSystem();
+    const qint64 before = statusKb("VmRSS:");
+    resetPeak();
+    http.StartRequest();
+    while (http.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    figures.peakGrowthKb = statusKb("VmHWM:") - before;
+    server.waitForFinished(60000);
+    return figures;
+}
+
+int endless() {
+    std::printf("%lld bytes offered without a length\n", static_cast<long long>(Offered));
+    for (const bool chunked : {false, true}) {
+        for (const bool piecewise : {true, false}) {
+            const qint64 limit =
+                piecewise ? HttpRequestSettings::DefaultBodyLimit : 256LL * 1024 * 1024;
+            const EndlessFigures figures = fetchEndless(chunked, piecewise, limit);
+            std::printf(
+                "  %-8s %-22s limit %4lld MiB: took %10lld bytes, peak growth %8lld kB "
+                "(%s)\n",
+                chunked ? "chunked" : "closed", piecewise ? "piece by piece" : "taken whole",
+                static_cast<long long>(limit >> 20), static_cast<long long>(figures.takenBytes),
+                static_cast<long long>(figures.peakGrowthKb),
+                qPrintable(figures.events.join(u' ')));
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -229,11 +333,17 @@ int main(int argc, char **argv) {
         QCoreApplication app(argc, argv);
         return serve();
     }
+    if (part == QLatin1String("serve-closed") || part == QLatin1String("serve-chunked")) {
+        QCoreApplication app(argc, argv);
+        return serveEndless(part == QLatin1String("serve-chunked"));
+    }
     QApplication app(argc, argv);
     int status = 0;
     if (part.isEmpty() || part == QLatin1String("paint"))
         status |= paint();
     if (part.isEmpty() || part == QLatin1String("body"))
         status |= body();
+    if (part.isEmpty() || part == QLatin1String("endless"))
+        status |= endless();
     return status;
 }

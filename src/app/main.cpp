@@ -23,7 +23,6 @@
 #include "shell/TrayHostWatcher.h"
 #include "shell/TrayIcon.h"
 #include "update/AutoUpgrader.h"
-#include "update/HandOverLauncher.h"
 #include "update/UpdateMessageBoxDialogs.h"
 
 #include <QApplication>
@@ -156,9 +155,9 @@ int main(int argc, char *argv[]) {
     // Not needed for the first frame: the windows' icon, for task bars and window switchers,
     // painted at six sizes, and the files an earlier update may have left behind. What the start
     // used and freed goes back to the system after that.
-    AfterFirstFrame::run(&window, [programIcon, settingsPath = settingsLocation.path] {
+    AfterFirstFrame::run(&window, [programIcon, &upgrader, settingsPath = settingsLocation.path] {
         QApplication::setWindowIcon(programIcon);
-        HandOverLauncher::removeLeftovers(QDir::tempPath());
+        upgrader.removeLeftovers();
         IniFile(settingsPath).removeLeftovers();
         FreedMemory::returnToSystem();
     });

@@ -28,6 +28,7 @@ struct HttpRequestSettings {
 //   HTTP error:                    OnAnyError, then OnHTTPError
 //   no status line:                OnAnyError, then OnHostUnreachable
 //   short body (declared length):  OnAnyError
+//   unreadable Content-Length:     OnAnyError (not digits, negative, two different values)
 //   body past settings.bodyLimit:  OnAnyError
 //   redirected to another origin:  OnAnyError
 //   abandoned by AbortRequest:     nothing

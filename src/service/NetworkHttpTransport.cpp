@@ -1,5 +1,6 @@
 #include "service/NetworkHttpTransport.h"
 
+#include "core/ServiceOrigin.h"
 #include "service/ServiceLog.h"
 
 #include <QElapsedTimer>
@@ -9,7 +10,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,28 +25,23 @@ public:
     }
 };
 
-// The Content-Length header's value; 0 when it is missing or not a number.
-qint64 declaredLength(const QNetworkReply *reply) {
-    bool ok = false;
-    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    return ok && length > 0 ? length : 0;
-}
-
-// Whether a redirection from `from` to `to` stays with the same service: the same scheme, host
-// and port, or the step from "http:" to "https:" on the same host (at any port, since the
-// secure connection proves the host).
-bool isSameOriginRedirect(const QUrl &from, const QUrl &to) {
-    const QString fromScheme = from.scheme().toLower();
-    const QString toScheme = to.scheme().toLower();
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0 || to.host().isEmpty())
-        return false;
-    if (fromScheme == QLatin1String("http") && toScheme == QLatin1String("https"))
-        return true;
-    if (fromScheme != toScheme ||
-        (toScheme != QLatin1String("http") && toScheme != QLatin1String("https")))
-        return false;
-    const int defaultPort = toScheme == QLatin1String("https") ? 443 : 80;
-    return from.port(defaultPort) == to.port(defaultPort);
+// The Content-Length header's value: 0 when it is missing; none when it cannot be read (not
+// a decimal number, negative, several different values), a response whose framing cannot be
+// trusted. One value repeated (Qt joins repeated header lines with ", ") counts once.
+std::optional<qint64> declaredLength(const QNetworkReply *reply) {
+    if (!reply->hasRawHeader("Content-Length"))
+        return 0;
+    std::optional<qint64> length;
+    for (const QByteArray &part : reply->rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = part.trimmed();
+        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+        const qint64 value = ok ? digits.toLongLong(&ok) : 0;
+        if (!ok || (length && *length != value))
+            return std::nullopt;
+        length = value;
+    }
+    return length;
 }
 
 // A redirection the transport did not follow (to a scheme it does not speak): the response is
@@ -133,9 +131,7 @@ void NetworkHttpTransport::StartRequest() {
         m_reply = manager().post(request, settings.postData);
     }
     m_busy = true;
-    // Qt reads no further ahead of this transport than this: a handler that runs a modal loop
-    // leaves the rest of the body on the connection.
-    m_reply->setReadBufferSize(qMax<qint64>(m_pieceSize * 16, 256 * 1024));
+    boundReadAhead();
 
     connect(m_reply, &QNetworkReply::requestSent, this, &NetworkHttpTransport::onRequestSent);
     connect(m_reply, &QNetworkReply::metaDataChanged, this,
@@ -169,21 +165,31 @@ void NetworkHttpTransport::abandonReply() {
     }
 }
 
+void NetworkHttpTransport::boundReadAhead() {
+    // Qt reads no further ahead of this transport than this: a handler that runs a modal loop
+    // leaves the rest of the body on the connection. Qt's network thread takes the size only
+    // once its side of the request exists, which for a POST (and after a redirection) may come
+    // after the reply has been made and told: it is told again once the request has gone out
+    // and when the response's head has arrived, before any of its body is read.
+    m_reply->setReadBufferSize(qMax<qint64>(m_pieceSize * 16, 256 * 1024));
+}
+
 void NetworkHttpTransport::onRequestSent() {
     // The connection stands: how long the server then takes to answer is the caller's watch,
     // not this time-out's.
     m_connectTimer.stop();
+    boundReadAhead();
 }
 
 void NetworkHttpTransport::onMetaDataChanged() {
     // A status line and headers have arrived: the connection stands.
     m_connectTimer.stop();
+    if (m_reply)
+        boundReadAhead();
     if (m_inHandler || !m_reply)
         return; // looked at again when the body is read
-    if (withinBodyLimit(declaredLength(m_reply)))
+    if (headIsAcceptable())
         return;
-    qCDebug(lcService) << "declared body of" << declaredLength(m_reply)
-                       << "bytes is past the limit of" << settings.bodyLimit;
     // Not from inside the reply's announcement of its headers, which an abort would confuse;
     // a piece of the body that comes first fails the request the same way.
     QMetaObject::invokeMethod(
@@ -202,7 +208,7 @@ void NetworkHttpTransport::onRedirected(const QUrl &target) {
         failRequest();
         return;
     }
-    if (!isSameOriginRedirect(m_origin, next)) {
+    if (!ServiceOrigin::isSameService(m_origin, next)) {
         // The body of a POST, with the account's password, never goes to another service.
         qCDebug(lcService) << "redirection to another origin refused:" << next.scheme()
                            << next.host() << next.port();
@@ -214,6 +220,22 @@ void NetworkHttpTransport::onRedirected(const QUrl &target) {
     if (settings.connectTimeoutMs > 0)
         m_connectTimer.start(settings.connectTimeoutMs);
     Q_EMIT m_reply->redirectAllowed();
+    if (m_reply)
+        boundReadAhead();
+}
+
+bool NetworkHttpTransport::headIsAcceptable() const {
+    const std::optional<qint64> declared = declaredLength(m_reply);
+    if (!declared) {
+        qCDebug(lcService) << "unreadable Content-Length:" << m_reply->rawHeader("Content-Length");
+        return false;
+    }
+    if (settings.bodyLimit > 0 && *declared > settings.bodyLimit) {
+        qCDebug(lcService) << "declared body of" << *declared << "bytes is past the limit of"
+                           << settings.bodyLimit;
+        return false;
+    }
+    return true;
 }
 
 bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {
@@ -222,11 +244,12 @@ bool NetworkHttpTransport::withinBodyLimit(qint64 more) const {
 
 void NetworkHttpTransport::onReadyRead() {
     m_connectTimer.stop();
-    // While a handler runs, its caller reads on once it has returned; after a slice, the next
-    // slice reads on.
-    if (m_inHandler || m_nextSlice.isActive())
-        return;
-    continueReading();
+    // While a handler runs, its caller reads on once it has returned. Otherwise the next slice
+    // reads, once the event loop has had its turn: Qt announces what has arrived in pieces of
+    // its read buffer, and the pieces of one announcement after another would otherwise be
+    // read without the window's events in between.
+    if (!m_inHandler && !m_nextSlice.isActive())
+        m_nextSlice.start();
 }
 
 void NetworkHttpTransport::continueReading() {
@@ -308,7 +331,7 @@ qint64 NetworkHttpTransport::readPiece(qint64 wanted) {
     if (m_bodyTaker == BodyTaker::Handler)
         m_piece.clear();
     else if (m_body.isEmpty())
-        m_body.reserve(qMin(declaredLength(m_reply), LargestReservation));
+        m_body.reserve(qMin(declaredLength(m_reply).value_or(0), LargestReservation));
     // Each piece is read straight onto the end of its buffer.
     const qsizetype before = target.size();
     target.resize(before + wanted);
@@ -337,7 +360,11 @@ NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
             handled = decideBodyTaker();
         if (handled == Handled::Continue) {
             const qint64 wanted = qMin<qint64>(m_pieceSize, m_reply->bytesAvailable());
-            if (!withinBodyLimit(qMax(wanted, declaredLength(m_reply) - m_received))) {
+            if (!headIsAcceptable()) {
+                failRequest();
+                return Reading::Gone;
+            }
+            if (!withinBodyLimit(wanted)) {
                 qCDebug(lcService) << "body past the limit of" << settings.bodyLimit << "bytes";
                 failRequest();
                 return Reading::Gone;
@@ -351,7 +378,7 @@ NetworkHttpTransport::Reading NetworkHttpTransport::readPieces() {
         const auto onProgress = events.OnProgress;
         if (handled == Handled::Continue && onProgress) {
             const QByteArray contentType = m_reply->rawHeader("Content-Type");
-            const qint64 declared = declaredLength(m_reply);
+            const qint64 declared = declaredLength(m_reply).value_or(0);
             handled = invoke([&] { onProgress(contentType, declared, m_received); });
         }
         switch (handled) {
@@ -388,7 +415,8 @@ void NetworkHttpTransport::finishRequest() {
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : -1;
     const QByteArray contentType = reply->rawHeader("Content-Type");
-    const qint64 declared = declaredLength(reply);
+    const std::optional<qint64> readableLength = declaredLength(reply);
+    const qint64 declared = readableLength.value_or(0);
     const QByteArray body = std::exchange(m_body, {});
     m_piece.clear();
     const qint64 received = m_received;
@@ -398,7 +426,7 @@ void NetworkHttpTransport::finishRequest() {
     // address with one.
     if (isUnfollowedRedirect(status, reply) || (status >= 100 && status < 200) ||
         reply->error() == QNetworkReply::TooManyRedirectsError ||
-        reply->error() == QNetworkReply::InsecureRedirectError)
+        reply->error() == QNetworkReply::InsecureRedirectError || !readableLength)
         outcome = Outcome::Failed;
     else if (status == -1)
         outcome = Outcome::NoStatus;

@@ -38,14 +38,16 @@ public:
     void setReadingSlice(std::chrono::nanoseconds slice) { m_readingSlice = slice; }
 
 private:
-    // Failed: OnAnyError alone (a body shorter than its declared length, a progress handler
-    // that threw).
+    // Failed: OnAnyError alone (a body shorter than its declared length, a Content-Length that
+    // cannot be read, a progress handler that threw).
     enum class Outcome { Success, HttpError, NoStatus, Failed };
     enum class Handled { Continue, Threw, Gone };
     // How reading what has arrived ended: all of it read, a slice's time used up, or the
     // request abandoned, replaced or failed meanwhile.
     enum class Reading { AllRead, Paused, Gone };
 
+    // Bounds how far Qt reads the body ahead of this transport.
+    void boundReadAhead();
     void onRequestSent();
     void onMetaDataChanged();
     void onRedirected(const QUrl &target);
@@ -64,6 +66,9 @@ private:
     // Ends the request as a failed one: a handler threw, the body ran past its limit, a
     // redirection left the origin.
     void failRequest();
+    // Whether the response's head lets its body be read: a readable Content-Length, if any,
+    // within the limit.
+    bool headIsAcceptable() const;
     // Whether the body, with `more` bytes to come (or declared), stays within the limit.
     bool withinBodyLimit(qint64 more) const;
     void finishRequest();

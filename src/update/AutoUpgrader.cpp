@@ -3,6 +3,7 @@
 #include "core/Browser.h"
 #include "core/HttpTransport.h"
 #include "core/ProductName.h"
+#include "core/ServiceOrigin.h"
 #include "core/WebAddress.h"
 #include "update/NetworkOnlineProbe.h"
 #include "update/UpdateInfoFile.h"
@@ -105,6 +106,36 @@ UpdateBox failedBox(const QString &reason) {
             okButton()};
 }
 
+// Writes all of data. QFile reports a write cut short (a full disk, a file size limit) as a
+// shorter count without a reason; the reason comes with the next write, which then fails.
+bool writeWhole(QFile &file, const QByteArray &data) {
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 now = file.write(data.constData() + written, data.size() - written);
+        if (now <= 0)
+            return false;
+        written += now;
+    }
+    return true;
+}
+
+UpdateBox alreadyRunningBox() {
+    return {wizardCaption(), UpdateBox::Icon::Information,
+            QCoreApplication::translate("AutoUpgrader",
+                                        "A check for a newer version of %1 is already running.")
+                .arg(productName()),
+            okButton()};
+}
+
+UpdateBox timedOutBox(const QString &fileName) {
+    return {wizardCaption(), UpdateBox::Icon::Error,
+            QCoreApplication::translate("AutoUpgrader",
+                                        "The server did not send %1 in time.\n\nPlease try to "
+                                        "upgrade this software again later.")
+                .arg(fileName),
+            okButton()};
+}
+
 UpdateBox packageManagerBox() {
     return {wizardCaption(), UpdateBox::Icon::Information,
             QCoreApplication::translate(
@@ -130,6 +161,8 @@ AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
     , m_selfReplacement(parts.selfReplacement) {
     m_autoTimer.setSingleShot(false);
     connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);
+    m_transferTimer.setSingleShot(true);
+    connect(&m_transferTimer, &QTimer::timeout, this, &AutoUpgrader::onTransferTimeout);
 
     m_transport.events.OnDone = [this](const QByteArray &, qint64, const QByteArray &stream) {
         onDone(stream);
@@ -191,10 +224,23 @@ void AutoUpgrader::autoCheckTimerTimeout() {
     });
 }
 
+void AutoUpgrader::removeLeftovers() const {
+    m_launcher.removeOwnLeftovers();
+    if (isBusy() || !mayReplaceItself())
+        return;
+    const UpdateFolderLock lock(m_folder.path(), UpdateFolderLock::Kind::Exclusive);
+    if (lock.isHeld())
+        m_folder.removeLeftovers();
+    else
+        qCDebug(lcUpdate) << "another copy is updating" << m_folder.path();
+}
+
 void AutoUpgrader::CheckUpdate() {
     m_automatic = false;
-    if (isBusy())
+    if (isBusy()) {
+        m_dialogs.tell(alreadyRunningBox());
         return;
+    }
     if (!mayReplaceItself()) {
         m_dialogs.tell(packageManagerBox());
         return;
@@ -204,7 +250,7 @@ void AutoUpgrader::CheckUpdate() {
     m_setupContent.clear();
     m_method = QChar();
     qCDebug(lcUpdate) << "update check:" << InfoFileURL;
-    startRequest(InfoFileURL, SmallFileLimit, Caching::NoCache);
+    startRequest(InfoFileURL, SmallFileLimit, SmallFileTimeout, Caching::NoCache);
 }
 
 void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString &Hostname) {
@@ -217,9 +263,11 @@ void AutoUpgrader::AutoUpgraderHostUnreachable(const QString &URL, const QString
     });
 }
 
-void AutoUpgrader::startRequest(const QString &url, qint64 bodyLimit, Caching caching) {
+void AutoUpgrader::startRequest(const QString &url, qint64 bodyLimit, int timeoutMs,
+                                Caching caching) {
     ++m_request;
     m_errorPending = false;
+    m_transferTimer.start(timeoutMs);
     m_transport.settings.url = url;
     m_transport.settings.bodyLimit = bodyLimit;
     m_transport.settings.postData.clear();
@@ -238,6 +286,7 @@ void AutoUpgrader::endCheck() {
 // --- transport events
 
 void AutoUpgrader::onDone(const QByteArray &body) {
+    m_transferTimer.stop();
     m_errorPending = false;
     switch (m_phase) {
     case Phase::Info:
@@ -264,6 +313,7 @@ void AutoUpgrader::onProgress(qint64 dataSize, qint64 bytesRead) {
 void AutoUpgrader::onAnyError() {
     // The transport reports an HTTP error or an unreachable host with a second event right
     // after this one; a lost connection has none. Decide once the events have been handed out.
+    m_transferTimer.stop();
     m_errorPending = true;
     const quint64 request = m_request;
     QTimer::singleShot(0, this, [this, request] {
@@ -329,6 +379,17 @@ void AutoUpgrader::onHostUnreachable() {
         AutoUpgraderHostUnreachable(url.toString(), url.host());
 }
 
+void AutoUpgrader::onTransferTimeout() {
+    const QString name = QUrl(m_transport.settings.url).fileName();
+    qCWarning(lcUpdate) << "update transfer of" << name << "took longer than"
+                        << m_transferTimer.interval() << "ms";
+    ++m_request;
+    m_errorPending = false;
+    m_transport.AbortRequest();
+    if (stopTransferPhase() && shows(mConnLost))
+        m_dialogs.tell(timedOutBox(name));
+}
+
 void AutoUpgrader::onConnectionLost() {
     qCDebug(lcUpdate) << "update transfer broke off";
     if (stopTransferPhase() && shows(mConnLost))
@@ -351,6 +412,17 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
 
     m_method = info.method();
     m_offeredVersion = info.version();
+    // Files to fetch come from the service itself; a page for the browser is the web
+    // address rule's (below).
+    const std::optional<QString> foreign =
+        m_method == u'2' ? std::nullopt : addressOutsideTheService(addresses);
+    if (foreign) {
+        qCWarning(lcUpdate) << "update file outside the service refused:" << *foreign;
+        endCheck();
+        m_dialogs.tell(failedBox(
+            tr("the update information lists a file outside the service: \"%1\"").arg(*foreign)));
+        return;
+    }
     qCDebug(lcUpdate) << "version" << info.version() << "offered, method" << m_method;
     if (shows(mAskUpgrade)) {
         m_phase = Phase::Asking;
@@ -377,6 +449,14 @@ void AutoUpgrader::infoArrived(const QByteArray &body) {
     startDownloads(addresses);
 }
 
+std::optional<QString> AutoUpgrader::addressOutsideTheService(const QStringList &addresses) const {
+    const QUrl service(InfoFileURL);
+    for (const QString &address : addresses)
+        if (!ServiceOrigin::isSameService(service, QUrl(address)))
+            return address;
+    return std::nullopt;
+}
+
 void AutoUpgrader::startDownloads(const QStringList &addresses) {
     m_downloads.clear();
     for (const QString &address : addresses) {
@@ -387,6 +467,8 @@ void AutoUpgrader::startDownloads(const QStringList &addresses) {
         m_downloads << download;
     }
     m_index = 0;
+    m_folderLock =
+        std::make_unique<UpdateFolderLock>(m_folder.path(), UpdateFolderLock::Kind::Shared);
     // Only what this update fetched and verified may be handed over.
     m_folder.removeTempFiles();
 
@@ -411,16 +493,17 @@ void AutoUpgrader::startNextFile() {
     if (m_wizard)
         m_wizard->startFile(int(m_index) + 1, int(m_downloads.size()));
     m_fileClock.start();
-    startRequest(download.address, FileLimit);
+    startRequest(download.address, FileLimit, FileTimeout);
 }
 
 void AutoUpgrader::fileArrived(const QByteArray &body) {
     const Download &download = m_downloads.at(m_index);
     // Owner read and write only: nothing downloaded is executable before it is verified.
     QFile file(download.tempFile);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(body) == body.size() && file.flush();
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        writeWhole(file, body);
     const QString error = file.errorString();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
@@ -428,7 +511,7 @@ void AutoUpgrader::fileArrived(const QByteArray &body) {
         return;
     }
     m_phase = Phase::Signature;
-    startRequest(download.address + SignatureSuffix, SmallFileLimit);
+    startRequest(download.address + SignatureSuffix, SmallFileLimit, SmallFileTimeout);
 }
 
 void AutoUpgrader::verifyAndComplete() {
@@ -486,6 +569,9 @@ void AutoUpgrader::handOver() {
         setupProgram = {m_downloads.first().name, m_setupContent};
     }
     closeWizard();
+    // The helper holds on to the lock until it has started the program again.
+    if (m_folderLock)
+        m_folderLock->passToChildren();
     try {
         const bool runSetup = setup && !m_downloads.first().skipped;
         m_launcher.start(m_programPath, restart, runSetup ? &setupProgram : nullptr);
@@ -512,9 +598,11 @@ void AutoUpgrader::closeWizard() {
 void AutoUpgrader::abandonDownload() {
     ++m_request;
     m_errorPending = false;
+    m_transferTimer.stop();
     m_transport.AbortRequest();
     closeWizard();
     m_folder.removeTempFiles();
+    m_folderLock.reset();
     m_setupContent.clear();
     endCheck();
 }

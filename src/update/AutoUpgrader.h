@@ -4,6 +4,7 @@
 #include "update/MinisignVerifier.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateFolder.h"
+#include "update/UpdateFolderLock.h"
 #include "update/UpdateWizard.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Browser;
 class HttpTransport;
@@ -26,8 +29,10 @@ class HttpTransport;
 // hand-over helper and asks the program to end. A download phase that ends without completion, for
 // whatever reason, leaves no "*.uTMP" file behind. Where the program may not replace itself (a
 // build for a distribution package, or a program folder that is not writable) it never downloads:
-// the update command says that updates come through the package manager. Every transfer is bounded:
-// the information file and the signatures by small limits, each listed file by FileLimit.
+// the update command says that updates come through the package manager. Every transfer is bounded
+// in size and time: the information file and the signatures by small limits, each listed file by
+// FileLimit and FileTimeout. Listed files are fetched only from the service that published the
+// information file (ServiceOrigin).
 //
 // The main window sets InfoFileURL, ShowMessages (StartUpMessages) and AutoCheckDelay (15000)
 // at start-up, calls setAutoCheck(true) once after the first login, and for its update
@@ -73,8 +78,12 @@ public:
     ~AutoUpgrader() override;
 
     // The most bytes of one listed file, and of the information file and of a signature.
-    static constexpr qint64 FileLimit = 256 * 1024 * 1024;
-    static constexpr qint64 SmallFileLimit = 1024 * 1024;
+    qint64 FileLimit = 256 * 1024 * 1024;
+    qint64 SmallFileLimit = 1024 * 1024;
+    // The longest time, in milliseconds, one listed file, and the information file or a
+    // signature, may take from its request to its last byte; then the transfer counts as lost.
+    int FileTimeout = 30 * 60 * 1000;
+    int SmallFileTimeout = 60 * 1000;
 
     QString InfoFileURL;
     QString VersionNumber = QStringLiteral("0.1.05020101");
@@ -90,8 +99,15 @@ public:
     // (its transfer stopped, its wizard closed, its temporary files removed).
     void stop();
 
-    // Starts a check. Does nothing while a check of the checker is under way (from its
-    // request for the information file until its wizard is closed).
+    // Removes what an earlier update may have left: the hand-over helper's private folders in
+    // the temporary folder, and, where the program may replace itself, the downloads and
+    // backups beside it that a kill left ("*.uTMP", "*.uBAK"). Once at start-up, after the
+    // first frame; nothing beside the program while a check of this or of another copy runs,
+    // or a hand-over (UpdateFolderLock).
+    void removeLeftovers() const;
+
+    // Starts a check. While a check of the checker is under way (from its request for the
+    // information file until its wizard is closed) it starts nothing and says so in a box.
     void CheckUpdate();
 
     // The host of an address could not be reached: a box that leaves the program usable.
@@ -133,7 +149,8 @@ private:
 
     bool shows(MessageKind kind) const { return ShowMessages & messageBit(kind); }
     bool mayReplaceItself() const { return m_selfReplacement && m_folder.isWritable(); }
-    void startRequest(const QString &url, qint64 bodyLimit, Caching caching = Caching::Ordinary);
+    void startRequest(const QString &url, qint64 bodyLimit, int timeoutMs,
+                      Caching caching = Caching::Ordinary);
     void endCheck();
 
     void onDone(const QByteArray &body);
@@ -144,8 +161,13 @@ private:
     bool stopTransferPhase();
     void onHostUnreachable();
     void onConnectionLost();
+    // A transfer took longer than its time: it ends as a lost one, with a box that says so.
+    void onTransferTimeout();
 
     void infoArrived(const QByteArray &body);
+    // The first address that is no "http:" or "https:" address of the service that published
+    // the information file (ServiceOrigin), if any.
+    std::optional<QString> addressOutsideTheService(const QStringList &addresses) const;
     void startDownloads(const QStringList &addresses);
     void startNextFile();
     void fileArrived(const QByteArray &body);
@@ -181,8 +203,11 @@ private:
     QList<Download> m_downloads;
     qsizetype m_index = 0;
     QElapsedTimer m_fileClock;
+    QTimer m_transferTimer;    // the running transfer's time
     QByteArray m_setupContent; // method 1: the verified setup program
     QPointer<UpdateWizard> m_wizard;
+    // Held from the first download until the hand-over, or until the download phase ends.
+    std::unique_ptr<UpdateFolderLock> m_folderLock;
 
     quint64 m_request = 0;       // changes with every request started
     bool m_errorPending = false; // OnAnyError came, no specific event (yet)

@@ -41,6 +41,8 @@ public:
     // Removes the private folders that earlier hand-overs left in tempFolder (those of this
     // user only). Call once at start-up.
     static void removeLeftovers(const QString &tempFolder);
+    // The same in this launcher's temporary folder.
+    void removeOwnLeftovers() const { removeLeftovers(m_tempFolder); }
 
 private:
     QString m_tempFolder;

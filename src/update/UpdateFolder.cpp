@@ -31,9 +31,18 @@ QString UpdateFolder::fileInFolder(const QString &folder, const QString &fileNam
 }
 
 void UpdateFolder::removeTempFiles() const {
+    removeFilesEndingIn(QLatin1String(TempSuffix));
+}
+
+void UpdateFolder::removeLeftovers() const {
+    removeFilesEndingIn(QLatin1String(TempSuffix));
+    removeFilesEndingIn(QLatin1String(BackupSuffix));
+}
+
+void UpdateFolder::removeFilesEndingIn(const QString &suffix) const {
     const QDir folder(m_path);
     const QStringList names =
-        folder.entryList({QStringLiteral("*") + QLatin1String(TempSuffix)},
+        folder.entryList({QStringLiteral("*") + suffix},
                          QDir::Files | QDir::System | QDir::Hidden | QDir::CaseSensitive);
     for (const QString &name : names)
         QFile::remove(fileInFolder(m_path, name));

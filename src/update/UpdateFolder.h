@@ -7,6 +7,8 @@
 class UpdateFolder {
 public:
     static constexpr const char *TempSuffix = ".uTMP";
+    // The hand-over helper's name for an old file until its new one is in place.
+    static constexpr const char *BackupSuffix = ".uBAK";
 
     explicit UpdateFolder(const QString &programPath);
 
@@ -23,7 +25,12 @@ public:
     static QString fileInFolder(const QString &folder, const QString &fileName);
     // Deletes every "*.uTMP" file in the folder (its regular files and links, not below it).
     void removeTempFiles() const;
+    // Deletes every "*.uTMP" and "*.uBAK" file in the folder: what a download or a hand-over
+    // that was killed left behind.
+    void removeLeftovers() const;
 
 private:
+    void removeFilesEndingIn(const QString &suffix) const;
+
     QString m_path;
 };

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void endsAsExitDoesOnSignal_data();
     void endsAsExitDoesOnSignal();
     void secondCopyRunsWhileTheFirstWaitsForItsLogout();
+    void leftoversOfAnUpdateGoAtStart();
 
 private:
     // A process of the program in the test's own folder and user session.
@@ -51,6 +52,7 @@ void TestProgram::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     QDir(m_folder->path()).mkdir(QStringLiteral("runtime"));
+    QDir(m_folder->path()).mkdir(QStringLiteral("tmp"));
     QFile::setPermissions(m_folder->filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A copy beside which the program keeps its settings file.
@@ -64,6 +66,7 @@ std::unique_ptr<QProcess> TestProgram::start(const QStringList &arguments) {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
                        m_folder->filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), m_folder->filePath(QStringLiteral("tmp")));
     environment.insert(QStringLiteral("VANTIRO_BASE_URL"), m_service.url("").toString());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + m_folder->filePath(QStringLiteral("no-bus")));
@@ -202,6 +205,31 @@ void TestProgram::secondCopyRunsWhileTheFirstWaitsForItsLogout() {
     second->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
     QCOMPARE(second->exitCode(), 0);
+}
+
+// A download or a hand-over that was killed left its files beside the program and the helper's
+// folder in the temporary folder: the next start removes them, and nothing else.
+void TestProgram::leftoversOfAnUpdateGoAtStart() {
+    const QDir folder(m_folder->path());
+    const QStringList leftovers{"vantiro-viewer.uTMP", "vantiro-viewer.uBAK", "notes.txt.uTMP"};
+    for (const QString &name : leftovers) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("part of a download") > 0);
+    }
+    QFile other(folder.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("notes") > 0);
+    other.close();
+    QVERIFY(folder.mkpath(QStringLiteral("tmp/vantiro-update-a1B2c3")));
+
+    const auto program = start({});
+    QVERIFY(program->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(folder.filePath(QStringLiteral("vantiro-viewer.uTMP"))),
+                             10000);
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+             (QStringList{"notes.txt", "vantiro-viewer"}));
+    QVERIFY(!folder.exists(QStringLiteral("tmp/vantiro-update-a1B2c3")));
+    program->terminate();
+    QVERIFY(program->waitForFinished(10000));
 }
 
 VANTIRO_TEST_CLASS(TestProgram)

@@ -41,6 +41,70 @@ private:
     QTcpServer m_server;
 };
 
+// Answers one request with a body of Offered bytes without a length, closed by the server at
+// the end or chunked, written as fast as the connection takes it; counts what the client's side
+// has taken off the connection so far.
+class EndlessBodyServer : public QObject {
+public:
+    static constexpr qint64 Offered = 64 * 1024 * 1024;
+
+    explicit EndlessBodyServer(bool chunked)
+        : m_chunked(chunked) {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_socket = m_server.nextPendingConnection();
+            m_socket->setParent(this);
+            connect(m_socket, &QTcpSocket::readyRead, this, &EndlessBodyServer::onReadyRead);
+            connect(m_socket, &QTcpSocket::bytesWritten, this, &EndlessBodyServer::onWritten);
+            connect(m_socket, &QTcpSocket::disconnected, this, [this] { closed = true; });
+        });
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            qFatal("endless server: cannot listen: %s", qPrintable(m_server.errorString()));
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/desktop/viewerv0.php")
+            .arg(m_server.serverPort());
+    }
+    // Body bytes handed to the system so far (at most the system's socket buffers more than the
+    // client has read).
+    qint64 taken = 0;
+    bool closed = false;
+
+private:
+    void onReadyRead() {
+        m_request += m_socket->readAll();
+        if (m_answered || !m_request.contains("\r\n\r\n"))
+            return;
+        m_answered = true;
+        m_socket->write(m_chunked ? "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                                    "Transfer-Encoding: chunked\r\n\r\n"
+                                  : "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                                    "Connection: close\r\n\r\n");
+        m_head = m_socket->bytesToWrite();
+        writeMore();
+    }
+    void onWritten(qint64 bytes) {
+        const qint64 fromHead = qMin(m_head, bytes);
+        m_head -= fromHead;
+        taken += bytes - fromHead;
+        writeMore();
+    }
+    void writeMore() {
+        const QByteArray block(64 * 1024, 'x');
+        while (m_offered < Offered && m_socket->bytesToWrite() < 1024 * 1024) {
+            m_socket->write(m_chunked ? "10000\r\n" + block + "\r\n" : block);
+            m_offered += block.size();
+        }
+    }
+
+    QTcpServer m_server;
+    QTcpSocket *m_socket = nullptr;
+    QByteArray m_request;
+    bool m_chunked;
+    bool m_answered = false;
+    qint64 m_head = 0;
+    qint64 m_offered = 0;
+};
+
 QByteArray movedTo(const QUrl &url) {
     return url.toString().toLatin1();
 }
@@ -76,6 +140,10 @@ private Q_SLOTS:
     void redirectLoopFails();
     void bodyLimit_data();
     void bodyLimit();
+    void readAheadStaysBounded_data();
+    void readAheadStaysBounded();
+    void unreadableLengthFails_data();
+    void unreadableLengthFails();
 };
 
 void TestTransportLimits::redirectMatrix_data() {
@@ -260,6 +328,98 @@ void TestTransportLimits::bodyLimit() {
     }
     // The transport hangs up at once: the server sees the connection end.
     QTRY_COMPARE(server.closedConnections, 1);
+}
+
+void TestTransportLimits::readAheadStaysBounded_data() {
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QByteArray>("postData");
+    QTest::newRow("closed by the server, GET") << false << QByteArray();
+    QTest::newRow("closed by the server, POST") << false << LoginBody;
+    QTest::newRow("chunked, GET") << true << QByteArray();
+    QTest::newRow("chunked, POST") << true << LoginBody;
+}
+
+// While a handler holds the transport (a modal box), Qt reads no more than its bounded read
+// buffer off the connection, whatever the framing; afterwards the limit ends the request.
+void TestTransportLimits::readAheadStaysBounded() {
+    QFETCH(bool, chunked);
+    QFETCH(QByteArray, postData);
+
+    EndlessBodyServer server(chunked);
+    NetworkHttpTransport http;
+    TransportEventLog log(http);
+    qint64 takenWhileHeld = -1;
+    log.inside = [&](const QString &event) {
+        if (event != QLatin1String("progress") || takenWhileHeld >= 0)
+            return;
+        // A modal box: where Qt's read-ahead is unbounded, all of the body is taken within
+        // moments.
+        (void)QTest::qWaitFor([&] { return server.taken >= EndlessBodyServer::Offered; }, 2000);
+        takenWhileHeld = server.taken;
+    };
+    http.settings.url = server.url();
+    http.settings.postData = postData;
+    http.settings.bodyLimit = 1024 * 1024;
+    http.StartRequest();
+    WAIT_IDLE(http);
+
+    QCOMPARE(log.outcome(), QStringList{"anyError"});
+    // The read buffer, and what the system's socket buffers on both sides hold.
+    QVERIFY2(takenWhileHeld >= 0 && takenWhileHeld < 24 * 1024 * 1024,
+             qPrintable(QString::number(takenWhileHeld)));
+    const qint64 received = log.progress().last().section(u' ', -1).toLongLong();
+    QVERIFY2(received <= http.settings.bodyLimit, qPrintable(log.progress().last()));
+    QTRY_VERIFY(server.closed);
+}
+
+void TestTransportLimits::unreadableLengthFails_data() {
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QList<QByteArray>>("lengthLines");
+    QTest::addColumn<QStringList>("outcome");
+
+    const QStringList failed{"anyError"};
+    const QByteArray ok = "HTTP/1.1 200 OK";
+    QTest::newRow("negative") << ok << QList<QByteArray>{"Content-Length: -5"} << failed;
+    QTest::newRow("two values") << ok << QList<QByteArray>{"Content-Length: 4", "Content-Length: 9"}
+                                << failed;
+    QTest::newRow("two values in one line")
+        << ok << QList<QByteArray>{"Content-Length: 4, 9"} << failed;
+    QTest::newRow("garbage") << ok << QList<QByteArray>{"Content-Length: four"} << failed;
+    QTest::newRow("digits and garbage") << ok << QList<QByteArray>{"Content-Length: 4x"} << failed;
+    QTest::newRow("signed") << ok << QList<QByteArray>{"Content-Length: +4"} << failed;
+    QTest::newRow("hexadecimal") << ok << QList<QByteArray>{"Content-Length: 0x4"} << failed;
+    QTest::newRow("past 64 bits") << ok << QList<QByteArray>{"Content-Length: 99999999999999999999"}
+                                  << failed;
+    QTest::newRow("on an error status") << QByteArray("HTTP/1.1 404 Not Found")
+                                        << QList<QByteArray>{"Content-Length: -5"} << failed;
+    // What HTTP lets a recipient take as one length.
+    QTest::newRow("one value repeated")
+        << ok << QList<QByteArray>{"Content-Length: 4", "Content-Length: 4"}
+        << QStringList{"done [text/xml] 4 [<a/>]"};
+    QTest::newRow("blanks around") << ok << QList<QByteArray>{"Content-Length: \t 4 "}
+                                   << QStringList{"done [text/xml] 4 [<a/>]"};
+}
+
+// The server's bytes exactly as given: a length that cannot be read is a transport error, never
+// taken for a missing one.
+void TestTransportLimits::unreadableLengthFails() {
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QList<QByteArray>, lengthLines);
+    QFETCH(QStringList, outcome);
+
+    LoopbackHttpServer server;
+    server.script(
+        ViewerPath,
+        LoopbackHttpServer::response(
+            statusLine, QList<QByteArray>{"Content-Type: text/xml"} + lengthLines, "<a/>"));
+    NetworkHttpTransport http;
+    TransportEventLog log(http);
+    http.settings.url = server.url(ViewerPath).toString();
+    http.settings.postData = LoginBody;
+    http.StartRequest();
+    WAIT_IDLE(http);
+
+    QCOMPARE(log.outcome(), outcome);
 }
 
 VANTIRO_TEST_CLASS(TestTransportLimits)

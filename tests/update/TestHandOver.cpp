@@ -2,11 +2,13 @@
 #include "UpdateTests.h"
 
 #include "update/HandOverLauncher.h"
+#include "update/UpdateFolderLock.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +92,9 @@ private Q_SLOTS:
     void replacesFilesOnceTheProgramHasEnded();
     void waitsForTheProgramThatStartedIt();
     void restoresTheOldFileWhenTheRenameFails();
+    void keepsTheFolderLockUntilItEnds();
+    void aKillLeavesWholeFiles_data();
+    void aKillLeavesWholeFiles();
     void runsTheSetupProgramBeforeTheRestart();
     void refusesAWrongCommandLine_data();
     void refusesAWrongCommandLine();
@@ -185,6 +190,92 @@ void TestHandOver::restoresTheOldFileWhenTheRenameFails() {
     QVERIFY(!QFile::exists(folder.path(QStringLiteral("notes.txt.uBAK"))));
     QCOMPARE(fileBytes(folder.program()), folder.newProgram);
     QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+}
+
+// The program hands its lock on the folder to the helper, started the way the launcher starts
+// it: a copy that starts while the helper waits leaves the new files alone.
+void TestHandOver::keepsTheFolderLockUntilItEnds() {
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    QProcess starter; // stands for the program
+    starter.start(QStringLiteral("/bin/cat"), {});
+    QVERIFY(starter.waitForStarted());
+    {
+        const UpdateFolderLock programsLock(folder.dir.path(), UpdateFolderLock::Kind::Shared);
+        QVERIFY(programsLock.isHeld());
+        programsLock.passToChildren();
+        QProcess helper;
+        helper.setProgram(QStringLiteral(VANTIRO_HANDOVER_HELPER));
+        helper.setArguments(
+            {folder.program(), QStringLiteral("+"), QStringLiteral("/afterupgrade0")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTIRO_HANDOVER_PID"),
+                           QString::number(starter.processId()));
+        helper.setProcessEnvironment(environment);
+        QVERIFY(helper.startDetached());
+    } // the program's own descriptor goes as the program ends
+    QTRY_VERIFY(!folder.events().isEmpty() ||
+                !UpdateFolderLock(folder.dir.path(), UpdateFolderLock::Kind::Exclusive).isHeld());
+    QCOMPARE(folder.events(), QString());
+
+    starter.closeWriteChannel();
+    QVERIFY(starter.waitForFinished());
+    QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+    QTRY_VERIFY(UpdateFolderLock(folder.dir.path(), UpdateFolderLock::Kind::Exclusive).isHeld());
+}
+
+void TestHandOver::aKillLeavesWholeFiles_data() {
+    QTest::addColumn<bool>("withNotes");
+    QTest::addColumn<int>("killedAt");
+    // The renames the helper makes, in order of the files' names; a kill at a later one than
+    // it makes lets it finish.
+    for (int at = 1; at <= 2; ++at)
+        QTest::addRow("the program alone, rename %d", at) << false << at;
+    for (int at = 1; at <= 4; ++at)
+        QTest::addRow("notes and the program, rename %d", at) << true << at;
+}
+
+// The helper killed at any of its renames (the system stops it as the rename begins) leaves a
+// whole file at every name, the old one or the new one, and above all a program that runs.
+void TestHandOver::aKillLeavesWholeFiles() {
+    QFETCH(bool, withNotes);
+    QFETCH(int, killedAt);
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("strace is not installed (scripts/install-deps.sh installs it)");
+    QProcess probe;
+    probe.start(strace,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        QSKIP("strace cannot trace here (no ptrace)");
+
+    ProgramFolder folder;
+    QVERIFY(folder.fill());
+    if (!withNotes)
+        QVERIFY(QFile::remove(folder.path(QStringLiteral("notes.txt.uTMP"))));
+
+    QProcess helper;
+    helper.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                          QStringLiteral("-e"),
+                          QStringLiteral("inject=rename:signal=SIGKILL:when=%1").arg(killedAt),
+                          QStringLiteral(VANTIRO_HANDOVER_HELPER), folder.program(),
+                          QStringLiteral("+"), QStringLiteral("/afterupgrade0")});
+    QVERIFY(helper.waitForFinished());
+    const bool killed = helper.exitStatus() == QProcess::CrashExit || helper.exitCode() != 0;
+
+    const QByteArray program = fileBytes(folder.program());
+    QVERIFY2(program == folder.oldProgram || program == folder.newProgram,
+             qPrintable(QStringLiteral("the program holds %1 bytes").arg(program.size())));
+    QCOMPARE(modeOf(folder.program()), 0750);
+    const QByteArray notes = fileBytes(folder.path(QStringLiteral("notes.txt")));
+    QVERIFY2(notes == "old notes" || (withNotes && notes == "new notes"), notes.constData());
+    if (killed) {
+        // Stopped before it started the program: the next update check begins afresh.
+        QCOMPARE(folder.events(), QString());
+    } else {
+        QCOMPARE(program, folder.newProgram);
+        QTRY_COMPARE(folder.events(), QStringLiteral("started /afterupgrade0\n"));
+    }
 }
 
 void TestHandOver::runsTheSetupProgramBeforeTheRestart() {

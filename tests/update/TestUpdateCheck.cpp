@@ -21,7 +21,7 @@ private Q_SLOTS:
     void question();
     void noUpdate_data();
     void noUpdate();
-    void checkWhileBusyIsIgnored();
+    void checkWhileBusyStartsNothing();
     void automaticChecking();
     void stopAtTheProgramsEnd();
     void hostUnreachableRepeatsAutomaticChecks_data();
@@ -174,26 +174,27 @@ void TestUpdateCheck::noUpdate() {
     QCOMPARE(f.requestLines().size(), 1);
 }
 
-void TestUpdateCheck::checkWhileBusyIsIgnored() {
+void TestUpdateCheck::checkWhileBusyStartsNothing() {
     UpgraderFixture f(m_keys->publicKey());
     f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
     f.publishInfo(infoFile(Current, {f.address(ProgramName)}));
 
-    // The user's command during an automatic check starts nothing, but from then on the
-    // check counts as the user's: the no-update box is shown.
+    // The user's command during an automatic check starts nothing and says so, but from then
+    // on the check counts as the user's: the no-update box is shown.
     f.checkAutomatically();
     QVERIFY(f.upgrader->isAutomatic());
     f.upgrader->CheckUpdate();
     QVERIFY(!f.upgrader->isAutomatic());
     QTRY_VERIFY(!f.upgrader->isBusy());
     QCOMPARE(f.requestLines().size(), 1);
-    QCOMPARE(f.dialogs.shown(), QStringList{NoUpdate});
+    QCOMPARE(f.dialogs.shown(), (QStringList{AlreadyRunning, NoUpdate}));
 
-    // The timer firing during the user's check neither starts another nor silences it.
+    // The timer firing during the user's check neither starts another nor says anything.
     f.dialogs.boxes.clear();
     f.upgrader->CheckUpdate();
     f.upgrader->setAutoCheck(true);
     f.upgrader->autoCheckTimerTimeout();
+    QVERIFY(f.dialogs.boxes.isEmpty());
     QVERIFY(!f.upgrader->isAutomatic());
     QVERIFY(!f.upgrader->autoCheckTimer().isActive());
     QTRY_VERIFY(!f.upgrader->isBusy());
@@ -280,8 +281,10 @@ void TestUpdateCheck::hostUnreachableRepeatsAutomaticChecks() {
     QFETCH(bool, repeated);
 
     UpgraderFixture f(m_keys->publicKey());
-    const QString unreachable =
-        QStringLiteral("http://127.0.0.1:%1/desktop/").arg(LoopbackHttpServer::closedPort());
+    // A listed file comes from the service's own host; its secure port may be another.
+    const QString unreachable = QStringLiteral("%1://127.0.0.1:%2/desktop/")
+                                    .arg(inDownload ? "https" : "http")
+                                    .arg(LoopbackHttpServer::closedPort());
     QString infoUrl = f.upgrader->InfoFileURL;
     if (inDownload) {
         f.publishInfo(infoFile(Newer, {unreachable + ProgramName}));

@@ -3,9 +3,11 @@
 #include "TestClass.h"
 #include "TinyTmpfs.h"
 #include "UpgraderFixture.h"
+#include "update/UpdateFolderLock.h"
 #include "update/UpdateWizard.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 // The download after Yes: every file and its signature fetched beside the program, verified,
 // and handed over; each way it can fail leaves nothing behind; cancelling it.
@@ -31,6 +34,14 @@ private Q_SLOTS:
     void writeFailureDeletesTheFiles();
     void cancel_data();
     void cancel();
+    void listedFilesComeFromTheService_data();
+    void listedFilesComeFromTheService();
+    void transfersEndInTime_data();
+    void transfersEndInTime();
+    void transfersAreBounded_data();
+    void transfersAreBounded();
+    void leftoversGoAtStart_data();
+    void leftoversGoAtStart();
 
 private:
     std::unique_ptr<MinisignKeys> m_keys;
@@ -172,7 +183,8 @@ void TestUpdateDownload::downloadFailures() {
         f.server.script("/desktop/v01/notes.txt", brokenResponse(notes));
         notesSignature = {};
     } else if (fault == QLatin1String("second file unreachable")) {
-        second = QStringLiteral("http://127.0.0.1:%1/desktop/v01/notes.txt")
+        // The service's own host, at a secure port where nothing listens.
+        second = QStringLiteral("https://127.0.0.1:%1/desktop/v01/notes.txt")
                      .arg(LoopbackHttpServer::closedPort());
         notesSignature = {};
     } else if (fault == QLatin1String("no signature")) {
@@ -346,6 +358,11 @@ void TestUpdateDownload::writeFailureDeletesTheFiles() {
                  QStringLiteral("The update of Vantiro Viewer failed: \"%1\" could not be written")
                      .arg(f.path(QStringLiteral("big.bin.uTMP")))),
              qPrintable(f.dialogs.boxes.last().text));
+    // The system's reason, not Qt's "Unknown error".
+    QVERIFY2(f.dialogs.boxes.last().text.contains(fullDisk
+                                                      ? QStringLiteral("(No space left on device)")
+                                                      : QStringLiteral("(File too large)")),
+             qPrintable(f.dialogs.boxes.last().text));
     QCOMPARE(tempFiles(f.folder), QStringList{});
     QCOMPARE(visibleWizards(), 0);
 }
@@ -419,6 +436,193 @@ void TestUpdateDownload::cancel() {
         QTRY_COMPARE(f.server.closedConnections, f.server.requests.size());
     QCOMPARE(QDir(f.tempDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{});
+}
+
+void TestUpdateDownload::listedFilesComeFromTheService_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("local file") << "file:///etc/passwd";
+    // Opened, it would hold the whole program in open().
+    QTest::newRow("named pipe") << "file://%1";
+    QTest::newRow("other host") << "http://127.0.0.2:%2/desktop/v01/vantiro-viewer";
+    QTest::newRow("other port") << "http://127.0.0.1:%3/desktop/v01/vantiro-viewer";
+    QTest::newRow("other scheme") << "ftp://127.0.0.1:%2/desktop/v01/vantiro-viewer";
+    QTest::newRow("no host") << "/desktop/v01/vantiro-viewer";
+}
+
+// An information file may list only files of the service that published it: anything else
+// ends the check before anything is fetched or written.
+void TestUpdateDownload::listedFilesComeFromTheService() {
+    QFETCH(QString, address);
+    UpgraderFixture f(m_keys->publicKey());
+    f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
+    const QString pipe = f.tempDir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    LoopbackHttpServer otherPort;
+    address = address.replace(QStringLiteral("%1"), pipe)
+                  .replace(QStringLiteral("%2"), QString::number(f.server.port()))
+                  .replace(QStringLiteral("%3"), QString::number(otherPort.port()));
+    f.publishInfo(infoFile(Newer, {f.address(QStringLiteral("notes.txt")), address}));
+    f.dialogs.answers = {true};
+
+    f.upgrader->CheckUpdate();
+    QTRY_VERIFY(!f.upgrader->isBusy());
+
+    QCOMPARE(f.dialogs.shown(),
+             QStringList{failed(QStringLiteral("the update information lists a file outside "
+                                               "the service: \"%1\"")
+                                    .arg(address))});
+    QCOMPARE(f.requestLines(), QStringList{"GET " + QString::fromLatin1(InfoPath) + " HTTP/1.1"});
+    QCOMPARE(otherPort.requests, QList<QByteArray>{});
+    QCOMPARE(tempFiles(f.folder), QStringList{});
+    QCOMPARE(visibleWizards(), 0);
+}
+
+void TestUpdateDownload::transfersEndInTime_data() {
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QStringList>("shown");
+
+    const auto timedOut = [](const QString &name) {
+        return WizardCaption + QStringLiteral(" | The server did not send %1 in time.\n\nPlease "
+                                              "try to upgrade this software again later.")
+                                   .arg(name);
+    };
+    QTest::newRow("information file")
+        << "updater.info" << false << QStringList{timedOut("updater.info")};
+    QTest::newRow("information file, automatic check") << "updater.info" << true << QStringList{};
+    QTest::newRow("listed file") << ProgramName << false
+                                 << QStringList{AskNoNotes, timedOut(ProgramName)};
+    QTest::newRow("signature") << ProgramName + ".minisig" << false
+                               << QStringList{AskNoNotes, timedOut(ProgramName + ".minisig")};
+}
+
+// A server that starts an answer and never ends it does not keep a check running: the
+// transfer ends after its time, as a lost connection does, with a box that says why.
+void TestUpdateDownload::transfersEndInTime() {
+    QFETCH(QString, stalled);
+    QFETCH(bool, automatic);
+    QFETCH(QStringList, shown);
+
+    UpgraderFixture f(m_keys->publicKey());
+    f.upgrader->ShowMessages =
+        automatic ? AutoUpgrader::StartUpMessages : AutoUpgrader::ManualMessages;
+    f.upgrader->SmallFileTimeout = 300;
+    f.upgrader->FileTimeout = 300;
+    const QByteArray newProgram = f.programBytes + QByteArray("\nnew version\n");
+    f.publishInfo(infoFile(Newer, {f.address(ProgramName)}));
+    f.publish(ProgramName, newProgram, m_keys->sign(ProgramName, newProgram));
+    const LoopbackHttpServer::Script neverEnds{
+        {"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n", "#ver"}, false};
+    f.server.script(stalled == QLatin1String("updater.info") ? InfoPath
+                                                             : "/desktop/v01/" + stalled.toUtf8(),
+                    neverEnds);
+    f.dialogs.answers = {true};
+
+    if (automatic)
+        f.checkAutomatically();
+    else
+        f.upgrader->CheckUpdate();
+    QTRY_VERIFY(!f.upgrader->isBusy());
+
+    QCOMPARE(f.dialogs.shown(), shown);
+    QCOMPARE(tempFiles(f.folder), QStringList{});
+    QCOMPARE(visibleWizards(), 0);
+    // The transfer hangs up.
+    QTRY_COMPARE(f.server.closedConnections, f.server.requests.size());
+    // The next check starts afresh.
+    f.publishInfo(infoFile(Current, {f.address(ProgramName)}));
+    f.dialogs.boxes.clear();
+    f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
+    f.upgrader->CheckUpdate();
+    QTRY_VERIFY(!f.upgrader->isBusy());
+    QCOMPARE(f.dialogs.shown(), QStringList{NoUpdate});
+}
+
+void TestUpdateDownload::transfersAreBounded_data() {
+    QTest::addColumn<QString>("large");
+    QTest::addColumn<bool>("withLength");
+    QTest::newRow("information file") << "updater.info" << false;
+    QTest::newRow("information file, declared") << "updater.info" << true;
+    QTest::newRow("listed file") << ProgramName << false;
+    QTest::newRow("signature") << ProgramName + ".minisig" << false;
+}
+
+// A body past its limit ends the transfer as a lost connection, whether declared or not.
+void TestUpdateDownload::transfersAreBounded() {
+    QFETCH(QString, large);
+    QFETCH(bool, withLength);
+
+    UpgraderFixture f(m_keys->publicKey());
+    f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
+    f.upgrader->SmallFileLimit = 4096;
+    f.upgrader->FileLimit = 64 * 1024;
+    const QByteArray newProgram = f.programBytes.left(32 * 1024);
+    f.publishInfo(infoFile(Newer, {f.address(ProgramName)}));
+    f.publish(ProgramName, newProgram, m_keys->sign(ProgramName, newProgram));
+    const bool small = large != ProgramName;
+    const QByteArray tooLarge((small ? f.upgrader->SmallFileLimit : f.upgrader->FileLimit) + 1,
+                              '#');
+    f.server.script(large == QLatin1String("updater.info") ? InfoPath
+                                                           : "/desktop/v01/" + large.toUtf8(),
+                    LoopbackHttpServer::response("HTTP/1.1 200 OK", {}, tooLarge, withLength));
+    f.dialogs.answers = {true};
+
+    f.upgrader->CheckUpdate();
+    QTRY_VERIFY(!f.upgrader->isBusy());
+
+    QStringList shown{ConnectionLost};
+    if (large != QLatin1String("updater.info"))
+        shown.prepend(AskNoNotes);
+    QCOMPARE(f.dialogs.shown(), shown);
+    QCOMPARE(tempFiles(f.folder), QStringList{});
+    QCOMPARE(visibleWizards(), 0);
+}
+
+void TestUpdateDownload::leftoversGoAtStart_data() {
+    QTest::addColumn<bool>("selfReplacement");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a program that replaces itself") << true << "" << true;
+    // The package manager's folder is not the program's to tidy.
+    QTest::newRow("a package's program") << false << "" << false;
+    QTest::newRow("during a check") << true << "check" << false;
+    // Another copy (another session) downloads, or its hand-over helper runs.
+    QTest::newRow("while another copy updates") << true << "other copy" << false;
+}
+
+void TestUpdateDownload::leftoversGoAtStart() {
+    QFETCH(bool, selfReplacement);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, removed);
+
+    UpgraderFixture f(m_keys->publicKey(), {}, selfReplacement);
+    const QStringList leftovers{ProgramName + ".uTMP", ProgramName + ".uBAK", "notes.txt.uTMP"};
+    for (const QString &name : leftovers)
+        QVERIFY(writeBytes(f.path(name), "part of a download"));
+    QVERIFY(writeBytes(f.path(QStringLiteral("notes.txt")), "notes"));
+    QVERIFY(QDir(f.tempDir.path()).mkdir(QStringLiteral("vantiro-update-a1B2c3")));
+    if (meanwhile == QLatin1String("check")) {
+        f.server.script(InfoPath, LoopbackHttpServer::Script{{}, false});
+        f.upgrader->CheckUpdate();
+        QVERIFY(f.upgrader->isBusy());
+    }
+    std::optional<UpdateFolderLock> otherCopy;
+    if (meanwhile == QLatin1String("other copy")) {
+        otherCopy.emplace(f.folder, UpdateFolderLock::Kind::Shared);
+        QVERIFY(otherCopy->isHeld());
+    }
+
+    f.upgrader->removeLeftovers();
+
+    QStringList expected{QStringLiteral("notes.txt"), ProgramName};
+    if (!removed)
+        expected << leftovers;
+    expected.sort();
+    QStringList files = QDir(f.folder).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, expected);
+    // The helper's folders go in any case: nothing of a running check is there.
+    QCOMPARE(QDir(f.tempDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
 }
 
 VANTIRO_TEST_CLASS(TestUpdateDownload)

@@ -43,6 +43,9 @@ inline const QString ConnectionLost =
 inline const QString HostUnreachable =
     QStringLiteral("Vantiro Viewer | Software update failed. Error Id: "
                    "1x001. Please try again later.");
+inline const QString AlreadyRunning =
+    WizardCaption +
+    QStringLiteral(" | A check for a newer version of Vantiro Viewer is already running.");
 inline const QString Abort =
     QStringLiteral("Vantiro Viewer | The update is not completed.\nWould you "
                    "like to abort upgrading?");

@@ -6,15 +6,20 @@
 //
 // 1. It waits until the program file can be opened for writing. While the program runs, its
 //    executable cannot be (ETXTBSY), so this is the moment the program has ended.
-// 2. For every regular file in the program's folder whose name ends in ".uTMP", it makes the
-//    file of the same name without that ending writable, keeps it as "<name>.uBAK" beside
-//    it, gives the new file the old file's permission bits and renames it to the name. If
-//    that rename fails, the old file is put back as it was. The backup goes once the new
-//    file is in place. A name that had no file before keeps the new file's own permissions.
+// 2. For every regular file in the program's folder whose name ends in ".uTMP", it gives the
+//    new file the permission bits of the file of the same name without that ending, keeps the
+//    old file under a second name "<name>.uBAK" (a hard link) and renames the new file over
+//    the name: one rename(2), so that the name holds a whole file, the old or the new, at
+//    every instant, even when the helper is killed. If that rename fails, the old file stays
+//    as it was. The backup goes once the new file is in place. A name that had no file before
+//    keeps the new file's own permissions; a read-only old file needs no change, since a
+//    rename replaces it all the same.
 // 3. With a setup program given (an external setup), it runs that program and waits until
 //    it has ended.
 // 4. It starts the program again with the restart argument, in the program's folder, in a
 //    session of its own, and ends.
+// The program hands it the lock on its folder (an inherited descriptor, see UpdateFolderLock),
+// which it holds until it ends, so that a copy started meanwhile leaves the new files alone.
 //
 // Exit status: 0 when every file was replaced and the program started again, 1 when a file
 // could not be replaced or the program not started, 2 for a wrong command line.
@@ -27,6 +32,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,8 +139,10 @@ std::vector<std::string> newFiles(const std::string &folder) {
     return names;
 }
 
-// Puts newPath in place of target. knownMode is the target's permission bits when they were
-// read earlier (the program file), or -1.
+// Puts newPath in place of target in one rename(2), so that a whole file, the old or the new
+// one, stands at the name at every instant, whenever the helper is stopped. The old file keeps
+// a second name, "<name>.uBAK" (a hard link), until the new one is in place. knownMode is the
+// target's permission bits when they were read earlier (the program file), or -1.
 bool replace(const std::string &newPath, const std::string &target, int knownMode) {
     struct stat old {};
     if (::lstat(target.c_str(), &old) != 0) {
@@ -149,30 +157,24 @@ bool replace(const std::string &newPath, const std::string &target, int knownMod
         return true;
     }
 
-    const bool regular = S_ISREG(old.st_mode);
-    const mode_t mode = knownMode >= 0 ? mode_t(knownMode) : (old.st_mode & 07777);
-    if (regular && !(old.st_mode & S_IWUSR))
-        ::chmod(target.c_str(), old.st_mode | S_IWUSR);
-
+    if (S_ISREG(old.st_mode)) {
+        const mode_t mode = knownMode >= 0 ? mode_t(knownMode) : (old.st_mode & 07777);
+        ::chmod(newPath.c_str(), mode);
+    }
     const std::string backup = target + BackupSuffix;
     ::unlink(backup.c_str());
-    if (::rename(target.c_str(), backup.c_str()) != 0) {
+    // Where the file system has no hard links, the rename alone still replaces in one step.
+    const bool backedUp = ::link(target.c_str(), backup.c_str()) == 0;
+    if (!backedUp)
         report("cannot keep a backup of", target, errno);
-        if (regular)
-            ::chmod(target.c_str(), mode);
-        return false;
-    }
-    if (regular)
-        ::chmod(newPath.c_str(), mode);
     if (::rename(newPath.c_str(), target.c_str()) != 0) {
         report("cannot rename to", target, errno);
-        if (::rename(backup.c_str(), target.c_str()) != 0)
-            report("cannot restore", target, errno);
-        else if (regular)
-            ::chmod(target.c_str(), mode);
+        if (backedUp)
+            ::unlink(backup.c_str());
         return false;
     }
-    ::unlink(backup.c_str());
+    if (backedUp)
+        ::unlink(backup.c_str());
     return true;
 }
 
@@ -251,6 +253,9 @@ int main(int argc, char *argv[]) {
     const std::string restart = argv[3];
     const std::string setup = argc == 5 ? argv[4] : std::string();
     const std::string folder = folderOf(program);
+    // What the program handed on, the lock on its folder above all, stays this helper's until
+    // it ends: the programs it starts do not inherit it.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 
     // The program file's permission bits as they were; it is made writable for the wait.
     int programMode = -1;
