@@ -15,9 +15,10 @@ expect_equal "requests at the service" "login $ACCOUNT 200;summary $ACCOUNT 200;
 
 # The first load of a one-site report expands the site, and the tree writes that down.
 expect_equal "[Site.$SITE] expanded" 1 "$(ini_plain "Site.$SITE" expanded)"
-# A successful login stores the account name; the password never stays in the file.
+# A successful login stores the account name. The older file's password leaves the file only
+# once a keyring has taken it: there is none here, so it stays, and the next start still logs in.
 expect_equal "[Account] Username" "$ACCOUNT" "$(ini_get Account Username)"
-expect_equal "[Account] Password" "" "$(ini_get Account Password)"
+expect_equal "[Account] Password" "$PASSWORD" "$(ini_get Account Password)"
 
 main_window_visible || fail "the main window is not shown"
 status_logged 0 "Logged In" || fail "the status bar never read \"Logged In\""

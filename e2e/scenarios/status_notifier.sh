@@ -75,10 +75,11 @@ menu_with_window() {
         'Exit|true|true'
 }
 
-# menu_is RESTORE HIDE: the exported menu, opened as a host opens it, is the tray menu with
-# "Restore" and "Hide" enabled as given.
+# menu_is RESTORE HIDE: the exported menu's visible items, opened as a host opens it, are the
+# tray menu with "Restore" and "Hide" enabled as given ("Retry Now" shows only while a try
+# waits).
 menu_is() {
-    [[ "$(sni menu "$service" "$path")" == "$(menu_with_window "$1" "$2")" ]]
+    [[ "$(sni menu "$service" "$path" | grep -v '|false$')" == "$(menu_with_window "$1" "$2")" ]]
 }
 
 wait_for 10 "the menu of a shown window" menu_is false true
