@@ -399,10 +399,6 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <translation>Einstellungen </translation>
     </message>
     <message>
-        <source> Account Information </source>
-        <translation> Kontoinformationen </translation>
-    </message>
-    <message>
         <source>&amp;Username:</source>
         <translation>&amp;Benutzername:</translation>
     </message>
@@ -411,64 +407,16 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <translation>&amp;Passwort:</translation>
     </message>
     <message>
-        <source>Save Password</source>
-        <translation>Passwort speichern</translation>
-    </message>
-    <message>
         <source>Login</source>
         <translation>Anmelden</translation>
-    </message>
-    <message>
-        <source> Preferences </source>
-        <translation> Optionen </translation>
-    </message>
-    <message>
-        <source>Auto login on start up</source>
-        <translation>Beim Start automatisch anmelden</translation>
-    </message>
-    <message>
-        <source>Auto refresh every 10 minutes</source>
-        <translation>Alle 10 Minuten automatisch aktualisieren</translation>
-    </message>
-    <message>
-        <source>Show alert when new data is received</source>
-        <translation>Hinweis zeigen, wenn neue Daten eintreffen</translation>
-    </message>
-    <message>
-        <source>Auto check for software updates</source>
-        <translation>Automatisch nach Softwareaktualisierungen suchen</translation>
-    </message>
-    <message>
-        <source>Use desktop notifications</source>
-        <translation>Desktop-Benachrichtigungen verwenden</translation>
-    </message>
-    <message>
-        <source>Start at login</source>
-        <translation>Bei der Anmeldung am Desktop starten</translation>
     </message>
     <message>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <source> History </source>
-        <translation> Verlauf </translation>
-    </message>
-    <message>
-        <source>Keep a history of reports</source>
-        <translation>Verlauf der Berichte aufbewahren</translation>
-    </message>
-    <message>
         <source>Forget history</source>
         <translation>Verlauf löschen</translation>
-    </message>
-    <message>
-        <source>Alert on spikes, drops and silence</source>
-        <translation>Bei Spitzen, Einbrüchen und Stille warnen</translation>
-    </message>
-    <message>
-        <source>Alert factor (N times, or 1/N of, the usual):</source>
-        <translation>Warnfaktor (das N-Fache oder 1/N des Üblichen):</translation>
     </message>
     <message>
         <source>×</source>
@@ -487,28 +435,84 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <source>Export Report...</source>
-        <translation>Bericht exportieren...</translation>
+        <source> Accoun&amp;t Information </source>
+        <translation> Kon&amp;toinformationen </translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
+        <source>Save Pass&amp;word</source>
+        <translation>Passwort spei&amp;chern</translation>
     </message>
     <message>
-        <source>About Vantiro Desktop...</source>
-        <translation>Über Vantiro Desktop...</translation>
+        <source> Pr&amp;eferences </source>
+        <translation> &amp;Optionen </translation>
     </message>
     <message>
-        <source>Online Support...</source>
-        <translation>Online-Support...</translation>
+        <source>Auto l&amp;ogin on start up</source>
+        <translation>Beim Start automatisch an&amp;melden</translation>
     </message>
     <message>
-        <source>User Forum...</source>
-        <translation>Benutzerforum...</translation>
+        <source>Auto &amp;refresh every 10 minutes</source>
+        <translation>Alle 10 Minuten automatisch a&amp;ktualisieren</translation>
     </message>
     <message>
-        <source>Check for Software Updates...</source>
-        <translation>Nach Softwareaktualisierungen suchen...</translation>
+        <source>Show &amp;alert when new data is received</source>
+        <translation>Hinweis &amp;zeigen, wenn neue Daten eintreffen</translation>
+    </message>
+    <message>
+        <source>Auto check for software up&amp;dates</source>
+        <translation>Automatisch nach Softwareaktualisierungen s&amp;uchen</translation>
+    </message>
+    <message>
+        <source>Use desktop &amp;notifications</source>
+        <translation>Desktop-Be&amp;nachrichtigungen verwenden</translation>
+    </message>
+    <message>
+        <source>Start at lo&amp;gin</source>
+        <translation>Bei der Anmeldung am Desktop &amp;starten</translation>
+    </message>
+    <message>
+        <source> H&amp;istory </source>
+        <translation> &amp;Verlauf </translation>
+    </message>
+    <message>
+        <source>&amp;Keep a history of reports</source>
+        <translation>Verlauf der Berichte aufbe&amp;wahren</translation>
+    </message>
+    <message>
+        <source>Alert on &amp;spikes, drops and silence</source>
+        <translation>Bei Spitzen, &amp;Einbrüchen und Stille warnen</translation>
+    </message>
+    <message>
+        <source>Alert fa&amp;ctor (N times, or 1/N of, the usual):</source>
+        <translation>Warn&amp;faktor (das N-Fache oder 1/N des Üblichen):</translation>
+    </message>
+    <message>
+        <source>&amp;Export Report...</source>
+        <translation>Bericht &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;About Vantiro Desktop...</source>
+        <translation>Ü&amp;ber Vantiro Desktop...</translation>
+    </message>
+    <message>
+        <source>Online &amp;Support...</source>
+        <translation>Online-&amp;Support...</translation>
+    </message>
+    <message>
+        <source>User &amp;Forum...</source>
+        <translation>Benutzer&amp;forum...</translation>
+    </message>
+    <message>
+        <source>Check for Software &amp;Updates...</source>
+        <translation>Nach Software&amp;aktualisierungen suchen...</translation>
+    </message>
+    <message>
+        <source>Alert only when the num&amp;bers changed</source>
+        <translation>Nur bei geänderten Zah&amp;len hinweisen</translation>
     </message>
 </context>
 <context>
@@ -666,6 +670,10 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <source>Your password could not be saved because no keyring is available on this desktop. You will need to enter it at the next start.</source>
         <translation>Ihr Passwort konnte nicht gespeichert werden, weil auf diesem Desktop kein Schlüsselbund verfügbar ist. Sie müssen es beim nächsten Start erneut eingeben.</translation>
     </message>
+    <message>
+        <source>Your password was not saved: the keyring&apos;s request was cancelled. You will need to enter it at the next start.</source>
+        <translation>Ihr Passwort wurde nicht gespeichert: Die Anfrage des Schlüsselbunds wurde abgebrochen. Sie müssen es beim nächsten Start erneut eingeben.</translation>
+    </message>
 </context>
 <context>
     <name>SessionWorkflow</name>
@@ -697,6 +705,55 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <source>Connection to Vantiro failed.</source>
         <translation>Die Verbindung zu Vantiro ist fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>The settings could not be saved: %1.
+<byte value="xd"/>Exit without saving them?</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden: %1.
+<byte value="xd"/>Ohne Speichern beenden?</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Vantiro did not answer in time</source>
+        <translation>Vantiro hat nicht rechtzeitig geantwortet</translation>
+    </message>
+    <message>
+        <source>Vantiro&apos;s answer cannot be read</source>
+        <translation>Die Antwort von Vantiro ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot be reached</source>
+        <translation>Vantiro ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Vantiro answers with HTTP status %1</source>
+        <translation>Vantiro antwortet mit HTTP-Status %1</translation>
+    </message>
+    <message>
+        <source>%1 since %2; next try %3.</source>
+        <translation>%1 seit %2; nächster Versuch %3.</translation>
+    </message>
+    <message>
+        <source>Report of %1.</source>
+        <translation>Bericht von %1.</translation>
+    </message>
+    <message>
+        <source>The account could not be saved: %1. Make the settings file writable and log in again.</source>
+        <translation>Das Konto konnte nicht gespeichert werden: %1. Machen Sie die Einstellungsdatei beschreibbar und melden Sie sich erneut an.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLocation</name>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there. They have been copied to %2, where they are saved from now on.</source>
+        <translation>In den Ordner von %1 kann nicht mehr geschrieben werden, deshalb können die Einstellungen dort nicht gespeichert werden. Sie wurden nach %2 kopiert und werden von nun an dort gespeichert.</translation>
+    </message>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there, and they could not be copied to %2 (%3). The settings are saved in %2 from now on.</source>
+        <translation>In den Ordner von %1 kann nicht mehr geschrieben werden, deshalb können die Einstellungen dort nicht gespeichert werden, und sie konnten nicht nach %2 kopiert werden (%3). Die Einstellungen werden von nun an in %2 gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>
@@ -719,17 +776,6 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
     <message>
         <source>Delete every report kept in the history? The trends start again from the next report.</source>
         <translation>Alle im Verlauf aufbewahrten Berichte löschen? Die Trends beginnen mit dem nächsten Bericht von vorn.</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsLocation</name>
-    <message>
-        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there. They have been copied to %2, where they are saved from now on.</source>
-        <translation>In den Ordner von %1 kann nicht mehr geschrieben werden, deshalb können die Einstellungen dort nicht gespeichert werden. Sie wurden nach %2 kopiert und werden von nun an dort gespeichert.</translation>
-    </message>
-    <message>
-        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there, and they could not be copied to %2 (%3). The settings are saved in %2 from now on.</source>
-        <translation>In den Ordner von %1 kann nicht mehr geschrieben werden, deshalb können die Einstellungen dort nicht gespeichert werden, und sie konnten nicht nach %2 kopiert werden (%3). Die Einstellungen werden von nun an in %2 gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -793,16 +839,32 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <translation>Nicht verbunden</translation>
     </message>
     <message>
-        <source>Refresh</source>
-        <translation>Aktualisieren</translation>
-    </message>
-    <message>
         <source>Logged In</source>
         <translation>Angemeldet</translation>
     </message>
     <message>
         <source>Logged Off</source>
         <translation>Abgemeldet</translation>
+    </message>
+    <message>
+        <source>%1. The report stays; Vantiro Viewer tries again by itself.</source>
+        <translation>%1. Der Bericht bleibt; Vantiro Viewer versucht es selbst erneut.</translation>
+    </message>
+    <message>
+        <source>Vantiro can be reached again.</source>
+        <translation>Vantiro ist wieder erreichbar.</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Retry &amp;Now</source>
+        <translation>&amp;Jetzt erneut versuchen</translation>
     </message>
 </context>
 <context>
@@ -881,6 +943,10 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
     <message>
         <source>Last report: %1</source>
         <translation>Letzter Bericht: %1</translation>
+    </message>
+    <message>
+        <source>Retry Now</source>
+        <translation>Jetzt erneut versuchen</translation>
     </message>
 </context>
 <context>

@@ -399,10 +399,6 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <translation>Paramètres </translation>
     </message>
     <message>
-        <source> Account Information </source>
-        <translation> Informations du compte </translation>
-    </message>
-    <message>
         <source>&amp;Username:</source>
         <translation>Nom d’&amp;utilisateur&#xa0;:</translation>
     </message>
@@ -411,64 +407,16 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <translation>Mot de &amp;passe&#xa0;:</translation>
     </message>
     <message>
-        <source>Save Password</source>
-        <translation>Enregistrer le mot de passe</translation>
-    </message>
-    <message>
         <source>Login</source>
         <translation>Connexion</translation>
-    </message>
-    <message>
-        <source> Preferences </source>
-        <translation> Préférences </translation>
-    </message>
-    <message>
-        <source>Auto login on start up</source>
-        <translation>Connexion automatique au démarrage</translation>
-    </message>
-    <message>
-        <source>Auto refresh every 10 minutes</source>
-        <translation>Actualiser automatiquement toutes les 10 minutes</translation>
-    </message>
-    <message>
-        <source>Show alert when new data is received</source>
-        <translation>Afficher une alerte à l’arrivée de nouvelles données</translation>
-    </message>
-    <message>
-        <source>Auto check for software updates</source>
-        <translation>Rechercher automatiquement les mises à jour</translation>
-    </message>
-    <message>
-        <source>Use desktop notifications</source>
-        <translation>Utiliser les notifications du bureau</translation>
-    </message>
-    <message>
-        <source>Start at login</source>
-        <translation>Lancer à l’ouverture de session</translation>
     </message>
     <message>
         <source>Save</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <source> History </source>
-        <translation> Historique </translation>
-    </message>
-    <message>
-        <source>Keep a history of reports</source>
-        <translation>Conserver l’historique des rapports</translation>
-    </message>
-    <message>
         <source>Forget history</source>
         <translation>Effacer l’historique</translation>
-    </message>
-    <message>
-        <source>Alert on spikes, drops and silence</source>
-        <translation>Alerter en cas de pic, de chute ou de silence</translation>
-    </message>
-    <message>
-        <source>Alert factor (N times, or 1/N of, the usual):</source>
-        <translation>Facteur d’alerte (N fois la normale, ou 1/N)&#xa0;:</translation>
     </message>
     <message>
         <source>×</source>
@@ -487,28 +435,84 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <translation>&amp;Aide</translation>
     </message>
     <message>
-        <source>Export Report...</source>
-        <translation>Exporter le rapport...</translation>
+        <source> Accoun&amp;t Information </source>
+        <translation> Informations du &amp;compte </translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Quitter</translation>
+        <source>Save Pass&amp;word</source>
+        <translation>Enre&amp;gistrer le mot de passe</translation>
     </message>
     <message>
-        <source>About Vantiro Desktop...</source>
-        <translation>À propos de Vantiro Desktop...</translation>
+        <source> Pr&amp;eferences </source>
+        <translation> Préfé&amp;rences </translation>
     </message>
     <message>
-        <source>Online Support...</source>
-        <translation>Assistance en ligne...</translation>
+        <source>Auto l&amp;ogin on start up</source>
+        <translation>Connexion automati&amp;que au démarrage</translation>
     </message>
     <message>
-        <source>User Forum...</source>
-        <translation>Forum des utilisateurs...</translation>
+        <source>Auto &amp;refresh every 10 minutes</source>
+        <translation>Actualiser automatiquement toutes les 10 m&amp;inutes</translation>
     </message>
     <message>
-        <source>Check for Software Updates...</source>
-        <translation>Rechercher des mises à jour...</translation>
+        <source>Show &amp;alert when new data is received</source>
+        <translation>Afficher une a&amp;lerte à l’arrivée de nouvelles données</translation>
+    </message>
+    <message>
+        <source>Auto check for software up&amp;dates</source>
+        <translation>Rechercher automatiquement les mises à &amp;jour</translation>
+    </message>
+    <message>
+        <source>Use desktop &amp;notifications</source>
+        <translation>Utiliser les &amp;notifications du bureau</translation>
+    </message>
+    <message>
+        <source>Start at lo&amp;gin</source>
+        <translation>Lancer à l’ou&amp;verture de session</translation>
+    </message>
+    <message>
+        <source> H&amp;istory </source>
+        <translation> Hi&amp;storique </translation>
+    </message>
+    <message>
+        <source>&amp;Keep a history of reports</source>
+        <translation>C&amp;onserver l’historique des rapports</translation>
+    </message>
+    <message>
+        <source>Alert on &amp;spikes, drops and silence</source>
+        <translation>Alerter en cas de pic, de chute ou de silenc&amp;e</translation>
+    </message>
+    <message>
+        <source>Alert fa&amp;ctor (N times, or 1/N of, the usual):</source>
+        <translation>Fac&amp;teur d’alerte (N fois la normale, ou 1/N)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Export Report...</source>
+        <translation>&amp;Exporter le rapport...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;About Vantiro Desktop...</source>
+        <translation>À &amp;propos de Vantiro Desktop...</translation>
+    </message>
+    <message>
+        <source>Online &amp;Support...</source>
+        <translation>A&amp;ssistance en ligne...</translation>
+    </message>
+    <message>
+        <source>User &amp;Forum...</source>
+        <translation>&amp;Forum des utilisateurs...</translation>
+    </message>
+    <message>
+        <source>Check for Software &amp;Updates...</source>
+        <translation>Rechercher des mises à &amp;jour...</translation>
+    </message>
+    <message>
+        <source>Alert only when the num&amp;bers changed</source>
+        <translation>Alerter seulement quan&amp;d les chiffres changent</translation>
     </message>
 </context>
 <context>
@@ -666,6 +670,10 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <source>Your password could not be saved because no keyring is available on this desktop. You will need to enter it at the next start.</source>
         <translation>Votre mot de passe n’a pas pu être enregistré, car aucun trousseau de clés n’est disponible sur ce bureau. Vous devrez le saisir de nouveau au prochain démarrage.</translation>
     </message>
+    <message>
+        <source>Your password was not saved: the keyring&apos;s request was cancelled. You will need to enter it at the next start.</source>
+        <translation>Votre mot de passe n’a pas été enregistré&#xa0;: la demande du trousseau a été annulée. Vous devrez le saisir au prochain démarrage.</translation>
+    </message>
 </context>
 <context>
     <name>SessionWorkflow</name>
@@ -697,6 +705,55 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <source>Connection to Vantiro failed.</source>
         <translation>La connexion à Vantiro a échoué.</translation>
     </message>
+    <message>
+        <source>The settings could not be saved: %1.
+<byte value="xd"/>Exit without saving them?</source>
+        <translation>Les paramètres n’ont pas pu être enregistrés&#xa0;: %1.
+<byte value="xd"/>Quitter sans les enregistrer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Vantiro did not answer in time</source>
+        <translation>Vantiro n’a pas répondu à temps</translation>
+    </message>
+    <message>
+        <source>Vantiro&apos;s answer cannot be read</source>
+        <translation>La réponse de Vantiro est illisible</translation>
+    </message>
+    <message>
+        <source>Vantiro cannot be reached</source>
+        <translation>Vantiro est injoignable</translation>
+    </message>
+    <message>
+        <source>Vantiro answers with HTTP status %1</source>
+        <translation>Vantiro répond avec le statut HTTP %1</translation>
+    </message>
+    <message>
+        <source>%1 since %2; next try %3.</source>
+        <translation>%1 depuis %2&#xa0;; prochain essai à %3.</translation>
+    </message>
+    <message>
+        <source>Report of %1.</source>
+        <translation>Rapport de %1.</translation>
+    </message>
+    <message>
+        <source>The account could not be saved: %1. Make the settings file writable and log in again.</source>
+        <translation>Le compte n’a pas pu être enregistré&#xa0;: %1. Rendez le fichier de paramètres accessible en écriture et reconnectez-vous.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLocation</name>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there. They have been copied to %2, where they are saved from now on.</source>
+        <translation>Le dossier de %1 n&apos;est plus accessible en écriture, les paramètres ne peuvent donc plus y être enregistrés. Ils ont été copiés dans %2, où ils sont désormais enregistrés.</translation>
+    </message>
+    <message>
+        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there, and they could not be copied to %2 (%3). The settings are saved in %2 from now on.</source>
+        <translation>Le dossier de %1 n&apos;est plus accessible en écriture, les paramètres ne peuvent donc plus y être enregistrés, et ils n&apos;ont pas pu être copiés dans %2 (%3). Les paramètres sont désormais enregistrés dans %2.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>
@@ -719,17 +776,6 @@ Veuillez réessayer la mise à jour plus tard.</translation>
     <message>
         <source>Delete every report kept in the history? The trends start again from the next report.</source>
         <translation>Supprimer tous les rapports conservés dans l’historique&#xa0;? Les tendances repartiront du prochain rapport.</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsLocation</name>
-    <message>
-        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there. They have been copied to %2, where they are saved from now on.</source>
-        <translation>Le dossier de %1 n&apos;est plus accessible en écriture, les paramètres ne peuvent donc plus y être enregistrés. Ils ont été copiés dans %2, où ils sont désormais enregistrés.</translation>
-    </message>
-    <message>
-        <source>The folder of %1 can no longer be written to, so the settings cannot be saved there, and they could not be copied to %2 (%3). The settings are saved in %2 from now on.</source>
-        <translation>Le dossier de %1 n&apos;est plus accessible en écriture, les paramètres ne peuvent donc plus y être enregistrés, et ils n&apos;ont pas pu être copiés dans %2 (%3). Les paramètres sont désormais enregistrés dans %2.</translation>
     </message>
 </context>
 <context>
@@ -793,16 +839,32 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <translation>Non connecté</translation>
     </message>
     <message>
-        <source>Refresh</source>
-        <translation>Actualiser</translation>
-    </message>
-    <message>
         <source>Logged In</source>
         <translation>Connecté</translation>
     </message>
     <message>
         <source>Logged Off</source>
         <translation>Déconnecté</translation>
+    </message>
+    <message>
+        <source>%1. The report stays; Vantiro Viewer tries again by itself.</source>
+        <translation>%1. Le rapport reste affiché&#xa0;; Vantiro Viewer réessaie de lui-même.</translation>
+    </message>
+    <message>
+        <source>Vantiro can be reached again.</source>
+        <translation>Vantiro est de nouveau joignable.</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>Affic&amp;hage</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Actualiser</translation>
+    </message>
+    <message>
+        <source>Retry &amp;Now</source>
+        <translation>&amp;Réessayer maintenant</translation>
     </message>
 </context>
 <context>
@@ -881,6 +943,10 @@ Veuillez réessayer la mise à jour plus tard.</translation>
     <message>
         <source>Last report: %1</source>
         <translation>Dernier rapport&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Retry Now</source>
+        <translation>Réessayer maintenant</translation>
     </message>
 </context>
 <context>

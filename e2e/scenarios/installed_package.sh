@@ -87,7 +87,7 @@ package_manager_box_logged() {
 }
 
 log "choosing \"Check for Software Updates...\" in the Help menu"
-choose_main_menu_item 1 Up
+choose_main_menu_item 2 Up
 wait_for 20 "the update box" box_shown '^Application update wizard$'
 screenshot update-box
 package_manager_box_logged || fail "the update box does not say that the package manager updates"

@@ -140,7 +140,7 @@ no_update_leftovers() {
 # check_and_answer_yes NUMBER: the Help menu's last item, then the question, answered Yes.
 check_and_answer_yes() {
     log "choosing \"Check for Software Updates...\" in the Help menu"
-    choose_main_menu_item 1 Up
+    choose_main_menu_item 2 Up
     wait_for 20 "the update question" update_window_shown box
     screenshot "question-$1"
     log "answering Yes"

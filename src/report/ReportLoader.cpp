@@ -1,5 +1,7 @@
 #include "report/ReportLoader.h"
 
+#include <QCryptographicHash>
+
 #include "BuildConfig.h"
 #include "report/CounterRises.h"
 #include "report/ReportLog.h"
@@ -158,10 +160,13 @@ ReportLoader::Outcome ReportLoader::loadReport(XmlNode documentElement, XmlDocum
                                                int &reportCount, bool summaryAlert) {
     const bool firstLoad = reportCount == 0;
     CounterRises rises;
+    QCryptographicHash fingerprint(QCryptographicHash::Sha256);
     const bool compare = summaryAlert && !firstLoad;
     const int siteCounter =
-        loadSites(documentElement, firstLoad, passed, compare ? &rises : nullptr);
-    return finishLoad(siteCounter, firstLoad, reportCount, summaryAlert, rises);
+        loadSites(documentElement, firstLoad, passed, compare ? &rises : nullptr, fingerprint);
+    Outcome outcome = finishLoad(siteCounter, firstLoad, reportCount, summaryAlert, rises);
+    outcome.fingerprint = fingerprint.result();
+    return outcome;
 }
 
 void ReportLoader::hearSiteBefore(CounterRises &rises, const QModelIndex &siteNode) const {
@@ -173,7 +178,7 @@ void ReportLoader::hearSiteBefore(CounterRises &rises, const QModelIndex &siteNo
 // Steps through the sites and their rows, writing each record into the node at the same
 // position and appending nodes where the tree has none; returns the number of sites.
 int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed,
-                            CounterRises *rises) {
+                            CounterRises *rises, QCryptographicHash &fingerprint) {
     int siteCounter = 0;
     bool lastFlag = false;
     QModelIndex lastSiteNode;
@@ -207,6 +212,8 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
         if (!siteNode.isValid())
             siteNode = m_tree.addSite();
         m_tree.SetNodeData(siteNode, siteRecord);
+        fingerprint.addData(siteRecord.Name.toUtf8());
+        fingerprint.addData(QByteArrayView("\0", 1));
 
         const XmlNode firstRow = XmlFields::childElement(site, "row");
         if (!firstRow)
@@ -224,6 +231,10 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
             m_tree.SetNodeTexts(rowNode, texts, 1);
+            for (const QByteArrayView text : texts) {
+                fingerprint.addData(text);
+                fingerprint.addData(QByteArrayView("\0", 1));
+            }
             rowNode = m_tree.nextSibling(rowNode);
         }
         if (rowNode.isValid())

@@ -48,7 +48,6 @@ TTreeViewForm::TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWi
     QHeaderView *header = tree->header();
     header->setSectionsMovable(false);
     header->setFirstSectionMovable(false);
-    header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
@@ -111,6 +110,16 @@ void TTreeViewForm::createActions() {
     }
     reportOrder->setChecked(true);
     header->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A click on the trend column's heading sorts by change, one on the site's heading puts
+    // the report's order back.
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [reportOrder, byChange](int section) {
+        if (section == ReportTreeModel::TrendColumn)
+            byChange->trigger();
+        else if (section == 0)
+            reportOrder->trigger();
+    });
+    m_orderActions = {reportOrder, byChange};
     connect(reportOrder, &QAction::triggered, this,
             [this] { m_model->setSiteOrder(ReportTreeModel::SiteOrder::Report); });
     connect(byChange, &QAction::triggered, this,

@@ -5,11 +5,13 @@
 #include "report/NodeRecord.h"
 #include "report/TNodeData.h"
 
+#include <QList>
 #include <QModelIndex>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QAction;
 class IniSettings;
 class QTreeView;
 class ReportTreeModel;
@@ -34,6 +36,8 @@ class TTreeViewForm : public QWidget {
     Q_OBJECT
 
 public:
+    // "Report Order" and "Sort Sites by Change", as the header's menu offers them.
+    QList<QAction *> orderActions() const { return m_orderActions; }
     using ErrorReport = std::function<void(const QString &message)>;
 
     TTreeViewForm(IniSettings &settings, ErrorReport reportError, QWidget *parent = nullptr);
@@ -128,4 +132,5 @@ private:
     bool m_expandingInCode = false;
     // Sites expanded while the model was being built, by row.
     QSet<int> m_pendingExpansions;
+    QList<QAction *> m_orderActions;
 };

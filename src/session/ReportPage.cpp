@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStandardPaths>
 
 ReportPage::ReportPage(const Parts &parts, QObject *parent)
@@ -21,7 +22,8 @@ ReportPage::ReportPage(const Parts &parts, QObject *parent)
     , m_dialogs(parts.dialogs)
     , m_history(parts.history)
     , m_announcer(parts.announcer)
-    , m_tray(parts.tray) {
+    , m_tray(parts.tray)
+    , m_viewMenu(parts.viewMenu) {
     // The page is made when the first report arrives: it stays hidden until then, and making
     // it is a noticeable part of the start. Exporting needs that report.
     m_ui.ExportReportAction->setEnabled(false);
@@ -44,6 +46,9 @@ TTreeViewForm &ReportPage::tree() {
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ReportPage::updateExportCommand);
     updateExportCommand();
     m_history.attach(m_tree);
+    // The report's orders from the keyboard too.
+    m_viewMenu.addSeparator();
+    m_viewMenu.addActions(m_tree->orderActions());
     return *m_tree;
 }
 
@@ -57,7 +62,9 @@ QString ReportPage::load(XmlDocument &document, int &reportCount, bool alert,
     const ReportLoader::Outcome outcome = loader.load(document, reportCount, alert);
     m_tray.setState({m_tray.state().connection, {}, QDateTime::currentDateTime()});
     m_history.reportLoaded(account);
-    if (outcome.alertText)
+    const bool changed = reportCount == 1 || outcome.fingerprint != m_lastFingerprint;
+    m_lastFingerprint = outcome.fingerprint;
+    if (outcome.alertText && (changed || !m_alertOnlyOnChange))
         m_announcer.announce(*outcome.alertText);
     return outcome.statusText;
 }

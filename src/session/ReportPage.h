@@ -6,6 +6,7 @@
 class Dialogs;
 class HistoryController;
 class IniSettings;
+class QMenu;
 class ReportAnnouncer;
 class TrayIcon;
 class TTreeViewForm;
@@ -28,6 +29,8 @@ public:
         HistoryController &history;
         ReportAnnouncer &announcer;
         TrayIcon &tray;
+        // The window's View menu, which gets the report's orders once there is a report.
+        QMenu &viewMenu;
     };
 
     explicit ReportPage(const Parts &parts, QObject *parent = nullptr);
@@ -42,6 +45,8 @@ public:
     void hide();
     // File > Export Report...: the whole report as a CSV file, written as a whole or not at all.
     void exportReport();
+    // The report's alert only when its numbers or sites differ from the report before.
+    void setAlertOnlyOnChange(bool only) { m_alertOnlyOnChange = only; }
 
 private:
     void updateExportCommand();
@@ -52,7 +57,11 @@ private:
     HistoryController &m_history;
     ReportAnnouncer &m_announcer;
     TrayIcon &m_tray;
+    QMenu &m_viewMenu;
     TTreeViewForm *m_tree = nullptr;
     // Where the last export went (for this run).
     QString m_exportFolder;
+    bool m_alertOnlyOnChange = false;
+    // The report before's digest, empty before the first of the session.
+    QByteArray m_lastFingerprint;
 };

@@ -2,6 +2,7 @@
 
 #include "history/AlertRule.h"
 #include "history/HistoryController.h"
+#include "session/ReportPage.h"
 #include "session/SessionWorkflow.h"
 #include "session/UserCommand.h"
 #include "settings/Preferences.h"
@@ -21,6 +22,7 @@ SettingsPage::SettingsPage(const Parts &parts, QObject *parent)
     , m_workflow(parts.workflow)
     , m_announcer(parts.announcer)
     , m_history(parts.history)
+    , m_reportPage(parts.reportPage)
     , m_autostartFolder(parts.autostartFolder) {
     bindCommand(m_ui.BtnSavePreferences, &QPushButton::clicked,
                 [this] { BtnSavePreferencesClick(); });
@@ -45,11 +47,16 @@ void SettingsPage::showPreferences() {
     m_ui.ChkDesktopNotifications->setChecked(UseDesktopNotifications);
     m_announcer.setUseDesktopNotifications(UseDesktopNotifications);
     m_ui.ChkStartAtLogin->setChecked(AutostartEntry(m_autostartFolder).isEnabled());
+    m_alertOnlyOnChange = m_preferences.flag(Preferences::Flag::AlertOnlyOnChange);
+    m_ui.ChkAlertOnlyOnChange->setChecked(m_alertOnlyOnChange);
+    m_reportPage.setAlertOnlyOnChange(m_alertOnlyOnChange);
 }
 
 void SettingsPage::BtnSavePreferencesClick() {
     UseDesktopNotifications = m_ui.ChkDesktopNotifications->isChecked();
     m_notificationsChosen = true;
+    m_alertOnlyOnChange = m_ui.ChkAlertOnlyOnChange->isChecked();
+    m_reportPage.setAlertOnlyOnChange(m_alertOnlyOnChange);
     m_announcer.setUseDesktopNotifications(UseDesktopNotifications);
     m_workflow.savePreferences(m_ui.ChkAutoLogin->isChecked(), m_ui.ChkAutoRefresh->isChecked(),
                                m_ui.ChkSummaryAlert->isChecked(),
@@ -62,6 +69,9 @@ void SettingsPage::storePreferences() {
     // Written once the user has chosen, by Save: until then the default follows the desktop.
     if (m_notificationsChosen)
         m_preferences.setFlag(Preferences::Flag::DesktopNotifications, UseDesktopNotifications);
+    // Left out of the file until the user has switched it on once.
+    if (m_alertOnlyOnChange || m_preferences.flag(Preferences::Flag::AlertOnlyOnChange))
+        m_preferences.setFlag(Preferences::Flag::AlertOnlyOnChange, m_alertOnlyOnChange);
 }
 
 void SettingsPage::applyStartAtLogin(bool wanted) {

@@ -7,6 +7,7 @@ class Dialogs;
 class HistoryController;
 class Preferences;
 class ReportAnnouncer;
+class ReportPage;
 class SessionWorkflow;
 
 namespace Ui {
@@ -26,6 +27,7 @@ public:
         SessionWorkflow &workflow;
         ReportAnnouncer &announcer;
         HistoryController &history;
+        ReportPage &reportPage;
         // The user's autostart folder; the XDG one when empty.
         QString autostartFolder;
     };
@@ -55,6 +57,8 @@ private:
     SessionWorkflow &m_workflow;
     ReportAnnouncer &m_announcer;
     HistoryController &m_history;
+    ReportPage &m_reportPage;
     QString m_autostartFolder;
     bool m_notificationsChosen = false;
+    bool m_alertOnlyOnChange = false;
 };

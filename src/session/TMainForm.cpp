@@ -28,6 +28,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -64,7 +66,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     resize(LayoutScale(font()).size(designed.width(), designed.height()));
     MainWindowLook::applyColours(*this, *ui);
     createShortcuts();
-    createRetryCommand();
+    createViewMenu();
     m_tray = std::make_unique<TrayPresence>(
         TrayPresence::Parts{*this, parts.icon, parts.trayAvailable, parts.trayHosts,
                             [this] { return isTerminating(); }});
@@ -99,11 +101,11 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
         HistoryLocation::forSettingsFile(parts.settingsPath), ui->StatusBar);
     connect(m_history.get(), &HistoryController::alertRaised, this,
             [this](const QString &text) { m_announcer->announce(QStringLiteral("\n\r") + text); });
-    m_reportPage = std::make_unique<ReportPage>(
-        ReportPage::Parts{*ui, m_settings, m_dialogs, *m_history, *m_announcer, trayIcon()});
+    m_reportPage = std::make_unique<ReportPage>(ReportPage::Parts{
+        *ui, m_settings, m_dialogs, *m_history, *m_announcer, trayIcon(), *m_viewMenu});
     m_settingsPage = std::make_unique<SettingsPage>(
         SettingsPage::Parts{*ui, m_preferences, m_dialogs, *m_workflow, *m_announcer, *m_history,
-                            parts.autostartFolder});
+                            *m_reportPage, parts.autostartFolder});
     if (parts.startHidden)
         MinimizeToTray();
     FormCreate();
@@ -127,12 +129,23 @@ void TMainForm::createStatusPanels() {
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
 }
 
-void TMainForm::createRetryCommand() {
-    // Shown in the File menu while an automatic request waits for its next try.
-    m_retryNow = new QAction(tr("&Retry Now"), this);
+void TMainForm::createViewMenu() {
+    // View: Refresh (F5) while logged in, Retry Now while an automatic request waits for its
+    // next try, and the report's orders once there is a report.
+    m_viewMenu = new QMenu(tr("&View"), this);
+    m_viewMenu->setObjectName(QStringLiteral("View1"));
+    menuBar()->insertMenu(ui->Help1->menuAction(), m_viewMenu);
+    m_refresh = m_viewMenu->addAction(tr("&Refresh"));
+    m_refresh->setObjectName(QStringLiteral("Refresh1"));
+    m_refresh->setShortcut(QKeySequence::Refresh);
+    m_refresh->setEnabled(false);
+    bindCommand(m_refresh, &QAction::triggered, [this] {
+        if (ui->BtnRefresh->isEnabled())
+            BtnRefreshClick();
+    });
+    m_retryNow = m_viewMenu->addAction(tr("Retry &Now"));
     m_retryNow->setObjectName(QStringLiteral("RetryNow"));
     m_retryNow->setVisible(false);
-    ui->File1->insertAction(ui->ExportReportAction, m_retryNow);
     bindCommand(m_retryNow, &QAction::triggered, [this] { m_workflow->retryNow(); });
 }
 
@@ -142,15 +155,6 @@ void TMainForm::createShortcuts() {
     if (quitKeys.isEmpty())
         quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
     ui->Exit1->setShortcuts(quitKeys);
-    auto *refresh = new QAction(tr("Refresh"), this);
-    refresh->setObjectName(QStringLiteral("RefreshShortcut"));
-    refresh->setShortcut(QKeySequence::Refresh);
-    addAction(refresh);
-    // F5 refreshes only while the Refresh button is there to press (logged in).
-    connect(refresh, &QAction::triggered, this, [this] {
-        if (ui->BtnRefresh->isEnabled())
-            runUserCommand(m_dialogs, [this] { BtnRefreshClick(); });
-    });
 }
 
 void TMainForm::focusAccountField() {
@@ -227,10 +231,13 @@ void TMainForm::connectWorkflow() {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == ui->TxtPassword && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == ui->TxtPassword)
             runUserCommand(m_dialogs, [this] { TxtPasswordKeyPress(13); });
+        else if (enter && watched == ui->TxtUsername)
+            TxtUsernameEnter();
     }
     if ((watched == ui->TxtUsername || watched == ui->TxtPassword) &&
         event->type() == QEvent::MouseButtonRelease)
@@ -335,6 +342,14 @@ void TMainForm::EnableLogin() {
         ui->BtnLogin->setEnabled(true);
 }
 
+void TMainForm::TxtUsernameEnter() {
+    // On to the password, or the login when both are there.
+    if (ui->TxtPassword->text().isEmpty() || ui->TxtUsername->text().isEmpty())
+        ui->TxtPassword->setFocus();
+    else
+        runUserCommand(m_dialogs, [this] { BtnLoginClick(); });
+}
+
 void TMainForm::TxtPasswordKeyPress(int key) {
     if (key == 13)
         BtnLoginClick();
@@ -353,6 +368,7 @@ void TMainForm::showState(SessionState state) {
                            state == SessionState::WaitingForNetwork);
     ui->BtnRefresh->setEnabled(sessionCommands);
     ui->BtnLogout->setEnabled(sessionCommands);
+    m_refresh->setEnabled(sessionCommands);
     TrayIcon::State tray = trayIcon().state();
     tray.failure.clear();
     switch (state) {

@@ -20,6 +20,7 @@ class HttpTransport;
 class NetworkStatus;
 class QAction;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class AutoUpgrader;
 class DesktopAlert;
@@ -141,6 +142,8 @@ public:
     // Both account fields filled: Login is offered (never withdrawn here).
     void EnableLogin();
     void TxtPasswordKeyPress(int key);
+    // Enter in the user name.
+    void TxtUsernameEnter();
 
     // The General Summary page's tab was chosen.
     void PageControlChange();
@@ -194,9 +197,9 @@ private:
     void connectControls();
     void connectWorkflow();
     void connectTrayMenu();
-    // F5 for Refresh while logged in, Ctrl+Q for Exit.
+    // Ctrl+Q (or the desktop's Quit keys) for Exit.
     void createShortcuts();
-    void createRetryCommand();
+    void createViewMenu();
     // The keyboard starts in the user name, or in the password when a user name is known.
     void focusAccountField();
     void savedPasswordKnown(const QString &password);
@@ -223,6 +226,8 @@ private:
     std::unique_ptr<SettingsPage> m_settingsPage;
     QLabel *m_statusPanels[3] = {};
     QProgressBar *ProgressBar = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QAction *m_refresh = nullptr;
     QAction *m_retryNow = nullptr;
     QString m_settingsNotice;
     AutoUpgrader *m_upgrader;

@@ -31,6 +31,7 @@ constexpr std::array Flags{
     FlagRow{F::DesktopNotifications, {"Settings", "desktopnotifications"}, false},
     FlagRow{F::KeepHistory, {"Settings", "keephistory"}, true},
     FlagRow{F::SmartAlerts, {"Settings", "smartalerts"}, false},
+    FlagRow{F::AlertOnlyOnChange, {"Settings", "alertonlyonchange"}, false},
 };
 constexpr std::array Numbers{
     NumberRow{N::WindowLeft, {"Layout", "mfl"}},

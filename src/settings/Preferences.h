@@ -18,6 +18,8 @@ public:
         DesktopNotifications,
         KeepHistory,
         SmartAlerts,
+        // The report's alert only when a counter or a site changed since the report before.
+        AlertOnlyOnChange,
     };
     // The window's position and size default to the window's own, the alert factor to the
     // alert rule's.

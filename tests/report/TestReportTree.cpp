@@ -208,7 +208,7 @@ void TestReportTree::columns() {
     QCOMPARE(widths, QList<int>({150, 100, 100, 100, 100}));
     QVERIFY(!tree->isHeaderHidden());
     QVERIFY(!header->sectionsMovable());
-    QVERIFY(!header->sectionsClickable());
+    QVERIFY(header->sectionsClickable()); // a click on a heading orders the sites
     QVERIFY(!header->stretchLastSection());
     QCOMPARE(tree->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(tree->selectionMode(), QAbstractItemView::SingleSelection);

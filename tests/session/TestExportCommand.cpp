@@ -32,7 +32,7 @@ void TestExportCommand::exportFromTheMainWindow() {
     MainFormFixture f;
     TMainForm &window = f.create();
     auto *exportAction = window.findChild<QAction *>(QStringLiteral("ExportReportAction"));
-    QCOMPARE(exportAction->text(), QStringLiteral("Export Report..."));
+    QCOMPARE(exportAction->text(), QStringLiteral("&Export Report..."));
     QVERIFY(!exportAction->isEnabled()); // no report yet
     SampleReport::build(window.TreeViewForm());
     QVERIFY(exportAction->isEnabled());

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "TestClass.h"
 #include "UnwritablePath.h"
+#include "shell/DesktopAlert.h"
 
 #include "BuildConfig.h"
 #include "service/TCommunicatorForm.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void exitWhileLoggedOff();
     void exitWhileLoggedIn();
     void settingsNoticeOnceTheWindowShows();
+    void alertOnlyWhenTheNumbersChanged_data();
+    void alertOnlyWhenTheNumbersChanged();
     void exitWithFailingWriteAsks_data();
     void exitWithFailingWriteAsks();
     void aboutBoxOpensCompanyPage();
@@ -319,6 +322,45 @@ void TestMainForm::settingsNoticeOnceTheWindowShows() {
     w.show();
     QTest::qWait(0);
     QCOMPARE(f.dialogs.boxes.size(), 1);
+}
+
+void TestMainForm::alertOnlyWhenTheNumbersChanged_data() {
+    QTest::addColumn<bool>("onlyOnChange");
+    QTest::addColumn<QByteArray>("secondPageViews");
+    QTest::addColumn<bool>("alerted");
+    QTest::newRow("every report (the default)") << false << QByteArray("54") << true;
+    QTest::newRow("only on change, unchanged") << true << QByteArray("54") << false;
+    QTest::newRow("only on change, changed") << true << QByteArray("55") << true;
+}
+
+// "Alert only when the numbers changed": a refresh that brings the same numbers is not
+// announced; the first report of a session always is.
+void TestMainForm::alertOnlyWhenTheNumbersChanged() {
+    QFETCH(bool, onlyOnChange);
+    QFETCH(QByteArray, secondPageViews);
+    QFETCH(bool, alerted);
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    f.control<QCheckBox>("ChkAlertOnlyOnChange")->setChecked(onlyOnChange);
+    f.control<QPushButton>("BtnSavePreferences")->click();
+    QCOMPARE(f.settings().ReadBool("Settings", "alertonlyonchange", false), onlyOnChange);
+    auto report = [](const QByteArray &pageViews) {
+        return MainFormFixture::response(
+            "summary", "0", "S1", "1", {},
+            "<body><site><name>a</name><row><val0>Today</val0><val1>" + pageViews +
+                "</val1><val2>2</val2><val3>3</val3><val4>4</val4></row></site></body>");
+    };
+    f.logIn();
+    w.LoginTimerTimer();
+    f.respond(report("54"));
+    QVERIFY(w.desktopAlert().isShown()); // the first report of the session
+    w.desktopAlert().close();
+
+    w.BtnRefreshClick();
+    f.respond(report(secondPageViews));
+
+    QCOMPARE(w.ReportCount, 2);
+    QCOMPARE(w.desktopAlert().isShown(), alerted);
 }
 
 void TestMainForm::exitWithFailingWriteAsks_data() {

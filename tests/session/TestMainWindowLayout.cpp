@@ -118,8 +118,8 @@ void TestMainWindowLayout::helpMenu() {
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     QCOMPARE(names, (QStringList{"About1", "Support1", "UserForum1", "N1", "Update1"}));
-    QCOMPARE(captions, (QStringList{"About Vantiro Desktop...", "Online Support...",
-                                    "User Forum...", "-", "Check for Software Updates..."}));
+    QCOMPARE(captions, (QStringList{"&About Vantiro Desktop...", "Online &Support...",
+                                    "User &Forum...", "-", "Check for Software &Updates..."}));
 }
 
 // At the designed window size the Settings page has more rows than room: it scrolls, and no

@@ -11,8 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -70,6 +73,7 @@ private Q_SLOTS:
     void windowTexts_data();
     void windowTexts();
     void trayMenu();
+    void mnemonicsDoNotClash();
     void reportHeadings();
     void programBox();
     void standardButtons();
@@ -112,14 +116,22 @@ void TestWindowLanguage::windowTexts_data() {
                                << "&Help"
                                << "&Hilfe"
                                << "&Aide";
+    QTest::newRow("menu View") << "View1"
+                               << "&View"
+                               << "&Ansicht"
+                               << "Affic&hage";
+    QTest::newRow("menu Refresh") << "Refresh1"
+                                  << "&Refresh"
+                                  << "&Aktualisieren"
+                                  << "&Actualiser";
     QTest::newRow("menu Exit") << "Exit1"
-                               << "Exit"
-                               << "Beenden"
-                               << "Quitter";
+                               << "E&xit"
+                               << "&Beenden"
+                               << "&Quitter";
     QTest::newRow("menu updates") << "Update1"
-                                  << "Check for Software Updates..."
-                                  << "Nach Softwareaktualisierungen suchen..."
-                                  << "Rechercher des mises à jour...";
+                                  << "Check for Software &Updates..."
+                                  << "Nach Software&aktualisierungen suchen..."
+                                  << "Rechercher des mises à &jour...";
     QTest::newRow("tool bar Refresh") << "BtnRefresh"
                                       << "Refresh"
                                       << "Aktualisieren"
@@ -141,9 +153,9 @@ void TestWindowLanguage::windowTexts_data() {
                            << "Anmelden"
                            << "Connexion";
     QTest::newRow("auto refresh") << "ChkAutoRefresh"
-                                  << "Auto refresh every 10 minutes"
-                                  << "Alle 10 Minuten automatisch aktualisieren"
-                                  << "Actualiser automatiquement toutes les 10 minutes";
+                                  << "Auto &refresh every 10 minutes"
+                                  << "Alle 10 Minuten automatisch a&ktualisieren"
+                                  << "Actualiser automatiquement toutes les 10 m&inutes";
     QTest::newRow("Save") << "BtnSavePreferences"
                           << "Save"
                           << "Speichern"
@@ -192,6 +204,47 @@ void TestWindowLanguage::trayMenu() {
     QCOMPARE(trayMenuTexts(), language == QLatin1String("de")   ? german
                               : language == QLatin1String("fr") ? french
                                                                 : english);
+}
+
+// The letter a text marks with "&" for Alt, lower case; none for "&&" or no mark.
+QChar mnemonicOf(const QString &text) {
+    const QString marked = QString(text).replace(QStringLiteral("&&"), QString());
+    const qsizetype at = marked.indexOf(u'&');
+    return at >= 0 && at + 1 < marked.size() ? marked.at(at + 1).toLower() : QChar();
+}
+
+// Every group, check box and field of the Settings page and every menu of the bar has a
+// mnemonic, and none of them clash, nor the items of one menu among themselves: in English and
+// in the language of the entry.
+void TestWindowLanguage::mnemonicsDoNotClash() {
+    MainFormFixture f;
+    TMainForm &window = f.create();
+    QMap<QChar, QStringList> windowScope;
+    auto take = [](QMap<QChar, QStringList> &scope, const QString &name, const QString &text) {
+        const QChar letter = mnemonicOf(text);
+        QVERIFY2(!letter.isNull(), qPrintable(name + QStringLiteral(" has no mnemonic: ") + text));
+        scope[letter] << name;
+    };
+    for (QMenu *menu : window.menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        take(windowScope, menu->objectName(), menu->title());
+        QMap<QChar, QStringList> menuScope;
+        for (QAction *item : menu->actions())
+            if (!item->isSeparator())
+                take(menuScope, item->objectName(), item->text());
+        for (auto it = menuScope.cbegin(); it != menuScope.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(it.value().join(u' ')));
+    }
+    auto *page = f.control<QWidget>("ConfigureContent");
+    for (QGroupBox *group : page->findChildren<QGroupBox *>())
+        take(windowScope, group->objectName(), group->title());
+    for (QCheckBox *box : page->findChildren<QCheckBox *>())
+        take(windowScope, box->objectName(), box->text());
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->buddy())
+            take(windowScope, label->objectName(), label->text());
+    for (auto it = windowScope.cbegin(); it != windowScope.cend(); ++it)
+        QVERIFY2(it.value().size() == 1,
+                 qPrintable(QStringLiteral("Alt+%1: ").arg(it.key()) + it.value().join(u' ')));
 }
 
 void TestWindowLanguage::reportHeadings() {
