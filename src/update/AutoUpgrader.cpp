@@ -372,8 +372,30 @@ bool AutoUpgrader::stopTransferPhase() {
     }
 }
 
+bool AutoUpgrader::retryAutomaticCheck() {
+    if (!m_automatic || m_phase != Phase::Info)
+        return false;
+    endCheck();
+    if (!m_autoCheck)
+        return true;
+    ++m_automaticFailures;
+    if (m_automaticFailures >= AutomaticTriesPerRun) {
+        qCInfo(lcUpdate) << "no automatic update check for this run: the service was not reached"
+                         << m_automaticFailures << "times";
+        setAutoCheck(false);
+        return true;
+    }
+    const int delay = m_automaticFailures <= 3 ? FirstAutomaticRetryMs << (m_automaticFailures - 1)
+                                               : HourlyRetryMs;
+    qCDebug(lcUpdate) << "automatic update check tries again in" << delay << "ms";
+    m_autoTimer.start(delay);
+    return true;
+}
+
 void AutoUpgrader::onHostUnreachable() {
     m_errorPending = false;
+    if (retryAutomaticCheck())
+        return;
     const QUrl url(m_transport.settings.url);
     if (stopTransferPhase())
         AutoUpgraderHostUnreachable(url.toString(), url.host());
@@ -386,12 +408,16 @@ void AutoUpgrader::onTransferTimeout() {
     ++m_request;
     m_errorPending = false;
     m_transport.AbortRequest();
+    if (retryAutomaticCheck())
+        return;
     if (stopTransferPhase() && shows(mConnLost))
         m_dialogs.tell(timedOutBox(name));
 }
 
 void AutoUpgrader::onConnectionLost() {
     qCDebug(lcUpdate) << "update transfer broke off";
+    if (retryAutomaticCheck())
+        return;
     if (stopTransferPhase() && shows(mConnLost))
         m_dialogs.tell(connectionLostBox());
 }
@@ -399,6 +425,7 @@ void AutoUpgrader::onConnectionLost() {
 // --- the check
 
 void AutoUpgrader::infoArrived(const QByteArray &body) {
+    m_automaticFailures = 0;
     const UpdateInfoFile info = UpdateInfoFile::parse(body);
     const QStringList addresses = info.addresses();
     if (!UpdateVersion::isNewer(info.version(), VersionNumber) || addresses.isEmpty()) {

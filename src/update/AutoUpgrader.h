@@ -89,6 +89,12 @@ public:
     QString VersionNumber = QStringLiteral("0.1.05020101");
     QString RestartParams = QStringLiteral("/afterupgrade");
     int AutoCheckDelay = 10000;
+    // An automatic check whose information file cannot be fetched (no connection, no answer in
+    // time) says nothing and tries again: after 30 s, twice as long each time for three tries,
+    // then once an hour, and gives up for the run after a day of tries.
+    static constexpr int FirstAutomaticRetryMs = 30000;
+    static constexpr int HourlyRetryMs = 3600000;
+    static constexpr int AutomaticTriesPerRun = 3 + 24;
     quint8 ShowMessages = StartUpMessages;
 
     bool AutoCheck() const { return m_autoCheck; }
@@ -159,6 +165,8 @@ private:
     void onHTTPError(int errorCode);
     // Ends the information phase or abandons the download; false when neither was running.
     bool stopTransferPhase();
+    // An automatic check's information file could not be fetched: no box, a later try.
+    bool retryAutomaticCheck();
     void onHostUnreachable();
     void onConnectionLost();
     // A transfer took longer than its time: it ends as a lost one, with a box that says so.
@@ -211,4 +219,6 @@ private:
 
     quint64 m_request = 0;       // changes with every request started
     bool m_errorPending = false; // OnAnyError came, no specific event (yet)
+    // Automatic checks in a row whose information file could not be fetched.
+    int m_automaticFailures = 0;
 };

@@ -54,7 +54,8 @@ void TestUpdateCheck::whatIsShown_data() {
         {"newer version", {AskNoNotes}, {AskNoNotes}},
         {"no newer version", {}, {NoUpdate}},
         {"information file not found", {}, {MissingInfo}},
-        {"host unreachable", {HostUnreachable}, {HostUnreachable}},
+        // An automatic check that cannot reach the service says nothing and tries again.
+        {"host unreachable", {}, {HostUnreachable}},
         {"connection lost", {}, {ConnectionLost}},
         {"a listed file fails",
          {AskNoNotes, skipQuestion(ProgramName, 404)},
@@ -72,7 +73,7 @@ void TestUpdateCheck::whatIsShown_data() {
     QTest::newRow("information file not found, automatic, set 59")
         << "information file not found" << 59 << true << QStringList{MissingInfo};
     QTest::newRow("connection lost, automatic, set 59")
-        << "connection lost" << 59 << true << QStringList{ConnectionLost};
+        << "connection lost" << 59 << true << QStringList{};
 }
 
 void TestUpdateCheck::whatIsShown() {
@@ -106,7 +107,7 @@ void TestUpdateCheck::whatIsShown() {
     QTRY_VERIFY(!f.upgrader->isBusy());
 
     QCOMPARE(f.dialogs.shown(), shown);
-    if (situation == QLatin1String("host unreachable")) {
+    if (situation == QLatin1String("host unreachable") && !automatic) {
         QCOMPARE(f.dialogs.modeless.size(), 1); // leaves the program usable
         QCOMPARE(f.dialogs.modeless.first().icon, UpdateBox::Icon::Warning);
     } else {
@@ -269,7 +270,7 @@ void TestUpdateCheck::hostUnreachableRepeatsAutomaticChecks_data() {
     QTest::addColumn<bool>("inDownload");
     QTest::addColumn<bool>("repeated");
 
-    QTest::newRow("automatic, information file") << true << false << true;
+    QTest::newRow("automatic, information file") << true << false << false;
     QTest::newRow("automatic, download") << true << true << true;
     QTest::newRow("user's check, information file") << false << false << false;
     QTest::newRow("user's check, download") << false << true << false;
@@ -307,6 +308,28 @@ void TestUpdateCheck::hostUnreachableRepeatsAutomaticChecks() {
         f.upgrader->InfoFileURL = infoUrl;
         f.upgrader->ShowMessages = AutoUpgrader::ManualMessages;
         f.upgrader->CheckUpdate();
+    }
+    if (automatic && !inDownload) {
+        // Nobody asked: no box, and tries again later, less often each time, then hourly,
+        // for a day of tries at most.
+        QList<int> delays;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTRY_VERIFY(f.upgrader->autoCheckTimer().isActive());
+            QVERIFY(!f.upgrader->isBusy());
+            delays << f.upgrader->autoCheckTimer().interval();
+            f.upgrader->autoCheckTimerTimeout();
+        }
+        QCOMPARE(delays, (QList<int>{30000, 60000, 120000, 3600000, 3600000}));
+        for (int attempt = 5; attempt < AutoUpgrader::AutomaticTriesPerRun; ++attempt) {
+            QTRY_VERIFY(!f.upgrader->isBusy());
+            f.upgrader->autoCheckTimerTimeout();
+        }
+        QTRY_VERIFY(!f.upgrader->isBusy());
+        QVERIFY(!f.upgrader->autoCheckTimer().isActive());
+        QVERIFY(!f.upgrader->AutoCheck());
+        QCOMPARE(f.dialogs.openModeless(), 0);
+        QVERIFY(f.dialogs.boxes.isEmpty());
+        return;
     }
     QTRY_COMPARE(f.dialogs.openModeless(), 1);
     QCOMPARE(f.dialogs.modeless.first().caption + QStringLiteral(" | ") +
