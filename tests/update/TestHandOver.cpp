@@ -255,6 +255,12 @@ void TestHandOver::aKillLeavesWholeFiles() {
         QVERIFY(QFile::remove(folder.path(QStringLiteral("notes.txt.uTMP"))));
 
     QProcess helper;
+    // LeakSanitizer cannot look at a traced process: a sanitized helper would fail at its end.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    helper.setProcessEnvironment(environment);
     helper.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                           QStringLiteral("-e"),
                           QStringLiteral("inject=rename:signal=SIGKILL:when=%1").arg(killedAt),
