@@ -99,16 +99,17 @@ grep -qx "GetAll org.freedesktop.NetworkManager" "$NETWORK_CALLS" ||
     fail "the program never read the stand-in's properties"
 wait_for 20 "the status text \"Waiting for the network…\"" \
     status_logged_without_box 1 "Waiting for the network…"
-waiting_since=$(date +%s)
+waiting_since=$(date +%s%N)
 expect_equal "requests at the service while the program waits" 0 "$(requests_sent)"
 main_window_visible || fail "the main window is not shown"
 screenshot waiting
 
-# The network stays down; the login goes out when the next try is due.
+# The network stays down; the login goes out when the next try is due: after 30 s, give or
+# take a tenth.
 wait_for 50 "the login request at the service" request_logged_without_box login 200
-waited=$(($(date +%s) - waiting_since))
-log "the login went out after $waited s of waiting"
-((waited >= 25)) || fail "the login went out after $waited s, before the next try was due"
+waited=$((($(date +%s%N) - waiting_since) / 1000000))
+log "the login went out after $waited ms of waiting"
+((waited >= 26000)) || fail "the login went out after $waited ms, before the next try was due"
 wait_for 20 "the summary request at the service" request_logged_without_box summary 200
 wait_for 20 "the status text \"Generated: \"" status_logged_without_box 1 "Generated: "
 wait_for 20 "the keyring to take the password" viewer_logged "keyring write: done"
