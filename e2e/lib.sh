@@ -218,6 +218,43 @@ screenshot() {
     import -window root "$E2E_ARTIFACTS/$1.png" 2>/dev/null || log "no screenshot: $1"
 }
 
+# ---- a private system bus ----
+
+# The bus prints its address with a line break at the end once it accepts connections.
+system_bus_address_written() {
+    (($(wc -l <"$E2E_WORK/system-bus.address") > 0))
+}
+
+# Starts a bus of the run's own in the place of the system bus, for the stand-ins of system
+# services, and exports DBUS_SYSTEM_BUS_ADDRESS (for the program too: call after
+# start_display). Anyone may own any name and call anything on it.
+start_system_bus() {
+    command -v dbus-daemon >/dev/null ||
+        fail "dbus-daemon is missing (scripts/install-deps.sh installs it)"
+    cat >"$E2E_WORK/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=$E2E_WORK/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    : >"$E2E_WORK/system-bus.address"
+    dbus-daemon --config-file="$E2E_WORK/system-bus.conf" --nofork --nopidfile \
+        --print-address=3 3>"$E2E_WORK/system-bus.address" 2>"$E2E_WORK/system-bus.err" &
+    E2E_PIDS+=("$!")
+    wait_for 15 "the private system bus" system_bus_address_written
+    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$E2E_WORK/system-bus.address")
+    export DBUS_SYSTEM_BUS_ADDRESS
+    X_ENV+=(DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS")
+    log "private system bus at $DBUS_SYSTEM_BUS_ADDRESS"
+}
+
 # ---- the reference service ----
 
 server_listening() {
