@@ -1,7 +1,5 @@
 #include "session/TMainForm.h"
 
-#include "BuildConfig.h"
-#include "core/Browser.h"
 #include "core/Dialogs.h"
 #include "core/ProgramVersion.h"
 #include "history/HistoryController.h"
@@ -16,7 +14,6 @@
 #include "session/SettingsPage.h"
 #include "session/UserCommand.h"
 #include "session/WindowPlacement.h"
-#include "shell/AboutBox.h"
 #include "shell/DesktopAlert.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ReportAnnouncer.h"
@@ -45,7 +42,6 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     , m_workflow(std::make_unique<SessionWorkflow>(
           SessionWorkflow::Parts{m_boxes, parts.http, m_settings, *this, parts.network, {}}))
     , m_dialogs(m_boxes)
-    , m_browser(parts.browser)
     , ui(std::make_unique<Ui::MainForm>())
     , m_upgrader(parts.upgrader) {
     m_settings.setIniFile(parts.settingsPath);
@@ -90,6 +86,7 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
         else
             showWindowOnRequest(token);
     });
+    m_links = std::make_unique<ServiceLinks>(parts.browser, CommunicatorForm());
     m_savedPassword = std::make_unique<SavedPassword>(parts.credentials, m_dialogs, m_preferences);
     connectControls();
     connectWorkflow();
@@ -441,51 +438,11 @@ void TMainForm::activatePage(QWidget *page) {
 
 // ---- links and boxes ----
 
-void TMainForm::Support1Click() {
-    m_browser.openAddress(QString::fromUtf8(BuildConfig::WebHostUrl) + QStringLiteral("/email.php"),
-                          false);
-}
-
-void TMainForm::UserForum1Click() {
-    m_browser.openAddress(QString::fromUtf8(BuildConfig::ForumUrl) + QStringLiteral("/"), true);
-}
-
-void TMainForm::BtnVantiroClick() {
-    TCommunicatorForm &service = CommunicatorForm();
-    if (service.HasSession())
-        m_browser.openAddress(service.BaseURL +
-                                  QStringLiteral("/desktop/redirect.php?vda=1&vtSession=") +
-                                  QString::fromLatin1(service.SessionID()),
-                              true);
-    else
-        m_browser.openAddress(service.BaseURL + QStringLiteral("/"), true);
-}
-
-void TMainForm::About1Click() {
-    AboutBox box(this);
-    bindCommand(&box, &AboutBox::companyInfoClicked, [this] { AboutDialogCustomClick(); });
-    box.exec();
-}
-
 void TMainForm::Update1Click() {
     if (!m_upgrader)
         return;
     m_upgrader->ShowMessages = AutoUpgrader::ManualMessages;
     m_upgrader->CheckUpdate();
-}
-
-void TMainForm::AboutDialogCustomClick() {
-    m_browser.openAddress(
-        QString::fromUtf8(BuildConfig::WebHostUrl) + QStringLiteral("/aboutus.php"), false);
-}
-
-void TMainForm::DesktopAlertMessageClick() {
-    if (InTray())
-        RestoreFromTray();
-    if (QApplication::activeModalWidget())
-        return;
-    activateWindow();
-    setFocus();
 }
 
 // ---- the program's end ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/OneWarningAtATime.h"
+#include "session/ServiceLinks.h"
 #include "session/SessionView.h"
 #include "session/SessionWorkflow.h"
 #include "session/TrayPresence.h"
@@ -147,13 +148,14 @@ public:
 
     // The General Summary page's tab was chosen.
     void PageControlChange();
-    void DesktopAlertMessageClick();
-    void Support1Click();
-    void UserForum1Click();
-    void BtnVantiroClick();
-    void About1Click();
+    void DesktopAlertMessageClick() { m_tray->showFromAlert(); }
+    // The service's pages (ServiceLinks).
+    void Support1Click() { m_links->openSupport(); }
+    void UserForum1Click() { m_links->openForum(); }
+    void BtnVantiroClick() { m_links->openVantiro(); }
+    void About1Click() { m_links->showAbout(this); }
     void Update1Click();
-    void AboutDialogCustomClick();
+    void AboutDialogCustomClick() { m_links->openCompanyPage(); }
     // The update's hand-over runs: end at once, without logout and without saving.
     void endForUpdate();
     // The event loop has ended: no timer, update check or network wait starts anything more.
@@ -214,13 +216,13 @@ private:
     void bindCommand(Sender *sender, Signal signal, Handler handler);
 
     Dialogs &m_dialogs;
-    Browser &m_browser;
     std::unique_ptr<Ui::MainForm> ui;
     std::unique_ptr<TrayPresence> m_tray;
     std::unique_ptr<ProgressWindow> m_progressDialog;
     std::unique_ptr<DesktopAlert> m_desktopAlert;
     std::unique_ptr<ReportAnnouncer> m_announcer;
     std::unique_ptr<HistoryController> m_history;
+    std::unique_ptr<ServiceLinks> m_links;
     std::unique_ptr<SavedPassword> m_savedPassword;
     std::unique_ptr<ReportPage> m_reportPage;
     std::unique_ptr<SettingsPage> m_settingsPage;

@@ -4,6 +4,7 @@
 #include "shell/TrayHostWatcher.h"
 #include "shell/TrayIcon.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,6 +64,15 @@ void TrayPresence::RestoreFromTray() {
     m_window.activateWindow();
     m_inTray = false;
     m_icon->updateWindowItems(true);
+}
+
+void TrayPresence::showFromAlert() {
+    if (m_inTray)
+        RestoreFromTray();
+    if (QApplication::activeModalWidget())
+        return;
+    m_window.activateWindow();
+    m_window.setFocus();
 }
 
 void TrayPresence::windowMinimised() {

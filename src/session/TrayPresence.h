@@ -46,6 +46,9 @@ public:
     // A second copy started with "--show", or the notification's action: the window comes
     // back also from the tray; the token lets a Wayland compositor raise it.
     void showOnRequest(const QString &activationToken);
+    // The alert's message was clicked: the window comes back and, unless a box is open, takes
+    // the keys.
+    void showFromAlert();
     // The window was minimised: it goes to the tray instead of the taskbar where there is one.
     void windowMinimised();
 

@@ -212,8 +212,14 @@ void AutoUpgrader::autoCheckTimerTimeout() {
         if (!self)
             return;
         self->m_probing = false;
-        if (!online || !self->m_autoCheck || !self->m_autoTimer.isActive())
+        if (!self->m_autoCheck || !self->m_autoTimer.isActive())
+            return;
+        // Whether the system says it is online is a hint: a system that never says so again
+        // is checked all the same once the first retry would be due.
+        if (!online &&
+            ++self->m_offlineTicks * self->m_autoTimer.interval() < FirstAutomaticRetryMs)
             return; // the timer fires again
+        self->m_offlineTicks = 0;
         self->m_autoTimer.stop();
         // A system-wide install takes its updates from the package manager; a check that the
         // user started and that still runs stands for this one.

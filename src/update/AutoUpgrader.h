@@ -221,4 +221,6 @@ private:
     bool m_errorPending = false; // OnAnyError came, no specific event (yet)
     // Automatic checks in a row whose information file could not be fetched.
     int m_automaticFailures = 0;
+    // Ticks of the automatic check in a row that found the system offline.
+    int m_offlineTicks = 0;
 };

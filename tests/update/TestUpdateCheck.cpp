@@ -231,6 +231,19 @@ void TestUpdateCheck::automaticChecking() {
     QCOMPARE(f.requestLines(), QStringList{QStringLiteral("GET /desktop/updater.info HTTP/1.1")});
     QCOMPARE(f.dialogs.boxes.size(), 0);
 
+    // A system that says it is offline for good is checked all the same once the first retry
+    // would be due (two ticks of 15 s): the network status is a hint, never a gate.
+    f.upgrader->setAutoCheck(true);
+    f.online = false;
+    f.upgrader->autoCheckTimerTimeout();
+    QVERIFY(!f.upgrader->isBusy());
+    f.upgrader->autoCheckTimerTimeout();
+    QVERIFY(f.upgrader->isBusy());
+    QVERIFY(f.upgrader->isAutomatic());
+    QTRY_VERIFY(!f.upgrader->isBusy());
+    QCOMPARE(f.requestLines().size(), 2);
+    QCOMPARE(f.dialogs.boxes.size(), 0);
+
     // Switched off: the timer stops.
     f.upgrader->setAutoCheck(true);
     f.upgrader->setAutoCheck(false);
