@@ -154,16 +154,21 @@ void TrendChartWindow::reload() {
 }
 
 bool TrendChartWindow::exportCsv(const QString &path) {
-    return FileReplacement::replace(QFile::encodeName(path), m_series.csv(),
-                                    FileReplacement::newFileMode()) == 0;
+    if (FileReplacement::replace(QFile::encodeName(path), m_series.csv(),
+                                 FileReplacement::newFileMode()) != 0)
+        return false;
+    m_exportFolder.used(path);
+    return true;
+}
+
+QString TrendChartWindow::exportStartPath() const {
+    return m_exportFolder.pathFor(ServiceText::line(m_series.site) + QStringLiteral(" - ") +
+                                  ServiceText::line(m_series.row) + QStringLiteral(".csv"));
 }
 
 void TrendChartWindow::askAndExport() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Export Trend"),
-                                     ServiceText::line(m_series.site) + QStringLiteral(" - ") +
-                                         ServiceText::line(m_series.row) + QStringLiteral(".csv"),
-                                     tr("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Trend"), exportStartPath(),
+                                                      tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     if (!exportCsv(path)) {

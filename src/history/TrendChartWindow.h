@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ExportFolder.h"
 #include "history/TrendSeries.h"
 
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     QString messageText() const;
     // Writes the series shown as CSV to path, whole or not at all.
     bool exportCsv(const QString &path);
+    // Where the export's file dialog opens: the documents folder, then the last export's.
+    QString exportStartPath() const;
 
 private:
     void reload();
@@ -44,4 +47,5 @@ private:
     QComboBox *m_spanBox;
     QPushButton *m_exportButton;
     std::array<TrendChartView *, 4> m_charts{};
+    ExportFolder m_exportFolder;
 };

@@ -86,14 +86,12 @@ void ReportPage::hide() {
 }
 
 void ReportPage::exportReport() {
-    if (m_exportFolder.isEmpty())
-        m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path =
-        m_dialogs.saveFileName(tr("Export Report"), m_exportFolder, tr("General Summary.csv"),
-                               tr("CSV files (*.csv);;All files (*)"));
+        m_dialogs.saveFileName(tr("Export Report"), m_exportFolder.folder(),
+                               tr("General Summary.csv"), tr("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
-    m_exportFolder = QFileInfo(path).absolutePath();
+    m_exportFolder.used(path);
     const QString failure = ReportExport::writeFile(path, ReportExport::csv(*tree().model()));
     if (!failure.isEmpty())
         m_dialogs.warning(tr("The report could not be written to %1: %2.")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ExportFolder.h"
+
 #include <QObject>
 #include <QString>
 
@@ -59,8 +61,7 @@ private:
     TrayIcon &m_tray;
     QMenu &m_viewMenu;
     TTreeViewForm *m_tree = nullptr;
-    // Where the last export went (for this run).
-    QString m_exportFolder;
+    ExportFolder m_exportFolder;
     bool m_alertOnlyOnChange = false;
     // The report before's digest, empty before the first of the session.
     QByteArray m_lastFingerprint;

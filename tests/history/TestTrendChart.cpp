@@ -9,8 +9,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,7 +104,11 @@ void TestTrendChart::exportsTheSeries() {
     window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
                       QStringLiteral("Today"), Now);
     const QString file = m_folder->filePath(QStringLiteral("trend.csv"));
+    // The export's dialog opens in the documents folder, then where the last export went.
+    QVERIFY(window.exportStartPath().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/'));
     QVERIFY(window.exportCsv(file));
+    QVERIFY(window.exportStartPath().startsWith(QFileInfo(file).absolutePath() + u'/'));
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(),
