@@ -24,6 +24,8 @@ DesktopAlert::DesktopAlert(PointerSource pointerPosition, QObject *parent)
     , m_picture(ProgramIcon::icon()) {
     m_displayTimer.setSingleShot(true);
     m_pointerTimer.setInterval(PointerCheckMs);
+    for (QTimer *timer : {&m_fadeTimer, &m_displayTimer})
+        timer->setTimerType(Qt::PreciseTimer);
     connect(&m_fadeTimer, &QTimer::timeout, this, &DesktopAlert::fadeStep);
     connect(&m_displayTimer, &QTimer::timeout, this, &DesktopAlert::displayElapsed);
     connect(&m_pointerTimer, &QTimer::timeout, this, &DesktopAlert::checkPointer);

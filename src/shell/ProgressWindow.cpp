@@ -10,6 +10,8 @@ ProgressWindow::ProgressWindow(QWidget *mainWindow, QObject *parent)
     : QObject(parent)
     , m_mainWindow(mainWindow) {
     m_timer.setSingleShot(true);
+    // The watchdog counts these ticks: they keep their 500 ms, not within Qt's coarse 5 %.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ProgressWindow::tick);
 }
 

@@ -51,6 +51,8 @@ public:
     // Closes and destroys the window if it is shown; no further onProgress call follows.
     void hide();
     bool isShown() const { return m_frame != nullptr; }
+    // The timer of the periodic calls.
+    const QTimer &tickTimer() const { return m_timer; }
 
     // The window on screen, or null while hidden.
     ProgressWindowFrame *window() const { return m_frame; }

@@ -160,6 +160,7 @@ AutoUpgrader::AutoUpgrader(Parts parts, QObject *parent)
     , m_onlineProbe(parts.onlineProbe ? std::move(parts.onlineProbe) : systemOnlineProbe())
     , m_selfReplacement(parts.selfReplacement) {
     m_autoTimer.setSingleShot(false);
+    m_autoTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoTimer, &QTimer::timeout, this, &AutoUpgrader::autoCheckTimerTimeout);
     m_transferTimer.setSingleShot(true);
     connect(&m_transferTimer, &QTimer::timeout, this, &AutoUpgrader::onTransferTimeout);

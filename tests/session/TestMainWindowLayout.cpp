@@ -2,8 +2,10 @@
 #include "MainFormFixture.h"
 #include "TestClass.h"
 #include "look/LayoutScale.h"
+#include "shell/ProgressWindow.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include "core/ProgramVersion.h"
 #include "look/ActionIcon.h"
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void passwordShowsAStarPerCharacter();
     void helpMenu();
     void settingsRowsKeepTheirHeightAtTheDesignedSize();
+    void timersArePrecise();
+    void disabledToolButtonsGreyTheirCaption();
     void settingsPageFitsWithoutScrolling_data();
     void settingsPageFitsWithoutScrolling();
     void toolBarFace();
@@ -237,6 +241,38 @@ void TestMainWindowLayout::settingsPageFitsWithoutScrolling() {
             continue;
         QVERIFY2(control->height() >= control->minimumSizeHint().height(),
                  qPrintable(control->objectName()));
+    }
+}
+
+// The timers the design gives a time keep it to the millisecond: the follow-up 750 ms after
+// a login, the refresh, the progress window's 500 ms ticks of the watchdog.
+void TestMainWindowLayout::timersArePrecise() {
+    MainFormFixture f;
+    TMainForm &w = f.create();
+    QCOMPARE(w.LoginTimer().timerType(), Qt::PreciseTimer);
+    QCOMPARE(w.JvTimer().timerType(), Qt::PreciseTimer);
+    w.Login();
+    QVERIFY(w.ProgressDialog().isShown());
+    QCOMPARE(w.ProgressDialog().tickTimer().timerType(), Qt::PreciseTimer);
+}
+
+// Refresh and Logout before the login: their captions are drawn greyed with their pictures,
+// as the desktop draws a disabled control, not in the enabled caption's colour.
+void TestMainWindowLayout::disabledToolButtonsGreyTheirCaption() {
+    MainFormFixture f;
+    f.create();
+    for (const char *name : {"BtnRefresh", "BtnLogout"}) {
+        auto *button = f.control<QToolButton>(name);
+        QVERIFY2(!button->isEnabled(), name);
+        const QPalette palette = button->palette();
+        const QColor enabled = palette.color(QPalette::Active, QPalette::ButtonText);
+        const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
+        const QColor face = palette.color(QPalette::Button);
+        // Closer to the face than the enabled caption is.
+        auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.lightness() - b.lightness());
+        };
+        QVERIFY2(distance(disabled, face) < distance(enabled, face), name);
     }
 }
 
