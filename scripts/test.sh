@@ -11,6 +11,8 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DVANTIRO_WERROR=ON -DVANTIRO_SANITIZE=ON "${launcher[@]}" >/dev/null
-cmake --build build-test -j2
+jobs=$(nproc)
+cmake --build build-test -j"$jobs"
 cd build-test
-ctest --output-on-failure -j2 --timeout 600 "$@"
+# The end-to-end runs each hold an X server and a service: at most eight at a time.
+ctest --output-on-failure -j"$((jobs < 8 ? jobs : 8))" --timeout 600 "$@"
