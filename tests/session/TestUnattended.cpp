@@ -1,6 +1,7 @@
 #include "TestClass.h"
 
 #include "ServiceResponse.h"
+#include "UnwritablePath.h"
 #include "WorkflowFixture.h"
 
 #include "service/TCommunicatorForm.h"
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void networkDownIsOnlyAHint();
     void quietLoginRetriesToo();
     void retryNowAndTheUsersRefresh();
+    void accountThatCannotBeStored();
+    void exitEndsAfterTheLogoutWhenTheSettingsCannotBeWritten();
 };
 
 void TestUnattended::automaticFailureRetries_data() {
@@ -260,6 +263,50 @@ void TestUnattended::retryNowAndTheUsersRefresh() {
     const qsizetype sent = f.http.requests.size();
     w.retryNow();
     QCOMPARE(f.http.requests.size(), sent);
+}
+
+// A login that succeeds while the settings file cannot be written: the box names the file
+// and says what to do, the session is ended at the service, and no "connection failed".
+void TestUnattended::accountThatCannotBeStored() {
+    WorkflowFixture f;
+    SessionWorkflow &w = f.create();
+    const UnwritablePath readOnly(f.folder.path());
+    if (!readOnly.isDone())
+        QSKIP(qPrintable(readOnly.error()));
+    w.Login();
+
+    f.respond(serviceResponse("login", "0", "S1"));
+
+    const QString file = f.folder.filePath(QStringLiteral("vantiro.ini"));
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QStringLiteral("The account could not be saved: Unable to write to ") +
+                         file +
+                         QStringLiteral(". Make the settings file writable and log in again.")});
+    QCOMPARE(f.lastBody(), QByteArray("&vda=1&action=logout&vtSession=S1&slp=1"));
+    QVERIFY(w.CommunicatorForm().SessionID().isEmpty());
+    QCOMPARE(w.state(), SessionState::LoggedOff);
+    QVERIFY(!w.LoginTimer().isActive());
+}
+
+// Exit asked to end without the settings: the logout's answer that follows ends the program
+// too, and is not taken for a failed connection.
+void TestUnattended::exitEndsAfterTheLogoutWhenTheSettingsCannotBeWritten() {
+    WorkflowFixture f;
+    SessionWorkflow &w = f.create();
+    QVERIFY(f.logIn());
+    const UnwritablePath readOnly(f.folder.path());
+    if (!readOnly.isDone())
+        QSKIP(qPrintable(readOnly.error()));
+    f.dialogs.answers << true; // exit without saving
+
+    w.Exit1Click();
+    QCOMPARE(f.quitRequests, 1);
+    f.respond(serviceResponse("logout", "0", {}));
+
+    QCOMPARE(f.quitRequests, 2);
+    QCOMPARE(f.dialogs.boxes.size(), 1); // the question only
+    QCOMPARE(f.dialogs.boxes.first().kind, QStringLiteral("question"));
+    QVERIFY(w.isTerminating());
 }
 
 VANTIRO_TEST_CLASS(TestUnattended)
