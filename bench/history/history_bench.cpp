@@ -149,8 +149,8 @@ ReportSnapshot snapshotAt(qint64 time, int sites, int rows, qint64 value, Change
     for (int s = 0; s < sites; ++s) {
         ReportSnapshot::Site site{QStringLiteral("site%1.example.com").arg(s), {}};
         for (int r = 0; r < rows; ++r) {
-            const QString text = QString::number(
-                (changesAtEveryReport(r, rows, changes) ? value : day) * 10 + r);
+            const QString text =
+                QString::number((changesAtEveryReport(r, rows, changes) ? value : day) * 10 + r);
             site.rows.push_back(
                 NodeRecord(TNodeData{QStringLiteral("Row %1").arg(r), text, text, text, text, 1}));
         }
@@ -175,14 +175,15 @@ SimulatedYear simulateYear(const QString &path, int sites, int rows, Changes cha
         using R = HistoryRetention;
         qint64 value = 0;
         for (qint64 day = 365; day > R::HourlyDays; --day)
-            year.samples += store.write(snapshotAt(Now - day * R::Day, sites, rows, ++value, changes));
+            year.samples +=
+                store.write(snapshotAt(Now - day * R::Day, sites, rows, ++value, changes));
         for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour)
             year.samples +=
                 store.write(snapshotAt(Now - hour * R::Hour, sites, rows, ++value, changes));
         for (qint64 step = R::FullDays * 144; step >= 0; --step) {
             const qint64 time = Now - step * 600;
             year.samples += store.write(snapshotAt(time, sites, rows, ++value, changes));
-            store.compact(time, 0);
+            store.compact();
         }
     }
     year.bytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
@@ -196,8 +197,9 @@ void openChart() {
     QElapsedTimer timer;
     timer.start();
     TrendChartWindow window(path);
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("site0.example.com"),
-                      QStringLiteral("Row 0"), Now);
+    window.showSeries(
+        QStringLiteral("demo"),
+        HistorySeriesKey{QStringLiteral("site0.example.com"), QStringLiteral("Row 0")}, Now);
     window.setSpan(TrendSeries::Span::Year);
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("chart of a row with a year of samples (%zu points): %.1f ms, %.2f x the 100 ms "

@@ -4,9 +4,7 @@
 #include "history/HistoryWorker.h"
 #include "history/ReportSnapshot.h"
 
-#include <QDateTime>
 #include <QThread>
-#include <QTimeZone>
 
 HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject *parent)
     : QObject(parent)
@@ -23,7 +21,11 @@ HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject
         if (m_enabled)
             Q_EMIT trendsReady(std::move(trends));
     });
-    connect(m_worker, &HistoryWorker::forgotten, this, &HistoryRecorder::forgotten);
+    connect(m_worker, &HistoryWorker::forgotten, this, [this] {
+        m_switchedOff = false;
+        Q_EMIT forgotten();
+    });
+    connect(m_worker, &HistoryWorker::noticeChanged, this, &HistoryRecorder::noticeChanged);
     connect(m_worker, &HistoryWorker::alertsRaised, this, [this](const QStringList &texts) {
         if (m_enabled && m_alerts && !m_switchedOff)
             Q_EMIT alertsRaised(texts);
@@ -55,19 +57,13 @@ void HistoryRecorder::record(const ReportTreeModel &model, const QString &accoun
 void HistoryRecorder::record(const std::shared_ptr<const ReportSnapshot> &snapshot) {
     if (!m_enabled || m_switchedOff)
         return;
-    const int utcOffset = QDateTime::fromSecsSinceEpoch(snapshot->time).offsetFromUtc();
     const HistoryWorker::AlertSettings alerts{m_alerts, m_alertFactor};
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, snapshot, utcOffset, alerts] {
-            worker->record(snapshot, utcOffset, alerts);
-        },
+        m_worker, [worker = m_worker, snapshot, alerts] { worker->record(snapshot, alerts); },
         Qt::QueuedConnection);
 }
 
 void HistoryRecorder::forget() {
-    if (m_switchedOff)
-        return;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->forget(); }, Qt::QueuedConnection);
 }
@@ -75,6 +71,6 @@ void HistoryRecorder::forget() {
 void HistoryRecorder::workerFailed(const QString &reason) {
     if (std::exchange(m_switchedOff, true))
         return;
-    qCWarning(lcHistory).noquote() << "history switched off for this run:" << reason;
+    qCWarning(lcHistory).noquote() << "history switched off:" << reason;
     Q_EMIT switchedOff(reason);
 }

@@ -12,8 +12,7 @@ ReportSnapshotTaker::ReportSnapshotTaker(QObject *parent)
     connect(&m_nextPiece, &QTimer::timeout, this, &ReportSnapshotTaker::takePiece);
 }
 
-void ReportSnapshotTaker::start(const ReportTreeModel &model, const QString &account,
-                                qint64 time) {
+void ReportSnapshotTaker::start(const ReportTreeModel &model, const QString &account, qint64 time) {
     m_model = &model;
     m_snapshot = ReportSnapshot{account, time, {}};
     restart();

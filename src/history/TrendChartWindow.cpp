@@ -84,14 +84,12 @@ QString TrendChartWindow::messageText() const {
     return m_message->isVisible() || !m_message->isHidden() ? m_message->text() : QString();
 }
 
-void TrendChartWindow::showSeries(const QString &account, const QString &site, const QString &row,
-                                  qint64 now) {
+void TrendChartWindow::showSeries(const QString &account, const HistorySeriesKey &key, qint64 now) {
     m_account = account;
-    m_series.site = site;
-    m_series.row = row;
+    m_series.key = key;
     m_series.end = now;
-    m_title->setText(site + QStringLiteral(": ") + row);
-    setWindowTitle(tr("Trend of %1").arg(site));
+    m_title->setText(key.site + QStringLiteral(": ") + key.label);
+    setWindowTitle(tr("Trend of %1").arg(key.site));
     reload();
 }
 
@@ -135,10 +133,10 @@ bool TrendChartWindow::exportCsv(const QString &path) {
 }
 
 void TrendChartWindow::askAndExport() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export Trend"),
-                                                      m_series.site + QStringLiteral(" - ") +
-                                                          m_series.row + QStringLiteral(".csv"),
-                                                      tr("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Trend"),
+        m_series.key.site + QStringLiteral(" - ") + m_series.key.label + QStringLiteral(".csv"),
+        tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     if (!exportCsv(path)) {

@@ -56,8 +56,8 @@ void TestTrendChart::init() {
 
 void TestTrendChart::showsTheRowsSeries() {
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.messageText(), QString());
@@ -76,8 +76,8 @@ void TestTrendChart::showsTheRowsSeries() {
 
     // Six hours on without a new sample (the row stopped counting), 30 holds until now.
     window.setSpan(TrendSeries::Span::Day);
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now + 6 * Hour);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now + 6 * Hour);
     const std::vector<QPointF> silent = window.chart(0)->currentLine();
     QCOMPARE(silent.back(), QPointF(24 * Hour, 30));
     QCOMPARE(silent.at(silent.size() - 2), QPointF(18 * Hour, 30));
@@ -85,8 +85,8 @@ void TestTrendChart::showsTheRowsSeries() {
 
 void TestTrendChart::exportsTheSeries() {
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     const QString file = m_folder->filePath(QStringLiteral("trend.csv"));
     QVERIFY(window.exportCsv(file));
     QFile saved(file);
@@ -111,8 +111,8 @@ void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
     QFile::remove(path() + QStringLiteral("-wal"));
     QFile::remove(path() + QStringLiteral("-shm"));
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     QVERIFY2(window.messageText().startsWith(QStringLiteral("The history cannot be read: ")),
              qPrintable(window.messageText()));
     QVERIFY(window.chart(0)->currentLine().empty());
