@@ -15,6 +15,7 @@ HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &HistoryWorker::recorded, this, [this](int samples, SharedTrendTable trends) {
+        ++m_answers;
         if (m_switchedOff)
             return;
         Q_EMIT recorded(samples);
@@ -69,6 +70,7 @@ void HistoryRecorder::forget() {
 }
 
 void HistoryRecorder::workerFailed(const QString &reason) {
+    ++m_answers;
     if (std::exchange(m_switchedOff, true))
         return;
     qCWarning(lcHistory).noquote() << "history switched off:" << reason;

@@ -38,6 +38,8 @@ public:
     // Switched on or off by the user; off, nothing is recorded (what is kept stays).
     void setEnabled(bool enabled);
     bool isSwitchedOff() const { return m_switchedOff; }
+    // Reports the history's thread has answered (kept, or found it cannot keep) so far.
+    int answers() const { return m_answers; }
 
     // Smart alerts (off by default): judged on the history's thread after each report.
     void setAlerts(bool enabled, int factor);
@@ -67,6 +69,7 @@ private:
     HistoryWorker *m_worker;
     bool m_enabled = true;
     bool m_switchedOff = false;
+    int m_answers = 0;
     bool m_alerts = false;
     int m_alertFactor = AlertRule::DefaultFactor;
 };
