@@ -57,7 +57,12 @@ constexpr int SparklinePoints = 24;
 // The WAL is cut back to this size at a checkpoint.
 constexpr qint64 WalSizeLimit = 16 * 1024 * 1024;
 
-const QString Tables = QStringLiteral("'series', 'samples', 'meta'");
+const QString Tables = QStringLiteral("'series', 'samples', 'meta', 'head', 'archive', 'reports'");
+const QString SampleColumns = QStringLiteral("series, time, t1, t2, t3, t4, n1, n2, n3, n4, held");
+const QString SampleTable = QStringLiteral(
+    "(series INTEGER NOT NULL, time INTEGER NOT NULL, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, "
+    "n1 INTEGER, n2 INTEGER, n3 INTEGER, n4 INTEGER, held INTEGER, PRIMARY KEY(%1)) "
+    "WITHOUT ROWID");
 
 } // namespace
 
@@ -201,17 +206,28 @@ bool HistoryStore::migrate(int found) {
     return true;
 }
 
+// The head holds the recent samples in time order, so that a report is appended at its end;
+// the compaction moves them into the archive, in series order, in one sorted batch a day.
+// "samples" shows both as one table, for a look into the file.
 bool HistoryStore::createSchema() {
     return exec(QStringLiteral("CREATE TABLE IF NOT EXISTS series(id INTEGER PRIMARY KEY, "
                                "account TEXT NOT NULL, site TEXT NOT NULL, "
                                "site_place INTEGER NOT NULL, label TEXT NOT NULL, "
                                "row_place INTEGER NOT NULL, "
                                "UNIQUE(account, site, site_place, label, row_place))")) &&
-           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS samples(series INTEGER NOT NULL, "
-                               "time INTEGER NOT NULL, t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, "
-                               "n1 INTEGER, n2 INTEGER, n3 INTEGER, n4 INTEGER, held INTEGER, "
-                               "PRIMARY KEY(series, time)) WITHOUT ROWID")) &&
-           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value)"));
+           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS archive") +
+                SampleTable.arg(QStringLiteral("series, time"))) &&
+           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value)")) &&
+           createHead();
+}
+
+bool HistoryStore::createHead() {
+    return exec(QStringLiteral("CREATE TABLE IF NOT EXISTS head") +
+                SampleTable.arg(QStringLiteral("time, series"))) &&
+           exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reports(time INTEGER PRIMARY KEY)")) &&
+           exec(QStringLiteral("CREATE VIEW IF NOT EXISTS samples AS SELECT %1 FROM head UNION "
+                               "ALL SELECT %1 FROM archive")
+                    .arg(SampleColumns));
 }
 
 // Layout 2 kept a repeated label of a site as "label №N" from the second on; that becomes the
@@ -245,15 +261,19 @@ bool HistoryStore::migrateToPlaces() {
         if (!update.exec())
             return fail(tr("cannot bring the history up to date"), update.lastError());
     }
+    // The samples, in series order already, are the archive as they stand.
     return exec(QStringLiteral("DROP TABLE series")) &&
            exec(QStringLiteral("ALTER TABLE series_places RENAME TO series")) &&
-           exec(QStringLiteral("ALTER TABLE samples ADD COLUMN held INTEGER"));
+           exec(QStringLiteral("ALTER TABLE samples ADD COLUMN held INTEGER")) &&
+           exec(QStringLiteral("ALTER TABLE samples RENAME TO archive")) && createHead();
 }
 
 bool HistoryStore::readNewest() {
     QSqlQuery query(database(m_connection));
     if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'newest' UNION ALL "
-                                   "SELECT MAX(time) FROM samples WHERE held IS NULL")))
+                                   "SELECT MAX(time) FROM (SELECT MAX(time) AS time FROM head "
+                                   "WHERE held IS NULL UNION ALL SELECT MAX(time) FROM archive "
+                                   "WHERE held IS NULL)")))
         return fail(tr("cannot read the history"), query.lastError());
     std::optional<qint64> newest;
     if (query.next() && !query.isNull(0))
@@ -273,32 +293,47 @@ bool HistoryStore::storeMeta(const QString &key, qint64 value) {
 bool HistoryStore::loadAccount(const QString &account) {
     if (m_loadedAccounts.contains(account))
         return true;
-    QSqlQuery query(database(m_connection));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT s.id, s.site, s.site_place, s.label, s.row_place, x.t1, x.t2, x.t3, x.t4, "
-        "x.n1, x.n2, x.n3, x.n4 FROM series s LEFT JOIN samples x ON x.series = s.id AND "
-        "x.time = (SELECT MAX(time) FROM samples WHERE series = s.id) WHERE s.account = ?"));
-    query.addBindValue(account);
-    if (!query.exec())
-        return fail(tr("cannot read the history"), query.lastError());
-    constexpr int Texts = 5;
-    constexpr int Numbers = 9;
-    while (query.next()) {
-        Series series;
-        series.id = query.value(0).toLongLong();
-        for (int counter = 0; counter < 4; ++counter) {
-            series.hasSample = series.hasSample || !query.isNull(Texts + counter) ||
-                               !query.isNull(Numbers + counter);
-            series.last[size_t(counter)] =
-                textOf(query.value(Texts + counter), query.value(Numbers + counter));
-        }
-        const HistorySeriesKey seriesKey{query.value(1).toString(), query.value(3).toString(),
-                                         query.value(2).toInt(), query.value(4).toInt()};
-        m_series.insert(key(account, seriesKey), series);
+    // The last sample of each series: in the archive through its key, then the head's, which
+    // are later, over them (the head is read once, grouped by series).
+    const QString columns = QStringLiteral("x.t1, x.t2, x.t3, x.t4, x.n1, x.n2, x.n3, x.n4");
+    const QString archive = QStringLiteral(
+        "SELECT s.id, s.site, s.site_place, s.label, s.row_place, %1 FROM series s LEFT JOIN "
+        "archive x ON x.series = s.id AND x.time = (SELECT MAX(time) FROM archive WHERE "
+        "series = s.id) WHERE s.account = ?");
+    const QString head = QStringLiteral(
+        "SELECT s.id, s.site, s.site_place, s.label, s.row_place, %1 FROM (SELECT series, "
+        "MAX(time), t1, t2, t3, t4, n1, n2, n3, n4 FROM head GROUP BY series) x JOIN series s "
+        "ON s.id = x.series WHERE s.account = ?");
+    for (const QString &statement : {archive, head}) {
+        QSqlQuery query(database(m_connection));
+        query.setForwardOnly(true);
+        query.prepare(statement.arg(columns));
+        query.addBindValue(account);
+        if (!query.exec())
+            return fail(tr("cannot read the history"), query.lastError());
+        while (query.next())
+            storeLast(account, query);
     }
     m_loadedAccounts.insert(account);
     return true;
+}
+
+void HistoryStore::storeLast(const QString &account, const QSqlQuery &query) {
+    constexpr int Texts = 5;
+    constexpr int Numbers = 9;
+    Series series;
+    series.id = query.value(0).toLongLong();
+    for (int counter = 0; counter < 4; ++counter) {
+        series.hasSample =
+            series.hasSample || !query.isNull(Texts + counter) || !query.isNull(Numbers + counter);
+        series.last[size_t(counter)] =
+            textOf(query.value(Texts + counter), query.value(Numbers + counter));
+    }
+    const HistorySeriesKey seriesKey{query.value(1).toString(), query.value(3).toString(),
+                                     query.value(2).toInt(), query.value(4).toInt()};
+    Series &known = m_series[key(account, seriesKey)];
+    if (series.hasSample || known.id == 0)
+        known = series;
 }
 
 std::optional<qint64> HistoryStore::seriesId(const QString &account,
@@ -329,10 +364,19 @@ std::optional<qint64> HistoryStore::seriesId(const QString &account,
 
 bool HistoryStore::writeRows(const ReportSnapshot &snapshot, bool held, int &written) {
     QSqlQuery insert(database(m_connection));
-    // A report of the same second replaces the one before; a held one never replaces a sample.
-    insert.prepare(QStringLiteral("INSERT OR %1 INTO samples(series, time, t1, t2, t3, t4, n1, "
-                                  "n2, n3, n4, held) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(held ? QStringLiteral("IGNORE") : QStringLiteral("REPLACE")));
+    // A report of the same second replaces the one before; a held one never replaces a sample
+    // (an accepted report is later than everything in the archive).
+    insert.prepare(
+        QStringLiteral("INSERT OR %1 INTO head(%2) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? %3")
+            .arg(held ? QStringLiteral("IGNORE") : QStringLiteral("REPLACE"), SampleColumns,
+                 held ? QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM archive WHERE "
+                                       "series = ? AND time = ?)")
+                      : QString()));
+    QSqlQuery report(database(m_connection));
+    report.prepare(QStringLiteral("INSERT OR IGNORE INTO reports(time) VALUES(?)"));
+    report.addBindValue(snapshot.time);
+    if (!report.exec())
+        return fail(tr("cannot write the history"), report.lastError());
     const auto keys = keysOf(snapshot);
     for (size_t s = 0; s < snapshot.sites.size(); ++s) {
         const std::vector<NodeRecord> &rows = snapshot.sites[s].rows;
@@ -357,6 +401,10 @@ bool HistoryStore::writeRows(const ReportSnapshot &snapshot, bool held, int &wri
                 insert.bindValue(6 + counter, numberValue(number));
             }
             insert.bindValue(10, held ? QVariant(1) : QVariant(QMetaType(QMetaType::Int)));
+            if (held) {
+                insert.bindValue(11, *id);
+                insert.bindValue(12, snapshot.time);
+            }
             if (!insert.exec())
                 return fail(tr("cannot write the history"), insert.lastError());
             if (insert.numRowsAffected() < 1)
@@ -371,8 +419,9 @@ bool HistoryStore::writeRows(const ReportSnapshot &snapshot, bool held, int &wri
 
 bool HistoryStore::releaseHeld(qint64 from, qint64 to) {
     QSqlQuery release(database(m_connection));
-    release.prepare(QStringLiteral("UPDATE samples SET held = NULL WHERE series IN (SELECT id "
-                                   "FROM series) AND time >= ? AND time <= ? AND held = 1"));
+    // The run was ahead of everything accepted: it is in the head.
+    release.prepare(QStringLiteral("UPDATE head SET held = NULL WHERE time >= ? AND time <= ? "
+                                   "AND held = 1"));
     release.addBindValue(from);
     release.addBindValue(to);
     return release.exec() || fail(tr("cannot write the history"), release.lastError());
@@ -418,7 +467,7 @@ bool HistoryStore::thin(bool hourly, qint64 from, qint64 until) {
     QSqlDatabase db = database(m_connection);
     QSqlQuery read(db);
     read.setForwardOnly(true);
-    read.prepare(QStringLiteral("SELECT series, time FROM samples WHERE series IN (SELECT id "
+    read.prepare(QStringLiteral("SELECT series, time FROM archive WHERE series IN (SELECT id "
                                 "FROM series) AND time >= ? AND time < ? AND held IS NULL "
                                 "ORDER BY series, time"));
     read.addBindValue(from);
@@ -442,7 +491,7 @@ bool HistoryStore::thin(bool hourly, qint64 from, qint64 until) {
     }
     read.finish();
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM samples WHERE series = ? AND time = ?"));
+    remove.prepare(QStringLiteral("DELETE FROM archive WHERE series = ? AND time = ?"));
     for (const Sample &sample : thinned) {
         remove.bindValue(0, sample.series);
         remove.bindValue(1, sample.time);
@@ -450,6 +499,40 @@ bool HistoryStore::thin(bool hourly, qint64 from, qint64 until) {
             return fail(tr("cannot thin the history"), remove.lastError());
     }
     return true;
+}
+
+bool HistoryStore::run(QSqlQuery &query, const QString &what) {
+    return query.exec() || fail(what, query.lastError());
+}
+
+bool HistoryStore::moveToArchive(qint64 until) {
+    QSqlDatabase db = database(m_connection);
+    QSqlQuery copy(db);
+    copy.prepare(QStringLiteral("INSERT OR IGNORE INTO archive(%1) SELECT %1 FROM head WHERE "
+                                "time < ? ORDER BY series, time")
+                     .arg(SampleColumns));
+    copy.addBindValue(until);
+    QSqlQuery drop(db);
+    drop.prepare(QStringLiteral("DELETE FROM head WHERE time < ?"));
+    drop.addBindValue(until);
+    QSqlQuery reports(db);
+    reports.prepare(QStringLiteral("DELETE FROM reports WHERE time < ?"));
+    reports.addBindValue(until);
+    const QString what = tr("cannot thin the history");
+    return run(copy, what) && run(drop, what) && run(reports, what);
+}
+
+bool HistoryStore::expire(qint64 until) {
+    QSqlDatabase db = database(m_connection);
+    QSqlQuery archive(db);
+    archive.prepare(QStringLiteral("DELETE FROM archive WHERE series IN (SELECT id FROM series) "
+                                   "AND time < ?"));
+    archive.addBindValue(until);
+    QSqlQuery head(db);
+    head.prepare(QStringLiteral("DELETE FROM head WHERE time < ?"));
+    head.addBindValue(until);
+    const QString what = tr("cannot thin the history");
+    return run(archive, what) && run(head, what);
 }
 
 bool HistoryStore::compact(bool force) {
@@ -473,21 +556,30 @@ bool HistoryStore::compact(bool force) {
     const qint64 fullUntil = trusted - R::FullDays * R::Day;
     const qint64 hourlyUntil = trusted - R::HourlyDays * R::Day;
     const qint64 dailyUntil = trusted - R::DailyDays * R::Day;
+    QSqlQuery oldest(db);
+    if (!oldest.exec(QStringLiteral("SELECT MIN(time) FROM head")))
+        return fail(tr("cannot read the history"), oldest.lastError());
+    const std::optional<qint64> oldestHead =
+        oldest.next() && !oldest.isNull(0) ? std::optional<qint64>(oldest.value(0).toLongLong())
+                                           : std::nullopt;
+    oldest.finish();
+    // The head goes into the archive once a day (or when forced): each series' pages are
+    // written once for a day of reports.
+    const bool move =
+        oldestHead && *oldestHead < fullUntil && (force || *oldestHead < fullUntil - R::Day);
     // Earlier passes thinned what was older than their own limits already; a bucket that
     // straddled a limit is looked at again whole (a local day lasts up to 25 hours).
     const qint64 since = lastPass > 0 && lastPass <= trusted ? lastPass : 0;
-    const qint64 hourlyFrom = std::max(hourlyUntil, since - R::FullDays * R::Day - 2 * R::Hour);
+    qint64 hourlyFrom = since - R::FullDays * R::Day - 2 * R::Hour;
+    if (move)
+        hourlyFrom = std::min(hourlyFrom, *oldestHead - 2 * R::Hour);
+    hourlyFrom = std::max(hourlyUntil, hourlyFrom);
     const qint64 dailyFrom = std::max(dailyUntil, since - R::HourlyDays * R::Day - 2 * R::Day);
     if (!db.transaction())
         return fail(tr("cannot thin the history"), db.lastError());
-    QSqlQuery expire(db);
-    expire.prepare(QStringLiteral("DELETE FROM samples WHERE series IN (SELECT id FROM series) "
-                                  "AND time < ?"));
-    expire.addBindValue(dailyUntil);
-    const bool ok = thin(true, hourlyFrom, fullUntil) && thin(false, dailyFrom, hourlyUntil) &&
-                    (expire.exec() || fail(tr("cannot thin the history"), expire.lastError())) &&
+    const bool ok = (!move || moveToArchive(fullUntil)) && thin(true, hourlyFrom, fullUntil) &&
+                    thin(false, dailyFrom, hourlyUntil) && expire(dailyUntil) &&
                     storeMeta(QStringLiteral("compacted"), trusted);
-    expire.finish();
     if (!ok || !db.commit()) {
         const bool failedHere = ok;
         db.rollback();
@@ -505,21 +597,42 @@ std::optional<TrendTable> HistoryStore::trends(const ReportSnapshot &snapshot, q
         qint64 value;
     };
     QHash<qint64, std::vector<Point>> points;
-    QSqlQuery query(database(m_connection));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT x.series, x.time, x.n1 FROM samples x JOIN series s ON "
-                                 "s.id = x.series WHERE s.account = ? AND x.time > ? AND "
-                                 "x.time <= ? AND x.n1 IS NOT NULL ORDER BY x.series, x.time"));
-    query.addBindValue(snapshot.account);
-    query.addBindValue(now - 2 * TrendSpan);
-    query.addBindValue(now);
-    if (!query.exec()) {
-        fail(tr("cannot read the history"), query.lastError());
+    const qint64 from = now - 2 * TrendSpan;
+    // The head, in time order, holds the last days; the archive is read (by series) only for
+    // what lies before the head's first sample.
+    QSqlQuery oldest(database(m_connection));
+    if (!oldest.exec(QStringLiteral("SELECT MIN(time) FROM head"))) {
+        fail(tr("cannot read the history"), oldest.lastError());
         return std::nullopt;
     }
-    while (query.next())
-        points[query.value(0).toLongLong()].push_back(
-            Point{query.value(1).toLongLong(), query.value(2).toLongLong()});
+    const bool headCovers =
+        oldest.next() && !oldest.isNull(0) && oldest.value(0).toLongLong() <= from;
+    oldest.finish();
+    QStringList statements{QStringLiteral(
+        "SELECT x.series, x.time, x.n1 FROM head x JOIN series s ON s.id = x.series WHERE "
+        "s.account = ? AND x.time > ? AND x.time <= ? AND x.n1 IS NOT NULL")};
+    if (!headCovers)
+        statements << QStringLiteral(
+            "SELECT series, time, n1 FROM archive WHERE series IN (SELECT id FROM series WHERE "
+            "account = ?) AND time > ? AND time <= ? AND n1 IS NOT NULL");
+    for (const QString &statement : statements) {
+        QSqlQuery query(database(m_connection));
+        query.setForwardOnly(true);
+        query.prepare(statement);
+        query.addBindValue(snapshot.account);
+        query.addBindValue(from);
+        query.addBindValue(now);
+        if (!query.exec()) {
+            fail(tr("cannot read the history"), query.lastError());
+            return std::nullopt;
+        }
+        while (query.next())
+            points[query.value(0).toLongLong()].push_back(
+                Point{query.value(1).toLongLong(), query.value(2).toLongLong()});
+    }
+    for (std::vector<Point> &series : points)
+        std::sort(series.begin(), series.end(),
+                  [](const Point &a, const Point &b) { return a.time < b.time; });
 
     TrendTable table;
     table.reserve(snapshot.sites.size());
@@ -583,21 +696,43 @@ std::optional<std::vector<HistorySample>> HistoryStore::samples(const QString &a
     const qint64 id = lookup.value(0).toLongLong();
     lookup.finish();
 
-    QSqlQuery query(database(m_connection));
-    query.setForwardOnly(true);
+    // From each of archive and head: the last sample before from, then those from from to to.
+    // The head is keyed by time first: it is looked up at each report's time.
     const QString columns = QStringLiteral("time, t1, t2, t3, t4, n1, n2, n3, n4");
-    query.prepare(QStringLiteral("SELECT * FROM (SELECT %1 FROM samples WHERE series = ? AND "
-                                 "time < ? ORDER BY time DESC LIMIT 1) UNION ALL SELECT * FROM "
-                                 "(SELECT %1 FROM samples WHERE series = ? AND time >= ? AND "
-                                 "time <= ? ORDER BY time)")
-                      .arg(columns));
-    for (const qint64 value : {id, from, id, from, to})
-        query.addBindValue(value);
-    if (!query.exec()) {
-        fail(tr("cannot read the history"), query.lastError());
-        return std::nullopt;
-    }
+    const QString archive = QStringLiteral(
+        "SELECT * FROM (SELECT %1 FROM archive WHERE series = :id AND time < :from ORDER BY "
+        "time DESC LIMIT 1) UNION ALL SELECT * FROM (SELECT %1 FROM archive WHERE series = :id "
+        "AND time >= :from AND time <= :to)");
+    const QString head = QStringLiteral(
+        "SELECT * FROM (SELECT %1 FROM head WHERE series = :id AND time IN (SELECT time FROM "
+        "reports WHERE time < :from) ORDER BY time DESC LIMIT 1) UNION ALL SELECT * FROM "
+        "(SELECT %1 FROM head WHERE series = :id AND time IN (SELECT time FROM reports WHERE "
+        "time >= :from AND time <= :to))");
     std::vector<HistorySample> result;
+    for (const QString &statement : {archive, head}) {
+        QSqlQuery query(database(m_connection));
+        query.setForwardOnly(true);
+        query.prepare(statement.arg(columns));
+        query.bindValue(QStringLiteral(":id"), id);
+        query.bindValue(QStringLiteral(":from"), from);
+        query.bindValue(QStringLiteral(":to"), to);
+        if (!query.exec()) {
+            fail(tr("cannot read the history"), query.lastError());
+            return std::nullopt;
+        }
+        readSamples(query, result);
+    }
+    std::sort(result.begin(), result.end(),
+              [](const HistorySample &a, const HistorySample &b) { return a.time < b.time; });
+    // Only the later of the two samples before from is the one in force when the span starts.
+    const auto firstInSpan = std::find_if(
+        result.begin(), result.end(), [from](const HistorySample &s) { return s.time >= from; });
+    if (firstInSpan - result.begin() > 1)
+        result.erase(result.begin(), firstInSpan - 1);
+    return result;
+}
+
+void HistoryStore::readSamples(QSqlQuery &query, std::vector<HistorySample> &result) {
     while (query.next()) {
         HistorySample sample;
         sample.time = query.value(0).toLongLong();
@@ -609,9 +744,6 @@ std::optional<std::vector<HistorySample>> HistoryStore::samples(const QString &a
         }
         result.push_back(std::move(sample));
     }
-    std::sort(result.begin(), result.end(),
-              [](const HistorySample &a, const HistorySample &b) { return a.time < b.time; });
-    return result;
 }
 
 bool HistoryStore::forget() {
@@ -620,7 +752,9 @@ bool HistoryStore::forget() {
     m_series.clear();
     m_loadedAccounts.clear();
     m_timeline.reset();
-    return exec(QStringLiteral("DELETE FROM samples")) &&
+    return exec(QStringLiteral("DELETE FROM head")) &&
+           exec(QStringLiteral("DELETE FROM archive")) &&
+           exec(QStringLiteral("DELETE FROM reports")) &&
            exec(QStringLiteral("DELETE FROM series")) && exec(QStringLiteral("DELETE FROM meta")) &&
            exec(QStringLiteral("VACUUM")) &&
            exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

@@ -91,6 +91,12 @@ private:
     bool checkLayout(int &found);
     bool migrate(int found);
     bool createSchema();
+    bool createHead();
+    void storeLast(const QString &account, const QSqlQuery &query);
+    bool run(QSqlQuery &query, const QString &what);
+    bool moveToArchive(qint64 until);
+    bool expire(qint64 until);
+    static void readSamples(QSqlQuery &query, std::vector<HistorySample> &result);
     bool migrateToPlaces();
     bool readNewest();
     bool storeMeta(const QString &key, qint64 value);

@@ -284,9 +284,22 @@ void TestHistoryStore::thinsOldSamples() {
     QCOMPARE(reportAt(Now + 60), 0);
     QVERIFY(store.compact());
     QCOMPARE(countOf(path()), before);
+    // An hour later the day that left the 90 days keeps one of its 2 samples; the hour that
+    // left the last 3 days waits in the head, which goes into the archive once a day.
     QCOMPARE(reportAt(Now + HistoryRetention::Hour), 0);
     QVERIFY(store.compact());
-    QCOMPARE(countOf(path()), before - 6);
+    QCOMPARE(countOf(path()), before - 1);
+    // A day and an hour later, the hours that left the last 3 days are thinned to one each.
+    const qint64 later = Now + HistoryRetention::Day + HistoryRetention::Hour;
+    QCOMPARE(reportAt(later), 0);
+    QVERIFY(store.compact());
+    const qint64 laterFullFrom = later - 3 * HistoryRetention::Day;
+    const qint64 laterHourlyFrom = later - 90 * HistoryRetention::Day;
+    QCOMPARE(countOf(path(), QStringLiteral("WHERE time >= %1").arg(laterFullFrom)), 47 * 6 + 1);
+    QCOMPARE(countOf(path(), QStringLiteral("WHERE time >= %1 AND time < %2")
+                                 .arg(laterHourlyFrom)
+                                 .arg(laterFullFrom)),
+             87 * 24);
 }
 
 void TestHistoryStore::trendsAgainstYesterday() {
