@@ -32,3 +32,23 @@ qint64 HistoryBuckets::hourOf(qint64 time) {
 qint64 HistoryBuckets::dayOf(qint64 time) {
     return floorDivide(time + offsetAt(time), 24 * 3600);
 }
+
+qint64 HistoryBuckets::hourStart(qint64 time) {
+    return hourOf(time) * 3600 - offsetAt(time);
+}
+
+qint64 HistoryBuckets::dayStart(qint64 time) {
+    const QDate date = QDateTime::fromSecsSinceEpoch(time, m_zone).date();
+    return QDateTime(date, QTime(0, 0), m_zone).toSecsSinceEpoch();
+}
+
+std::vector<HistoryBuckets::Offset> HistoryBuckets::offsetsBetween(qint64 from, qint64 to) const {
+    std::vector<Offset> offsets{{from, m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(from))}};
+    if (!m_zone.hasTransitions() || to <= from)
+        return offsets;
+    const auto changes = m_zone.transitions(QDateTime::fromSecsSinceEpoch(from + 1),
+                                            QDateTime::fromSecsSinceEpoch(to));
+    for (const QTimeZone::OffsetData &change : changes)
+        offsets.push_back({change.atUtc.toSecsSinceEpoch(), change.offsetFromUtc});
+    return offsets;
+}

@@ -505,20 +505,43 @@ bool HistoryStore::run(QSqlQuery &query, const QString &what) {
     return query.exec() || fail(what, query.lastError());
 }
 
-bool HistoryStore::moveToArchive(qint64 until) {
+// Moves the head's samples before until (a whole local hour) into the archive, thinned on the
+// way in one statement: of each series' local hour (local day before hourlyUntil) the last
+// accepted sample goes, and every held one. The offsets from UTC in force are put in a table
+// of their own first, so that SQLite places each time in its own local hour.
+bool HistoryStore::moveToArchive(qint64 from, qint64 until, qint64 hourlyUntil) {
     QSqlDatabase db = database(m_connection);
+    const QString what = tr("cannot thin the history");
+    if (!exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS offsets(start INTEGER PRIMARY KEY, "
+                             "seconds INTEGER NOT NULL)")) ||
+        !exec(QStringLiteral("DELETE FROM offsets")))
+        return false;
+    QSqlQuery offset(db);
+    offset.prepare(QStringLiteral("INSERT OR REPLACE INTO offsets(start, seconds) VALUES(?, ?)"));
+    for (const HistoryBuckets::Offset &change : m_buckets.offsetsBetween(from, until)) {
+        offset.bindValue(0, change.from);
+        offset.bindValue(1, change.seconds);
+        if (!run(offset, what))
+            return false;
+    }
     QSqlQuery copy(db);
-    copy.prepare(QStringLiteral("INSERT OR IGNORE INTO archive(%1) SELECT %1 FROM head WHERE "
-                                "time < ? ORDER BY series, time")
-                     .arg(SampleColumns));
-    copy.addBindValue(until);
+    copy.prepare(
+        QStringLiteral(
+            "INSERT OR IGNORE INTO archive(%1) SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER "
+            "(PARTITION BY series, bucket ORDER BY time DESC) AS place FROM (SELECT %1, CASE WHEN "
+            "held IS NOT NULL THEN -time WHEN time >= :hourly THEN (time + local) / 3600 ELSE "
+            "(time + local) / 86400 + 1000000000 END AS bucket FROM (SELECT h.*, (SELECT o.seconds "
+            "FROM offsets o WHERE o.start <= h.time ORDER BY o.start DESC LIMIT 1) AS local FROM "
+            "head h WHERE h.time < :until))) WHERE place = 1 ORDER BY series, time")
+            .arg(SampleColumns));
+    copy.bindValue(QStringLiteral(":hourly"), hourlyUntil);
+    copy.bindValue(QStringLiteral(":until"), until);
     QSqlQuery drop(db);
     drop.prepare(QStringLiteral("DELETE FROM head WHERE time < ?"));
     drop.addBindValue(until);
     QSqlQuery reports(db);
     reports.prepare(QStringLiteral("DELETE FROM reports WHERE time < ?"));
     reports.addBindValue(until);
-    const QString what = tr("cannot thin the history");
     return run(copy, what) && run(drop, what) && run(reports, what);
 }
 
@@ -563,23 +586,23 @@ bool HistoryStore::compact(bool force) {
         oldest.next() && !oldest.isNull(0) ? std::optional<qint64>(oldest.value(0).toLongLong())
                                            : std::nullopt;
     oldest.finish();
-    // The head goes into the archive once a day (or when forced): each series' pages are
-    // written once for a day of reports.
+    // The head goes into the archive once a day (or when forced), whole local hours of it:
+    // each series' pages are written once for a day of reports.
+    const qint64 moveUntil = m_buckets.hourStart(fullUntil);
     const bool move =
-        oldestHead && *oldestHead < fullUntil && (force || *oldestHead < fullUntil - R::Day);
-    // Earlier passes thinned what was older than their own limits already; a bucket that
-    // straddled a limit is looked at again whole (a local day lasts up to 25 hours).
+        oldestHead && *oldestHead < moveUntil && (force || *oldestHead < fullUntil - R::Day);
+    // Earlier passes thinned what was older than their own limits already: each pass starts
+    // at the bucket the last one's limit lay in, so it reads what it thins and little more.
     const qint64 since = lastPass > 0 && lastPass <= trusted ? lastPass : 0;
-    qint64 hourlyFrom = since - R::FullDays * R::Day - 2 * R::Hour;
-    if (move)
-        hourlyFrom = std::min(hourlyFrom, *oldestHead - 2 * R::Hour);
-    hourlyFrom = std::max(hourlyUntil, hourlyFrom);
-    const qint64 dailyFrom = std::max(dailyUntil, since - R::HourlyDays * R::Day - 2 * R::Day);
+    const qint64 hourlyFrom =
+        std::max(hourlyUntil, since > 0 ? m_buckets.hourStart(since - R::FullDays * R::Day) : 0);
+    const qint64 dailyFrom =
+        std::max(dailyUntil, since > 0 ? m_buckets.dayStart(since - R::HourlyDays * R::Day) : 0);
     if (!db.transaction())
         return fail(tr("cannot thin the history"), db.lastError());
-    const bool ok = (!move || moveToArchive(fullUntil)) && thin(true, hourlyFrom, fullUntil) &&
-                    thin(false, dailyFrom, hourlyUntil) && expire(dailyUntil) &&
-                    storeMeta(QStringLiteral("compacted"), trusted);
+    const bool ok = (!move || moveToArchive(*oldestHead, moveUntil, hourlyUntil)) &&
+                    thin(true, hourlyFrom, fullUntil) && thin(false, dailyFrom, hourlyUntil) &&
+                    expire(dailyUntil) && storeMeta(QStringLiteral("compacted"), trusted);
     if (!ok || !db.commit()) {
         const bool failedHere = ok;
         db.rollback();

@@ -94,7 +94,7 @@ private:
     bool createHead();
     void storeLast(const QString &account, const QSqlQuery &query);
     bool run(QSqlQuery &query, const QString &what);
-    bool moveToArchive(qint64 until);
+    bool moveToArchive(qint64 from, qint64 until, qint64 hourlyUntil);
     bool expire(qint64 until);
     static void readSamples(QSqlQuery &query, std::vector<HistorySample> &result);
     bool migrateToPlaces();
