@@ -460,43 +460,41 @@ int HistoryStore::write(const ReportSnapshot &snapshot) {
 }
 
 // Keeps the last sample of each local hour (or day) in [from, until) of every series, in one
-// pass in time order per series; held samples are neither thinned nor counted.
+// statement; held samples are neither thinned nor counted.
 bool HistoryStore::thin(bool hourly, qint64 from, qint64 until) {
     if (from >= until)
         return true;
-    QSqlDatabase db = database(m_connection);
-    QSqlQuery read(db);
-    read.setForwardOnly(true);
-    read.prepare(QStringLiteral("SELECT series, time FROM archive WHERE series IN (SELECT id "
-                                "FROM series) AND time >= ? AND time < ? AND held IS NULL "
-                                "ORDER BY series, time"));
-    read.addBindValue(from);
-    read.addBindValue(until);
-    if (!read.exec())
-        return fail(tr("cannot thin the history"), read.lastError());
-    struct Sample {
-        qint64 series;
-        qint64 time;
-    };
-    std::vector<Sample> thinned;
-    std::optional<Sample> previous;
-    qint64 previousBucket = 0;
-    while (read.next()) {
-        const Sample sample{read.value(0).toLongLong(), read.value(1).toLongLong()};
-        const qint64 bucket = hourly ? m_buckets.hourOf(sample.time) : m_buckets.dayOf(sample.time);
-        if (previous && previous->series == sample.series && previousBucket == bucket)
-            thinned.push_back(*previous);
-        previous = sample;
-        previousBucket = bucket;
-    }
-    read.finish();
-    QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM archive WHERE series = ? AND time = ?"));
-    for (const Sample &sample : thinned) {
-        remove.bindValue(0, sample.series);
-        remove.bindValue(1, sample.time);
-        if (!remove.exec())
-            return fail(tr("cannot thin the history"), remove.lastError());
+    if (!fillOffsets(from, until))
+        return false;
+    QSqlQuery remove(database(m_connection));
+    remove.prepare(QStringLiteral(
+        "DELETE FROM archive WHERE (series, time) IN (SELECT series, time FROM (SELECT series, "
+        "time, ROW_NUMBER() OVER (PARTITION BY series, bucket ORDER BY time DESC) AS place FROM "
+        "(SELECT a.series, a.time, (a.time + (SELECT o.seconds FROM offsets o WHERE o.start <= "
+        "a.time ORDER BY o.start DESC LIMIT 1)) / :size AS bucket FROM archive a WHERE a.series "
+        "IN (SELECT id FROM series) AND a.time >= :from AND a.time < :until AND a.held IS NULL)) "
+        "WHERE place > 1)"));
+    remove.bindValue(QStringLiteral(":size"),
+                     hourly ? HistoryRetention::Hour : HistoryRetention::Day);
+    remove.bindValue(QStringLiteral(":from"), from);
+    remove.bindValue(QStringLiteral(":until"), until);
+    return run(remove, tr("cannot thin the history"));
+}
+
+// The zone's offsets from UTC in force from from to to, in a table of the connection's own, so
+// that SQLite places each time in its own local hour and day.
+bool HistoryStore::fillOffsets(qint64 from, qint64 to) {
+    if (!exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS offsets(start INTEGER PRIMARY KEY, "
+                             "seconds INTEGER NOT NULL)")) ||
+        !exec(QStringLiteral("DELETE FROM offsets")))
+        return false;
+    QSqlQuery offset(database(m_connection));
+    offset.prepare(QStringLiteral("INSERT OR REPLACE INTO offsets(start, seconds) VALUES(?, ?)"));
+    for (const HistoryBuckets::Offset &change : m_buckets.offsetsBetween(from, to)) {
+        offset.bindValue(0, change.from);
+        offset.bindValue(1, change.seconds);
+        if (!run(offset, tr("cannot thin the history")))
+            return false;
     }
     return true;
 }
@@ -507,23 +505,12 @@ bool HistoryStore::run(QSqlQuery &query, const QString &what) {
 
 // Moves the head's samples before until (a whole local hour) into the archive, thinned on the
 // way in one statement: of each series' local hour (local day before hourlyUntil) the last
-// accepted sample goes, and every held one. The offsets from UTC in force are put in a table
-// of their own first, so that SQLite places each time in its own local hour.
+// accepted sample goes, and every held one.
 bool HistoryStore::moveToArchive(qint64 from, qint64 until, qint64 hourlyUntil) {
     QSqlDatabase db = database(m_connection);
     const QString what = tr("cannot thin the history");
-    if (!exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS offsets(start INTEGER PRIMARY KEY, "
-                             "seconds INTEGER NOT NULL)")) ||
-        !exec(QStringLiteral("DELETE FROM offsets")))
+    if (!fillOffsets(from, until))
         return false;
-    QSqlQuery offset(db);
-    offset.prepare(QStringLiteral("INSERT OR REPLACE INTO offsets(start, seconds) VALUES(?, ?)"));
-    for (const HistoryBuckets::Offset &change : m_buckets.offsetsBetween(from, until)) {
-        offset.bindValue(0, change.from);
-        offset.bindValue(1, change.seconds);
-        if (!run(offset, what))
-            return false;
-    }
     QSqlQuery copy(db);
     copy.prepare(
         QStringLiteral(

@@ -106,6 +106,7 @@ private:
     bool writeRows(const ReportSnapshot &snapshot, bool held, int &written);
     bool releaseHeld(qint64 from, qint64 to);
     bool thin(bool hourly, qint64 from, qint64 until);
+    bool fillOffsets(qint64 from, qint64 to);
     static QString key(const QString &account, const HistorySeriesKey &key);
 
     QString m_path;
