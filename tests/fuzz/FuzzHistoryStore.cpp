@@ -8,7 +8,8 @@
 // ahead of it accepted once it spans a day), that nothing held is thinned, that every accepted
 // sample less than three days before the trusted time (a day before the newest accepted) stays,
 // and the last of each local hour before that for 90 days and of each local day for three
-// years; nothing older than three years stays after a forced pass. The chart's series must be
+// years (of those that were the last of their hour); nothing older than three years stays after
+// a forced pass. The chart's series must be
 // exactly the model's samples minus what thinning may take, and the trends of the last
 // report, when it was accepted, those the model's samples give.
 
@@ -109,8 +110,21 @@ qint64 bucketOf(qint64 time, bool hourly, const QTimeZone &zone) {
     return hourly ? day * 24 + local.time().hour() : day;
 }
 
+// Whether a later accepted sample before until shares time's local hour (or day).
+bool hasLaterInBucket(const std::map<qint64, Sample> &model,
+                      std::map<qint64, Sample>::const_iterator at, qint64 until, bool hourly,
+                      const QTimeZone &zone) {
+    const qint64 bucket = bucketOf(at->first, hourly, zone);
+    for (auto later = std::next(at); later != model.end() && later->first < until; ++later)
+        if (!later->second.held && bucketOf(later->first, hourly, zone) == bucket)
+            return true;
+    return false;
+}
+
 // The samples thinning may not take from the model's at the trusted time: the held ones, the
-// last three days', and the last accepted sample of each local hour (then day) before them.
+// last three days', before them the last accepted sample of each local hour, and before 90
+// days the last of each local day that was also the last of its hour (it went through the
+// hourly stage first).
 std::map<qint64, Sample> mustStay(const std::map<qint64, Sample> &model, qint64 trusted,
                                   const QTimeZone &zone) {
     using R = HistoryRetention;
@@ -119,18 +133,11 @@ std::map<qint64, Sample> mustStay(const std::map<qint64, Sample> &model, qint64 
     std::map<qint64, Sample> kept;
     for (auto it = model.begin(); it != model.end(); ++it) {
         const qint64 time = it->first;
-        const bool hourly = time >= hourlyUntil;
-        const qint64 zoneEnd = hourly ? fullUntil : hourlyUntil;
-        bool last = true;
-        if (!it->second.held && time < fullUntil)
-            for (auto later = std::next(it); later != model.end() && later->first < zoneEnd;
-                 ++later)
-                if (!later->second.held &&
-                    bucketOf(later->first, hourly, zone) == bucketOf(time, hourly, zone)) {
-                    last = false;
-                    break;
-                }
-        if (last)
+        bool stays = it->second.held || time >= fullUntil;
+        if (!stays)
+            stays = !hasLaterInBucket(model, it, fullUntil, true, zone) &&
+                    (time >= hourlyUntil || !hasLaterInBucket(model, it, hourlyUntil, false, zone));
+        if (stays)
             kept.insert(*it);
     }
     return kept;
