@@ -13,8 +13,8 @@
 //    request until its four charts have their lines. Budget: 100 ms.
 // 3. The file after a simulated year of an account of 20 sites x 25 rows: every sample that
 //    retention keeps after a year (every 10 minutes for 3 days, hourly for 87 more days, daily
-//    for 275 more), written in time order with a compaction pass each simulated hour of the
-//    last 3 days, and the size per site; a 2,000-site account is 100 times the series. Twice:
+//    for 275 more), written in time order with a compaction pass after every report, and the
+//    size per site; a 2,000-site account is 100 times the series. Twice:
 //    with the rows changing as the service's do (today, week, month and total at every report,
 //    the days before once a day) and with every row changing at every report.
 #include "history/HistoryRecorder.h"
@@ -176,12 +176,17 @@ SimulatedYear simulateYear(const QString &path, int sites, int rows, Changes cha
             return year;
         using R = HistoryRetention;
         qint64 value = 0;
-        for (qint64 day = 365; day > R::HourlyDays; --day)
+        // Compacted after every report, as the program does.
+        for (qint64 day = 365; day > R::HourlyDays; --day) {
             year.samples +=
                 store.write(snapshotAt(Now - day * R::Day, sites, rows, ++value, changes));
-        for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour)
+            store.compact();
+        }
+        for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour) {
             year.samples +=
                 store.write(snapshotAt(Now - hour * R::Hour, sites, rows, ++value, changes));
+            store.compact();
+        }
         for (qint64 step = R::FullDays * 144; step >= 0; --step) {
             const qint64 time = Now - step * 600;
             year.samples += store.write(snapshotAt(time, sites, rows, ++value, changes));
