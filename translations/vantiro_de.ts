@@ -300,8 +300,23 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
 <context>
     <name>HistoryController</name>
     <message>
-        <source>History off for this run: %1</source>
-        <translation>Verlauf für diese Sitzung ausgeschaltet: %1</translation>
+        <source>History off: %1. &quot;Forget history&quot; begins a new one.</source>
+        <translation>Verlauf ausgeschaltet: %1. „Verlauf löschen“ beginnt einen neuen.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFile</name>
+    <message>
+        <source>cannot create the history&apos;s folder %1</source>
+        <translation>der Ordner des Verlaufs %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; the history is kept only in a file of its own</source>
+        <translation>%1 ist ein symbolischer Link; der Verlauf wird nur in einer eigenen Datei geführt</translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2</source>
+        <translation>%1 kann nicht angelegt werden: %2</translation>
     </message>
 </context>
 <context>
@@ -309,10 +324,6 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
     <message>
         <source>cannot use the history</source>
         <translation>der Verlauf kann nicht verwendet werden</translation>
-    </message>
-    <message>
-        <source>cannot create the history&apos;s folder</source>
-        <translation>der Ordner des Verlaufs kann nicht angelegt werden</translation>
     </message>
     <message>
         <source>the SQLite driver of Qt SQL is missing</source>
@@ -346,12 +357,28 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <source>cannot thin the history</source>
         <translation>der Verlauf kann nicht ausgedünnt werden</translation>
     </message>
+    <message>
+        <source>the file is another program&apos;s database, not a history</source>
+        <translation>die Datei ist die Datenbank eines anderen Programms, kein Verlauf</translation>
+    </message>
 </context>
 <context>
     <name>HistoryWorker</name>
     <message>
         <source>page views</source>
         <translation>Seitenaufrufe</translation>
+    </message>
+    <message>
+        <source>History waiting: %1. The last reports are kept in memory and written when the file answers.</source>
+        <translation>Verlauf wartet: %1. Die letzten Berichte bleiben im Speicher und werden geschrieben, sobald die Datei antwortet.</translation>
+    </message>
+    <message>
+        <source>History begun anew: the file could not be used (%1); it was set aside as %2.</source>
+        <translation>Verlauf neu begonnen: die Datei war nicht zu gebrauchen (%1); sie wurde als %2 beiseitegelegt.</translation>
+    </message>
+    <message>
+        <source>cannot remove %1</source>
+        <translation>%1 kann nicht entfernt werden</translation>
     </message>
 </context>
 <context>

@@ -300,8 +300,23 @@ Veuillez réessayer la mise à jour plus tard.</translation>
 <context>
     <name>HistoryController</name>
     <message>
-        <source>History off for this run: %1</source>
-        <translation>Historique désactivé pour cette session&#xa0;: %1</translation>
+        <source>History off: %1. &quot;Forget history&quot; begins a new one.</source>
+        <translation>Historique désactivé&#xa0;: %1. «&#xa0;Effacer l’historique&#xa0;» en commence un nouveau.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryFile</name>
+    <message>
+        <source>cannot create the history&apos;s folder %1</source>
+        <translation>impossible de créer le dossier de l’historique %1</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; the history is kept only in a file of its own</source>
+        <translation>%1 est un lien symbolique&#xa0;; l’historique n’est tenu que dans un fichier qui lui est propre</translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2</source>
+        <translation>impossible de créer %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -309,10 +324,6 @@ Veuillez réessayer la mise à jour plus tard.</translation>
     <message>
         <source>cannot use the history</source>
         <translation>impossible d’utiliser l’historique</translation>
-    </message>
-    <message>
-        <source>cannot create the history&apos;s folder</source>
-        <translation>impossible de créer le dossier de l’historique</translation>
     </message>
     <message>
         <source>the SQLite driver of Qt SQL is missing</source>
@@ -346,12 +357,28 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <source>cannot thin the history</source>
         <translation>impossible d’alléger l’historique</translation>
     </message>
+    <message>
+        <source>the file is another program&apos;s database, not a history</source>
+        <translation>le fichier est la base de données d’un autre programme, pas un historique</translation>
+    </message>
 </context>
 <context>
     <name>HistoryWorker</name>
     <message>
         <source>page views</source>
         <translation>pages vues</translation>
+    </message>
+    <message>
+        <source>History waiting: %1. The last reports are kept in memory and written when the file answers.</source>
+        <translation>Historique en attente&#xa0;: %1. Les derniers rapports restent en mémoire et seront écrits dès que le fichier répondra.</translation>
+    </message>
+    <message>
+        <source>History begun anew: the file could not be used (%1); it was set aside as %2.</source>
+        <translation>Historique recommencé&#xa0;: le fichier était inutilisable (%1)&#xa0;; il a été mis de côté sous le nom %2.</translation>
+    </message>
+    <message>
+        <source>cannot remove %1</source>
+        <translation>impossible de supprimer %1</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,7 @@
 // opening the chart of a row with a year of samples costs, and how large the file grows.
 //
 // history_bench [sites [rows]]   (2000 and 25 unless given)
-//   VANTIRO_BENCH_ONLY=keep|chart|year runs only that part.
+//   VANTIRO_BENCH_ONLY=keep|chart|day|year runs only that part.
 //
 // 1. A report of sites x rows is kept three times (first, every row changed, a tenth of the
 //    rows changed): the GUI thread's share (taking the tree's records, in pieces with the event
@@ -13,8 +13,8 @@
 //    request until its four charts have their lines. Budget: 100 ms.
 // 3. The file after a simulated year of an account of 20 sites x 25 rows: every sample that
 //    retention keeps after a year (every 10 minutes for 3 days, hourly for 87 more days, daily
-//    for 275 more), written in time order with a compaction pass each simulated hour of the
-//    last 3 days, and the size per site; a 2,000-site account is 100 times the series. Twice:
+//    for 275 more), written in time order with a compaction pass after every report, and the
+//    size per site; a 2,000-site account is 100 times the series. Twice:
 //    with the rows changing as the service's do (today, week, month and total at every report,
 //    the days before once a day) and with every row changing at every report.
 #include "history/HistoryRecorder.h"
@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <time.h>
 
 namespace {
 
@@ -174,20 +176,110 @@ SimulatedYear simulateYear(const QString &path, int sites, int rows, Changes cha
             return year;
         using R = HistoryRetention;
         qint64 value = 0;
-        for (qint64 day = 365; day > R::HourlyDays; --day)
+        // Compacted after every report, as the program does.
+        for (qint64 day = 365; day > R::HourlyDays; --day) {
             year.samples +=
                 store.write(snapshotAt(Now - day * R::Day, sites, rows, ++value, changes));
-        for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour)
+            store.compact();
+        }
+        for (qint64 hour = R::HourlyDays * 24; hour > R::FullDays * 24; --hour) {
             year.samples +=
                 store.write(snapshotAt(Now - hour * R::Hour, sites, rows, ++value, changes));
+            store.compact();
+        }
         for (qint64 step = R::FullDays * 144; step >= 0; --step) {
             const qint64 time = Now - step * 600;
             year.samples += store.write(snapshotAt(time, sites, rows, ++value, changes));
-            store.compact(time, 0);
+            store.compact();
         }
     }
     year.bytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
     return year;
+}
+
+qint64 bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    return -1;
+}
+
+double threadCpuMs() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+// What the history's thread does for one report: write, compact, work out the trends.
+struct ReportCost {
+    qint64 bytes = 0;
+    double cpuMs = 0;
+    double compactMs = 0;
+};
+
+ReportCost keepOne(HistoryStore &store, const ReportSnapshot &report) {
+    const qint64 bytesBefore = bytesWritten();
+    const double cpuBefore = threadCpuMs();
+    store.write(report);
+    QElapsedTimer compaction;
+    compaction.start();
+    store.compact();
+    const double compactMs = compaction.nsecsElapsed() / 1e6;
+    store.trends(report, report.time);
+    return ReportCost{bytesWritten() - bytesBefore, threadCpuMs() - cpuBefore, compactMs};
+}
+
+// 4. A simulated year of sites x rows (rows changing as the service's do), then the program's
+//    next report, a whole day of reports (144, with every compaction they bring), and, after
+//    a week with the program off, a day of reports again: bytes written (/proc/self/io), the
+//    CPU of the thread that uses the store, the longest compaction, the WAL.
+void dayWithTheYear(int sites, int rows) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history.sqlite"));
+    QElapsedTimer timer;
+    timer.start();
+    const SimulatedYear year = simulateYear(path, sites, rows, Changes::AsTheService);
+    std::printf("a simulated year of %d x %d: %.1f MB, %lld samples, %.1f bytes per sample "
+                "(simulated in %.0f s)\n",
+                sites, rows, year.bytes / 1e6, static_cast<long long>(year.samples),
+                double(year.bytes) / double(std::max<qint64>(1, year.samples)),
+                timer.elapsed() / 1e3);
+    HistoryStore store(path);
+    if (!store.open()) {
+        std::printf("  cannot open: %s\n", qPrintable(store.lastError()));
+        return;
+    }
+    qint64 value = 1000000;
+    auto runDay = [&](qint64 from, const char *title, int reports) {
+        ReportCost day;
+        double longestCompaction = 0;
+        double longestCpu = 0;
+        for (int report = 0; report < reports; ++report) {
+            const ReportCost cost = keepOne(store, snapshotAt(from + report * 600, sites, rows,
+                                                              ++value, Changes::AsTheService));
+            day.bytes += cost.bytes;
+            day.cpuMs += cost.cpuMs;
+            longestCompaction = std::max(longestCompaction, cost.compactMs);
+            longestCpu = std::max(longestCpu, cost.cpuMs);
+        }
+        std::printf("  %s: %.1f MB written (%.2f MB per report), CPU %.1f ms per report "
+                    "(longest %.1f ms), longest compaction %.1f ms; WAL %.1f MB\n",
+                    title, day.bytes / 1e6, day.bytes / 1e6 / reports, day.cpuMs / reports,
+                    longestCpu, longestCompaction,
+                    QFileInfo(path + QStringLiteral("-wal")).size() / 1e6);
+    };
+    const ReportCost next =
+        keepOne(store, snapshotAt(Now + 600, sites, rows, ++value, Changes::AsTheService));
+    std::printf("  the next report: %.2f MB written, CPU %.1f ms, compaction %.1f ms\n",
+                next.bytes / 1e6, next.cpuMs, next.compactMs);
+    runDay(Now + 1200, "a day of reports (144)", 144);
+    // The first report after the week is held until a day of reports bears its clock out;
+    // the compaction then thins the week at once.
+    runDay(Now + 8 * HistoryRetention::Day, "after a week off, a day and a report (145)", 145);
+    std::printf("  file: %.1f MB\n", QFileInfo(path).size() / 1e6);
 }
 
 void openChart() {
@@ -197,8 +289,9 @@ void openChart() {
     QElapsedTimer timer;
     timer.start();
     TrendChartWindow window(path);
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("site0.example.com"),
-                      QStringLiteral("Row 0"), Now);
+    window.showSeries(
+        QStringLiteral("demo"),
+        HistorySeriesKey{QStringLiteral("site0.example.com"), QStringLiteral("Row 0")}, Now);
     window.setSpan(TrendSeries::Span::Year);
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("chart of a row with a year of samples (%zu points): %.1f ms, %.2f x the 100 ms "
@@ -230,13 +323,15 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int sites = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int rows = argc > 2 ? std::atoi(argv[2]) : 25;
-    // VANTIRO_BENCH_ONLY=keep|chart|year runs one part.
+    // VANTIRO_BENCH_ONLY=keep|chart|day|year runs one part.
     const QByteArray only = qgetenv("VANTIRO_BENCH_ONLY");
     auto wanted = [&only](const char *part) { return only.isEmpty() || only == part; };
     if (wanted("keep"))
         keepReports(sites, rows);
     if (wanted("chart"))
         openChart();
+    if (wanted("day"))
+        dayWithTheYear(sites, rows);
     if (!wanted("year"))
         return 0;
     yearFileSize(Changes::AsTheService, "rows changing as the service's do");

@@ -24,6 +24,16 @@ qint64 residentSetBytes() {
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+qint64 bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    return -1;
+}
+
 int openDescriptors() {
     // Listing the folder opens one more descriptor while it runs; it is not counted.
     return int(QDir(QStringLiteral("/proc/self/fd"))
@@ -58,6 +68,7 @@ ProcessFigures ProcessFigures::now(const QList<const QObject *> &furtherRoots) {
     ProcessFigures figures;
     figures.objects = reachableObjects(furtherRoots);
     figures.widgets = int(QApplication::allWidgets().size());
+    figures.writtenBytes = bytesWritten();
     figures.openFiles = openDescriptors();
     figures.residentBytes = residentSetBytes();
     figures.heapBytes = heapInUse();

@@ -14,13 +14,16 @@ class QObject;
 //              object, of every top-level widget, of every QWindow, and of the further roots
 //              given (objects without a parent that the caller knows of). Objects without a
 //              parent that none of these reach are not counted;
-//   widgets    QApplication::allWidgets(), every QWidget of the process.
+//   widgets    QApplication::allWidgets(), every QWidget of the process;
+//   written    the bytes the process has caused to be written to storage (/proc/self/io's
+//              write_bytes).
 struct ProcessFigures {
     qint64 heapBytes = 0;
     qint64 residentBytes = 0;
     int openFiles = 0;
     int objects = 0;
     int widgets = 0;
+    qint64 writtenBytes = 0;
 
     static ProcessFigures now(const QList<const QObject *> &furtherRoots);
 };

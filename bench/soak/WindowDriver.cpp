@@ -1,6 +1,8 @@
 #include "WindowDriver.h"
 
 #include "EventLoopWait.h"
+#include "history/HistoryController.h"
+#include "history/HistoryRecorder.h"
 #include "report/ReportTreeModel.h"
 #include "report/TTreeViewForm.h"
 #include "service/TCommunicatorForm.h"
@@ -110,7 +112,26 @@ bool WindowDriver::waitForReport(int reportCountBefore, const char *step) {
     if (!stamp.startsWith(QLatin1String("Generated: ")))
         return fail(
             QStringLiteral("%1: the status bar reads \"%2\"").arg(QLatin1String(step), stamp));
+    return waitForHistory(step);
+}
+
+bool WindowDriver::waitForHistory(const char *step) {
+    const bool answered = EventLoopWait::until(
+        [&] {
+            const HistoryRecorder *recorder = m_window->history().recorder();
+            return recorder && recorder->answers() > m_historyAnswers;
+        },
+        StepTimeoutMs);
+    if (!answered)
+        return fail(QStringLiteral("%1: the history did not answer in %2 s")
+                        .arg(QLatin1String(step))
+                        .arg(StepTimeoutMs / 1000));
+    m_historyAnswers = m_window->history().recorder()->answers();
     return true;
+}
+
+QString WindowDriver::historyPath() const {
+    return m_window->history().path();
 }
 
 bool WindowDriver::noBoxShown(const char *step) {

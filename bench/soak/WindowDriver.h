@@ -43,6 +43,8 @@ public:
     bool logOut();
 
     QString error() const { return m_error; }
+    // Where the window keeps its history.
+    QString historyPath() const;
     // The objects without a parent that the window works with and that no top-level widget
     // holds.
     QList<const QObject *> parentlessParts() const;
@@ -50,6 +52,9 @@ public:
 private:
     bool press(const char *buttonName);
     bool waitForReport(int reportCountBefore, const char *step);
+    // Waits until the history's thread has answered the last report, so that a session is
+    // measured and not a backlog.
+    bool waitForHistory(const char *step);
     bool fail(const QString &why);
     bool noBoxShown(const char *step);
 
@@ -63,4 +68,5 @@ private:
     NetworkHttpTransport m_http;
     std::unique_ptr<TMainForm> m_window;
     QString m_error;
+    int m_historyAnswers = 0;
 };

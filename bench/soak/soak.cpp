@@ -21,6 +21,8 @@
 //   VANTIRO_SOAK_REFRESH    button, timer or both (alternating) [both]
 //   VANTIRO_SOAK_IDLE       seconds of idling, logged off, after the cycles [120]
 //   VANTIRO_SOAK_SERVER     the reference service's executable [the one of this build]
+// Each report waits for the history's answer, so that the figures are those of a session and
+// not of a backlog; the bytes written (/proc/self/io) and the history's WAL are shown.
 // For a quick look: VANTIRO_SOAK_CYCLES=3 VANTIRO_SOAK_REFRESHES=2 VANTIRO_SOAK_SITES=200
 //                   VANTIRO_SOAK_IDLE=0
 
@@ -31,6 +33,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 
@@ -69,21 +72,24 @@ struct Sample {
     int cycle = 0;
     int refreshes = 0;
     ProcessFigures figures;
+    qint64 walBytes = 0; // the history's write-ahead log
 };
 
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr int IdleStepSeconds = 30;
 
 void printHeading() {
-    std::printf("%6s %9s  %-10s %9s %9s %5s %8s %7s %9s\n", "cycle", "refreshes", "state",
-                "heap MiB", "RSS MiB", "fds", "QObjects", "widgets", "elapsed s");
+    std::printf("%6s %9s  %-10s %9s %9s %5s %8s %7s %11s %7s %9s\n", "cycle", "refreshes", "state",
+                "heap MiB", "RSS MiB", "fds", "QObjects", "widgets", "written MiB", "WAL MiB",
+                "elapsed s");
 }
 
 void printSample(const Sample &sample, const char *state, double seconds) {
     const ProcessFigures &f = sample.figures;
-    std::printf("%6d %9d  %-10s %9.2f %9.2f %5d %8d %7d %9.1f\n", sample.cycle, sample.refreshes,
-                state, double(f.heapBytes) / MiB, double(f.residentBytes) / MiB, f.openFiles,
-                f.objects, f.widgets, seconds);
+    std::printf("%6d %9d  %-10s %9.2f %9.2f %5d %8d %7d %11.1f %7.2f %9.1f\n", sample.cycle,
+                sample.refreshes, state, double(f.heapBytes) / MiB, double(f.residentBytes) / MiB,
+                f.openFiles, f.objects, f.widgets, double(f.writtenBytes) / MiB,
+                double(sample.walBytes) / MiB, seconds);
     std::fflush(stdout);
 }
 
@@ -97,6 +103,10 @@ void printGrowth(const char *state, const Sample &first, const Sample &last) {
                 double(b.heapBytes - a.heapBytes) / 1024.0 / cycles,
                 double(b.residentBytes - a.residentBytes) / 1024.0, b.openFiles - a.openFiles,
                 b.objects - a.objects, b.widgets - a.widgets);
+}
+
+qint64 walOf(const WindowDriver &driver) {
+    return QFileInfo(driver.historyPath() + QStringLiteral("-wal")).size();
 }
 
 // The offscreen platform's warnings would bury the figures.
@@ -160,14 +170,16 @@ int main(int argc, char **argv) {
         const bool sampled = cycle == 1 || cycle % settings.every == 0 || cycle == settings.cycles;
         if (sampled) {
             EventLoopWait::settle();
-            lastShown = Sample{cycle, refreshes, ProcessFigures::now(driver.parentlessParts())};
+            lastShown = Sample{cycle, refreshes, ProcessFigures::now(driver.parentlessParts()),
+                               walOf(driver)};
             printSample(*lastShown, "report", double(clock.elapsed()) / 1000.0);
         }
         if (!driver.logOut())
             return failed(QStringLiteral("cycle %1: %2").arg(cycle).arg(driver.error()));
         if (sampled) {
             EventLoopWait::settle();
-            lastOff = Sample{cycle, refreshes, ProcessFigures::now(driver.parentlessParts())};
+            lastOff = Sample{cycle, refreshes, ProcessFigures::now(driver.parentlessParts()),
+                             walOf(driver)};
             printSample(*lastOff, "logged off", double(clock.elapsed()) / 1000.0);
         }
         if (cycle == 1) {
@@ -183,12 +195,20 @@ int main(int argc, char **argv) {
         EventLoopWait::idleFor(step * 1000);
         idled += step;
         EventLoopWait::settle();
-        idle = Sample{settings.cycles, refreshes, ProcessFigures::now(driver.parentlessParts())};
+        idle = Sample{settings.cycles, refreshes, ProcessFigures::now(driver.parentlessParts()),
+                      walOf(driver)};
         const QByteArray state = "idle " + QByteArray::number(idled) + " s";
         printSample(*idle, state.constData(), double(clock.elapsed()) / 1000.0);
     }
     std::printf("growth from cycle 1 to cycle %d (%d refreshes, %d logins):\n", settings.cycles,
                 refreshes, settings.cycles);
+    // Each cycle's login brings a report, as each refresh does.
+    const int reports =
+        (lastShown->refreshes - firstShown->refreshes) + (lastShown->cycle - firstShown->cycle);
+    if (reports > 0)
+        std::printf("  written per report: %.2f MiB\n",
+                    double(lastShown->figures.writtenBytes - firstShown->figures.writtenBytes) /
+                        MiB / reports);
     printGrowth("report", *firstShown, *lastShown);
     printGrowth("logged off", *firstOff, *lastOff);
     if (idle) {

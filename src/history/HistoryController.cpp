@@ -42,6 +42,10 @@ HistoryRecorder &HistoryController::recorderMadeNow() {
                 &HistoryController::applyTrends);
         connect(m_recorder.get(), &HistoryRecorder::switchedOff, this,
                 &HistoryController::showSwitchedOff);
+        connect(m_recorder.get(), &HistoryRecorder::noticeChanged, this,
+                &HistoryController::showLine);
+        connect(m_recorder.get(), &HistoryRecorder::forgotten, this,
+                [this] { showLine(QString()); });
         connect(m_recorder.get(), &HistoryRecorder::alertsRaised, this,
                 [this](const QStringList &texts) {
                     Q_EMIT alertRaised(texts.join(QStringLiteral("\n")));
@@ -98,10 +102,14 @@ void HistoryController::applyTrends(SharedTrendTable trends) {
         m_tree->model()->setTrends(std::move(trends));
 }
 
+void HistoryController::showLine(const QString &text) {
+    m_statusLabel->setText(text);
+    m_statusLabel->setToolTip(text.isEmpty() ? QString() : text + u'\n' + m_path);
+    m_statusLabel->setVisible(!text.isEmpty());
+}
+
 void HistoryController::showSwitchedOff(const QString &reason) {
-    m_statusLabel->setText(tr("History off for this run: %1").arg(reason));
-    m_statusLabel->setToolTip(m_path);
-    m_statusLabel->show();
+    showLine(tr("History off: %1. \"Forget history\" begins a new one.").arg(reason));
     if (m_tree)
         m_tree->model()->setTrends({});
     Q_EMIT switchedOff(reason);
@@ -111,14 +119,15 @@ TrendChartWindow *HistoryController::chartWindow() const {
     return m_chart;
 }
 
-void HistoryController::showChart(const QString &site, const QString &row, int occurrence) {
+void HistoryController::showChart(const QString &site, int sitePlace, const QString &row,
+                                  int rowPlace) {
     if (!m_keep)
         return;
     if (!m_chart) {
         m_chart = new TrendChartWindow(m_path);
         m_chart->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_chart->showSeries(m_account, site, HistoryStore::seriesLabel(row, occurrence), m_clock());
+    m_chart->showSeries(m_account, HistorySeriesKey{site, row, sitePlace, rowPlace}, m_clock());
     m_chart->show();
     m_chart->raise();
     m_chart->activateWindow();

@@ -18,8 +18,9 @@ class TrendChartWindow;
 
 // The history as the main window uses it: keeps each loaded report (through a HistoryRecorder
 // made with the first one), puts the trends into the report tree, hides the trend column while
-// the history is not kept, opens the trend chart a row asks for, and says in the status bar
-// when the history had to be switched off for the run.
+// the history is not kept, opens the trend chart a row asks for, and says in one line of the
+// status bar what the history had to do (a file set aside, a report waiting for the file, the
+// history switched off); the line's tooltip holds the whole sentence and the file's place.
 class HistoryController : public QObject {
     Q_OBJECT
 
@@ -44,12 +45,12 @@ public:
 
     // The recorder, once the first report made it.
     HistoryRecorder *recorder() const { return m_recorder.get(); }
-    // The status bar's history line; shown only when the history is off for the run.
+    // The status bar's history line; shown only while there is something to say.
     QLabel *statusLabel() const { return m_statusLabel; }
     TrendChartWindow *chartWindow() const;
-    // The chart of the occurrence-th row of that label in site (the history keeps repeated
-    // labels as series of their own).
-    void showChart(const QString &site, const QString &row, int occurrence = 1);
+    // The chart of the rowPlace-th row labelled row in the sitePlace-th site named site (the
+    // history keeps each row of a report as a series of its own).
+    void showChart(const QString &site, int sitePlace, const QString &row, int rowPlace);
 
 Q_SIGNALS:
     void switchedOff(const QString &reason);
@@ -60,6 +61,7 @@ private:
     HistoryRecorder &recorderMadeNow();
     void applyTrends(SharedTrendTable trends);
     void showSwitchedOff(const QString &reason);
+    void showLine(const QString &text);
 
     QString m_path;
     Clock m_clock;

@@ -4,9 +4,7 @@
 #include "history/HistoryWorker.h"
 #include "history/ReportSnapshot.h"
 
-#include <QDateTime>
 #include <QThread>
-#include <QTimeZone>
 
 HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject *parent)
     : QObject(parent)
@@ -17,13 +15,18 @@ HistoryRecorder::HistoryRecorder(const QString &path, int busyTimeoutMs, QObject
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &HistoryWorker::recorded, this, [this](int samples, SharedTrendTable trends) {
+        ++m_answers;
         if (m_switchedOff)
             return;
         Q_EMIT recorded(samples);
         if (m_enabled)
             Q_EMIT trendsReady(std::move(trends));
     });
-    connect(m_worker, &HistoryWorker::forgotten, this, &HistoryRecorder::forgotten);
+    connect(m_worker, &HistoryWorker::forgotten, this, [this] {
+        m_switchedOff = false;
+        Q_EMIT forgotten();
+    });
+    connect(m_worker, &HistoryWorker::noticeChanged, this, &HistoryRecorder::noticeChanged);
     connect(m_worker, &HistoryWorker::alertsRaised, this, [this](const QStringList &texts) {
         if (m_enabled && m_alerts && !m_switchedOff)
             Q_EMIT alertsRaised(texts);
@@ -55,26 +58,21 @@ void HistoryRecorder::record(const ReportTreeModel &model, const QString &accoun
 void HistoryRecorder::record(const std::shared_ptr<const ReportSnapshot> &snapshot) {
     if (!m_enabled || m_switchedOff)
         return;
-    const int utcOffset = QDateTime::fromSecsSinceEpoch(snapshot->time).offsetFromUtc();
     const HistoryWorker::AlertSettings alerts{m_alerts, m_alertFactor};
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, snapshot, utcOffset, alerts] {
-            worker->record(snapshot, utcOffset, alerts);
-        },
+        m_worker, [worker = m_worker, snapshot, alerts] { worker->record(snapshot, alerts); },
         Qt::QueuedConnection);
 }
 
 void HistoryRecorder::forget() {
-    if (m_switchedOff)
-        return;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->forget(); }, Qt::QueuedConnection);
 }
 
 void HistoryRecorder::workerFailed(const QString &reason) {
+    ++m_answers;
     if (std::exchange(m_switchedOff, true))
         return;
-    qCWarning(lcHistory).noquote() << "history switched off for this run:" << reason;
+    qCWarning(lcHistory).noquote() << "history switched off:" << reason;
     Q_EMIT switchedOff(reason);
 }

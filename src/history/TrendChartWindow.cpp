@@ -106,15 +106,13 @@ QString TrendChartWindow::messageText() const {
     return m_message->isVisible() || !m_message->isHidden() ? m_message->text() : QString();
 }
 
-void TrendChartWindow::showSeries(const QString &account, const QString &site, const QString &row,
-                                  qint64 now) {
+void TrendChartWindow::showSeries(const QString &account, const HistorySeriesKey &key, qint64 now) {
     m_account = account;
-    m_series.site = site;
-    m_series.row = row;
+    m_series.key = key;
     m_series.end = now;
-    ServiceText::show(m_title,
-                      ServiceText::line(site) + QStringLiteral(": ") + ServiceText::line(row));
-    setWindowTitle(tr("Trend of %1").arg(ServiceText::line(site)));
+    ServiceText::show(m_title, ServiceText::line(key.site) + QStringLiteral(": ") +
+                                   ServiceText::line(key.label));
+    setWindowTitle(tr("Trend of %1").arg(ServiceText::line(key.site)));
     reload();
 }
 
@@ -162,8 +160,8 @@ bool TrendChartWindow::exportCsv(const QString &path) {
 }
 
 QString TrendChartWindow::exportStartPath() const {
-    return m_exportFolder.pathFor(ServiceText::line(m_series.site) + QStringLiteral(" - ") +
-                                  ServiceText::line(m_series.row) + QStringLiteral(".csv"));
+    return m_exportFolder.pathFor(ServiceText::line(m_series.key.site) + QStringLiteral(" - ") +
+                                  ServiceText::line(m_series.key.label) + QStringLiteral(".csv"));
 }
 
 void TrendChartWindow::askAndExport() {

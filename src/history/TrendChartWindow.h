@@ -24,7 +24,7 @@ public:
     explicit TrendChartWindow(const QString &historyPath, QWidget *parent = nullptr);
     ~TrendChartWindow() override;
 
-    void showSeries(const QString &account, const QString &site, const QString &row, qint64 now);
+    void showSeries(const QString &account, const HistorySeriesKey &key, qint64 now);
     void setSpan(TrendSeries::Span span);
     const TrendSeries &series() const { return m_series; }
     TrendChartView *chart(int counter) const { return m_charts[size_t(counter)]; }

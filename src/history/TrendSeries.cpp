@@ -37,10 +37,10 @@ QString TrendSeries::name(Span span) {
 
 bool TrendSeries::load(HistoryStore &store, const QString &account) {
     const qint64 length = seconds(span);
-    auto now = store.samples(account, site, row, end - length, end);
+    auto now = store.samples(account, key, end - length, end);
     if (!now)
         return false;
-    auto before = store.samples(account, site, row, end - 2 * length, end - length - 1);
+    auto before = store.samples(account, key, end - 2 * length, end - length - 1);
     if (!before)
         return false;
     current = std::move(*now);

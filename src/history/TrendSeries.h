@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/HistorySample.h"
+#include "history/HistorySeriesKey.h"
 
 #include <QString>
 #include <vector>
@@ -14,8 +15,7 @@ struct TrendSeries {
     static qint64 seconds(Span span);
     static QString name(Span span);
 
-    QString site;
-    QString row;
+    HistorySeriesKey key;
     Span span = Span::Day;
     qint64 end = 0; // seconds since the epoch
     // Oldest first; each starts with the sample in force when its span begins, if any.

@@ -402,6 +402,19 @@ void ReportTreeModel::arrangeSites(SiteOrder order) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+int ReportTreeModel::sitePlace(const QModelIndex &site) const {
+    if (!site.isValid() || site.model() != this || site.parent().isValid())
+        return 1;
+    const Site *found = m_sites[size_t(site.row())].get();
+    const QStringView name = cellText(found->data, 0);
+    int place = 1;
+    for (const auto &other : m_sites)
+        place += other->reportPosition < found->reportPosition && cellText(other->data, 0) == name
+                     ? 1
+                     : 0;
+    return place;
+}
+
 std::vector<ReportTreeModel::SiteRecords> ReportTreeModel::recordsInReportOrder(int first,
                                                                                 int count) const {
     first = std::clamp(first, 0, siteCount());

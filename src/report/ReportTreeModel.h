@@ -90,6 +90,8 @@ public:
     };
     std::vector<SiteRecords> recordsInReportOrder(int first, int count) const;
     int siteCount() const { return int(m_sites.size()); }
+    // The place of site among the sites of its name in report order, from 1.
+    int sitePlace(const QModelIndex &site) const;
     // Grows with every change of a record or of the nodes there are; the sites' order does not
     // count. Copies taken in pieces are whole while it stays the same.
     quint64 contentVersion() const { return m_contentVersion; }

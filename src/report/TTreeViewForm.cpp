@@ -138,7 +138,8 @@ void TTreeViewForm::requestTrend(const QModelIndex &index) {
     int occurrence = 0;
     for (int before = 0; before <= row.row(); ++before)
         occurrence += m_model->nodeData(m_model->index(before, 0, site)).Name == label ? 1 : 0;
-    Q_EMIT trendRequested(m_model->nodeData(site).Name, label, occurrence);
+    Q_EMIT trendRequested(m_model->nodeData(site).Name, m_model->sitePlace(site), label,
+                          occurrence);
 }
 
 void TTreeViewForm::changeEvent(QEvent *event) {

@@ -102,7 +102,7 @@ Q_SIGNALS:
     // The user asked for a row's trend (a double click on its trend cell, or "Show Trend"); a
     // site stands for its first row. occurrence tells which of the site's rows of that label it
     // is (1 for the first).
-    void trendRequested(const QString &site, const QString &row, int occurrence);
+    void trendRequested(const QString &site, int sitePlace, const QString &row, int rowPlace);
 
 protected:
     void changeEvent(QEvent *event) override;

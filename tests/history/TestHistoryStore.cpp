@@ -1,14 +1,20 @@
 #include "HistoryTests.h"
 #include "TestClass.h"
 
+#include "history/HistoryBuckets.h"
 #include "history/HistoryRetention.h"
 #include "history/HistoryStore.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,12 +23,18 @@ constexpr qint64 Minutes10 = 600;
 
 const QStringList Sites{QStringLiteral("www.example.com"), QStringLiteral("shop.example.com")};
 const QStringList Labels{QStringLiteral("Today"), QStringLiteral("Yesterday")};
+const HistorySeriesKey TodayOfWww{QStringLiteral("www.example.com"), QStringLiteral("Today")};
 
 qint64 countOf(const QString &path, const QString &where = QString()) {
     return queryValue(path, QStringLiteral("SELECT COUNT(*) FROM samples ") + where).toLongLong();
 }
 
 // Runs statements on path through a connection of the test's own.
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void runSql(const QString &path, const QStringList &statements) {
     const QString name = QStringLiteral("test-setup");
     {
@@ -48,15 +60,23 @@ private Q_SLOTS:
     void writesOnlyChangedRows();
     void keepsTextsAndNumbers_data();
     void keepsTextsAndNumbers();
-    void equalLabelsAreSeparateSeries();
+    void everyRowKeepsItsOwnSeries_data();
+    void everyRowKeepsItsOwnSeries();
     void remembersAcrossARestart();
     void thinsOldSamples();
     void trendsAgainstYesterday();
-    void refusesDamagedFile();
+    void toldWhatKindOfFailure_data();
+    void toldWhatKindOfFailure();
     void failsOnLockedFile();
     void migratesTheFirstLayout();
-    void refusesNewerLayout();
     void forgetsEverything();
+    void filesAreTheOwnersAlone_data();
+    void filesAreTheOwnersAlone();
+    void migratesTheSecondLayout();
+    void clockChangesLoseNothing_data();
+    void clockChangesLoseNothing();
+    void keepsEachLocalDaysLastSample_data();
+    void keepsEachLocalDaysLastSample();
 
 private:
     QString path() const { return m_folder->filePath(QStringLiteral("history.sqlite")); }
@@ -130,23 +150,67 @@ void TestHistoryStore::keepsTextsAndNumbers() {
         QCOMPARE(kept.toString(), storedText.toString());
 
     // Read back, the texts are the ones received.
-    const auto samples = store.samples(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                                       QStringLiteral("Today"), Now - 1, Now);
+    const auto samples = store.samples(QStringLiteral("demo"), TodayOfWww, Now - 1, Now);
     QVERIFY(samples);
     QCOMPARE(samples->size(), size_t(1));
     QCOMPARE(samples->front().texts[0], text);
     QCOMPARE(samples->front().texts[3], QStringLiteral("5"));
 }
 
-void TestHistoryStore::equalLabelsAreSeparateSeries() {
+void TestHistoryStore::everyRowKeepsItsOwnSeries_data() {
+    QTest::addColumn<QStringList>("sites");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("two sites of one name")
+        << QStringList{QStringLiteral("a.example"), QStringLiteral("a.example")}
+        << QStringList{QStringLiteral("Today")};
+    QTest::newRow("a label repeated in a site")
+        << QStringList{QStringLiteral("a.example")}
+        << QStringList{QStringLiteral("Page"), QStringLiteral("Page")};
+    QTest::newRow("a label like a numbered twin")
+        << QStringList{QStringLiteral("a.example")}
+        << QStringList{QStringLiteral("Today"), QStringLiteral("Today"),
+                       QStringLiteral("Today \u21162")};
+    QTest::newRow("all of them") << QStringList{QStringLiteral("a.example"),
+                                                QStringLiteral("b.example"),
+                                                QStringLiteral("a.example")}
+                                 << QStringList{QStringLiteral("Today \u21162"),
+                                                QStringLiteral("Today"), QStringLiteral("Today")};
+}
+
+// Every row's counters differ (base + 10 * site + row): each trend and each chart series must
+// show its own row's numbers, and a report repeated the next day writes nothing.
+void TestHistoryStore::everyRowKeepsItsOwnSeries() {
+    QFETCH(QStringList, sites);
+    QFETCH(QStringList, labels);
     HistoryStore store(path());
     QVERIFY(store.open());
-    ReportSnapshot snapshot = snapshotOf(QStringLiteral("demo"), Now, {QStringLiteral("a.example")},
-                                         {QStringLiteral("Page"), QStringLiteral("Page")}, 1);
-    QCOMPARE(store.write(snapshot), 2);
-    snapshot.time += Minutes10;
-    QCOMPARE(store.write(snapshot), 0); // neither row counts as a change of the other
-    QCOMPARE(queryValue(path(), QStringLiteral("SELECT COUNT(*) FROM series")).toInt(), 2);
+    const ReportSnapshot yesterday =
+        snapshotOf(QStringLiteral("demo"), Now - HistoryRetention::Day, sites, labels, 100);
+    const ReportSnapshot today = snapshotOf(QStringLiteral("demo"), Now, sites, labels, 1000);
+    const int rows = int(sites.size() * labels.size());
+    QCOMPARE(store.write(yesterday), rows);
+    QCOMPARE(store.write(today), rows);
+    QCOMPARE(queryValue(path(), QStringLiteral("SELECT COUNT(*) FROM series")).toInt(), rows);
+
+    const auto trends = store.trends(today, Now);
+    QVERIFY(trends);
+    const auto keys = HistoryStore::keysOf(today);
+    for (qsizetype s = 0; s < sites.size(); ++s) {
+        for (qsizetype r = 0; r < labels.size(); ++r) {
+            const qint64 own = 10 * s + r;
+            const RowTrend &trend = (*trends)[size_t(s)][size_t(r)];
+            QCOMPARE(trend.points.front(), double(100 + own));
+            QCOMPARE(trend.points.back(), double(1000 + own));
+            const auto samples = store.samples(QStringLiteral("demo"), keys[size_t(s)][size_t(r)],
+                                               Now - HistoryRetention::Day, Now);
+            QVERIFY(samples);
+            QCOMPARE(samples->size(), size_t(2));
+            QCOMPARE(samples->back().numbers[0], std::optional<qint64>(1000 + own));
+        }
+    }
+    ReportSnapshot again = today;
+    again.time += 600;
+    QCOMPARE(store.write(again), 0);
 }
 
 void TestHistoryStore::remembersAcrossARestart() {
@@ -184,7 +248,13 @@ void TestHistoryStore::thinsOldSamples() {
         store.write(snapshotOf(QStringLiteral("demo"), Now - 4 * 365 * HistoryRetention::Day,
                                {QStringLiteral("old.example.com")}, {QStringLiteral("Today")}, 1)),
         1);
-    QVERIFY(store.compact(Now, 0, true));
+    // Retention measures from a day before the newest report (one a day ahead is accepted):
+    // a report a day on, with the same counters, makes that Now.
+    QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now + HistoryRetention::Day,
+                                    {QStringLiteral("www.example.com")}, {QStringLiteral("Today")},
+                                    value)),
+             0);
+    QVERIFY(store.compact(true));
 
     const qint64 fullFrom = Now - 3 * HistoryRetention::Day;
     const qint64 hourlyFrom = Now - 90 * HistoryRetention::Day;
@@ -207,10 +277,30 @@ void TestHistoryStore::thinsOldSamples() {
     // A pass that is not due changes nothing. An hour later, the hour that left the last 3
     // days keeps one of its 6 samples, and the day that left the 90 days one of its 2.
     const qint64 before = countOf(path());
-    QVERIFY(store.compact(Now + 60, 0));
+    const auto reportAt = [&](qint64 time) {
+        return store.write(snapshotOf(QStringLiteral("demo"), time + HistoryRetention::Day,
+                                      {QStringLiteral("www.example.com")},
+                                      {QStringLiteral("Today")}, value));
+    };
+    QCOMPARE(reportAt(Now + 60), 0);
+    QVERIFY(store.compact());
     QCOMPARE(countOf(path()), before);
-    QVERIFY(store.compact(Now + HistoryRetention::Hour, 0));
-    QCOMPARE(countOf(path()), before - 6);
+    // An hour later the day that left the 90 days keeps one of its 2 samples; the hour that
+    // left the last 3 days waits in the head, which goes into the archive once a day.
+    QCOMPARE(reportAt(Now + HistoryRetention::Hour), 0);
+    QVERIFY(store.compact());
+    QCOMPARE(countOf(path()), before - 1);
+    // A day and an hour later, the hours that left the last 3 days are thinned to one each.
+    const qint64 later = Now + HistoryRetention::Day + HistoryRetention::Hour;
+    QCOMPARE(reportAt(later), 0);
+    QVERIFY(store.compact());
+    const qint64 laterFullFrom = later - 3 * HistoryRetention::Day;
+    const qint64 laterHourlyFrom = later - 90 * HistoryRetention::Day;
+    QCOMPARE(countOf(path(), QStringLiteral("WHERE time >= %1").arg(laterFullFrom)), 47 * 6 + 1);
+    QCOMPARE(countOf(path(), QStringLiteral("WHERE time >= %1 AND time < %2")
+                                 .arg(laterHourlyFrom)
+                                 .arg(laterFullFrom)),
+             87 * 24);
 }
 
 void TestHistoryStore::trendsAgainstYesterday() {
@@ -242,19 +332,52 @@ void TestHistoryStore::trendsAgainstYesterday() {
     QCOMPARE(fresh.points, QList<double>{56.0});
 }
 
-void TestHistoryStore::refusesDamagedFile() {
-    QFile file(path());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(8192, 'x'));
-    file.close();
+void TestHistoryStore::toldWhatKindOfFailure_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("damaged") << QStringLiteral("damaged") << int(HistoryStore::Failure::Damaged)
+                             << QStringLiteral("not a database");
+    QTest::newRow("another program's database")
+        << QStringLiteral("foreign") << int(HistoryStore::Failure::Damaged)
+        << QStringLiteral("another program's database");
+    QTest::newRow("newer layout") << QStringLiteral("newer") << int(HistoryStore::Failure::Refused)
+                                  << QStringLiteral("newer version (layout 4)");
+    QTest::newRow("symbolic link") << QStringLiteral("link") << int(HistoryStore::Failure::Refused)
+                                   << QStringLiteral("is a symbolic link");
+}
+
+// The store says what kind of failure it met (what the history's thread does about it is
+// TestHistoryRecorder's) and leaves the file as it found it.
+void TestHistoryStore::toldWhatKindOfFailure() {
+    QFETCH(QString, file);
+    QFETCH(int, failure);
+    QFETCH(QString, reason);
+    const QString target = m_folder->filePath(QStringLiteral("elsewhere.sqlite"));
+    if (file == QStringLiteral("damaged")) {
+        QFile junk(path());
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+    } else if (file == QStringLiteral("foreign")) {
+        runSql(path(), {QStringLiteral("CREATE TABLE contacts(name TEXT)")});
+    } else if (file == QStringLiteral("newer")) {
+        runSql(path(), {QStringLiteral("PRAGMA user_version=4")});
+    } else {
+        QFile junk(target);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("someone else's");
+        junk.close();
+        QVERIFY(QFile::link(target, path()));
+    }
+    const QByteArray before = fileBytes(path());
     HistoryStore store(path());
     QVERIFY(!store.open());
-    QVERIFY2(store.lastError().contains(QStringLiteral("not a database")),
-             qPrintable(store.lastError()));
+    QCOMPARE(int(store.failure()), failure);
+    QVERIFY2(store.lastError().contains(reason), qPrintable(store.lastError()));
     QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now, Sites, Labels, 1)), -1);
-    // The file is left as it was.
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray(8192, 'x'));
+    QCOMPARE(fileBytes(path()), before);
+    if (file == QStringLiteral("link"))
+        QCOMPARE(fileBytes(target), QByteArray("someone else's"));
 }
 
 void TestHistoryStore::failsOnLockedFile() {
@@ -277,6 +400,7 @@ void TestHistoryStore::failsOnLockedFile() {
             QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now, Sites, Labels, 1)), -1);
         QVERIFY2(store.lastError().contains(QStringLiteral("locked")),
                  qPrintable(store.lastError()));
+        QCOMPARE(store.failure(), HistoryStore::Failure::Passing);
         QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
         other.close();
     }
@@ -301,8 +425,7 @@ void TestHistoryStore::migratesTheFirstLayout() {
              HistoryStore::SchemaVersion);
     QCOMPARE(queryValue(path(), QStringLiteral("SELECT n1 FROM samples")).toLongLong(), 12);
     QVERIFY(queryValue(path(), QStringLiteral("SELECT t1 FROM samples")).isNull());
-    const auto samples = store.samples(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                                       QStringLiteral("Today"), Now, Now);
+    const auto samples = store.samples(QStringLiteral("demo"), TodayOfWww, Now, Now);
     QVERIFY(samples);
     QCOMPARE(samples->size(), size_t(1));
     QCOMPARE(samples->front().texts,
@@ -319,16 +442,6 @@ void TestHistoryStore::migratesTheFirstLayout() {
     QCOMPARE(store.write(same), 0);
 }
 
-void TestHistoryStore::refusesNewerLayout() {
-    runSql(path(), {QStringLiteral("PRAGMA user_version=%1").arg(HistoryStore::SchemaVersion + 1)});
-    HistoryStore store(path());
-    QVERIFY(!store.open());
-    QVERIFY2(store.lastError().contains(QStringLiteral("newer version")),
-             qPrintable(store.lastError()));
-    QCOMPARE(queryValue(path(), QStringLiteral("PRAGMA user_version")).toInt(),
-             HistoryStore::SchemaVersion + 1);
-}
-
 void TestHistoryStore::forgetsEverything() {
     HistoryStore store(path());
     QVERIFY(store.open());
@@ -339,6 +452,218 @@ void TestHistoryStore::forgetsEverything() {
     // The next report starts the series again.
     QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now + Minutes10, Sites, Labels, 100)),
              4);
+}
+
+void TestHistoryStore::filesAreTheOwnersAlone_data() {
+    QTest::addColumn<bool>("olderRunsFiles");
+    QTest::newRow("a new history") << false;
+    QTest::newRow("an older run's files, open to all") << true;
+}
+
+// Under a umask that lets everyone read, the folder, the database and every file SQLite adds
+// beside it are the owner's alone.
+void TestHistoryStore::filesAreTheOwnersAlone() {
+    QFETCH(bool, olderRunsFiles);
+    const QString folder = m_folder->filePath(QStringLiteral("vantiro"));
+    const QString file = folder + QStringLiteral("/history.sqlite");
+    if (olderRunsFiles) {
+        QVERIFY(QDir().mkpath(folder));
+        runSql(file,
+               {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("CREATE TABLE t(x)")});
+        for (const QString &name : {file, file + QStringLiteral("-wal")})
+            if (QFile::exists(name))
+                QVERIFY(::chmod(QFile::encodeName(name).constData(), 0644) == 0);
+        runSql(file, {QStringLiteral("DROP TABLE t")});
+    }
+    const mode_t umaskBefore = ::umask(022);
+    HistoryStore store(file);
+    const bool opened = store.open();
+    const int written = store.write(snapshotOf(QStringLiteral("demo"), Now, Sites, Labels, 1));
+    ::umask(umaskBefore);
+    QVERIFY2(opened, qPrintable(store.lastError()));
+    QCOMPARE(written, 4);
+    const auto modeOf = [](const QString &name) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                       : 01000;
+    };
+    if (!olderRunsFiles)
+        QCOMPARE(modeOf(folder), mode_t(0700));
+    QStringList names{file};
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        names << file + suffix;
+    for (const QString &name : names)
+        QVERIFY2(modeOf(name) == 0600, qPrintable(name + QString::number(modeOf(name), 8)));
+}
+
+void TestHistoryStore::migratesTheSecondLayout() {
+    runSql(
+        path(),
+        {QStringLiteral("CREATE TABLE series(id INTEGER PRIMARY KEY, account TEXT NOT NULL, "
+                        "site TEXT NOT NULL, label TEXT NOT NULL, UNIQUE(account, site, label))"),
+         QStringLiteral("CREATE TABLE samples(series INTEGER NOT NULL, time INTEGER NOT NULL, "
+                        "t1 TEXT, t2 TEXT, t3 TEXT, t4 TEXT, n1 INTEGER, n2 INTEGER, n3 INTEGER, "
+                        "n4 INTEGER, PRIMARY KEY(series, time)) WITHOUT ROWID"),
+         QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value)"),
+         QStringLiteral("INSERT INTO series VALUES(1, 'demo', 'www.example.com', 'Today'), "
+                        "(2, 'demo', 'www.example.com', 'Today \u21162'), "
+                        "(3, 'demo', 'www.example.com', 'Week \u211601')"),
+         QStringLiteral("INSERT INTO samples(series, time, n1, n2, n3, n4) VALUES "
+                        "(1, %1, 1, 1, 1, 1), (1, %2, 2, 2, 2, 2), (2, %1, 7, 7, 7, 7), "
+                        "(3, %2, 9, 9, 9, 9)")
+             .arg(Now - Minutes10)
+             .arg(Now),
+         QStringLiteral("PRAGMA user_version=2")});
+    HistoryStore store(path());
+    QVERIFY2(store.open(), qPrintable(store.lastError()));
+    QCOMPARE(queryValue(path(), QStringLiteral("PRAGMA user_version")).toInt(),
+             HistoryStore::SchemaVersion);
+    QCOMPARE(countOf(path()), 4);
+    QCOMPARE(store.newestAccepted(), std::optional<qint64>(Now));
+    // The second "Today" row goes on in its series: its counters are no change.
+    ReportSnapshot same;
+    same.account = QStringLiteral("demo");
+    same.time = Now + Minutes10;
+    const QString two = QStringLiteral("2");
+    const QString seven = QStringLiteral("7");
+    const QString nine = QStringLiteral("9");
+    same.sites.push_back({QStringLiteral("www.example.com"),
+                          {rowRecord(QStringLiteral("Today"), two, two, two, two),
+                           rowRecord(QStringLiteral("Today"), seven, seven, seven, seven),
+                           rowRecord(QStringLiteral("Week \u211601"), nine, nine, nine, nine)}});
+    QCOMPARE(store.write(same), 0);
+    const auto second = store.samples(
+        QStringLiteral("demo"),
+        HistorySeriesKey{QStringLiteral("www.example.com"), QStringLiteral("Today"), 1, 2}, 0, Now);
+    QVERIFY(second);
+    QCOMPARE(second->size(), size_t(1));
+    QCOMPARE(second->front().numbers[0], std::optional<qint64>(7));
+}
+
+namespace {
+
+// Report times of the right clock: every 10 minutes (and 7 seconds, so that no report of a
+// clock off by whole hours lands on another's second) for five days up to Now.
+std::vector<qint64> rightClock() {
+    std::vector<qint64> times;
+    for (qint64 time = Now - 5 * HistoryRetention::Day + 7; time <= Now; time += Minutes10)
+        times.push_back(time);
+    return times;
+}
+
+ReportSnapshot countingReport(qint64 time, qint64 value) {
+    return snapshotOf(QStringLiteral("demo"), time, {QStringLiteral("www.example.com")},
+                      {QStringLiteral("Today")}, value);
+}
+
+} // namespace
+
+void TestHistoryStore::clockChangesLoseNothing_data() {
+    QTest::addColumn<qint64>("offBy");
+    QTest::addColumn<QString>("zoneAfter");
+    QTest::addColumn<int>("held");
+    const qint64 day = HistoryRetention::Day;
+    QTest::newRow("a year ahead") << 365 * day << QString() << 6;
+    QTest::newRow("four years ahead") << 4 * 365 * day << QString() << 6;
+    QTest::newRow("a day ahead") << day << QString() << 6;
+    QTest::newRow("two days ahead") << 2 * day << QString() << 6;
+    // The last report of the clock set back comes after the newest: it is accepted.
+    QTest::newRow("back an hour") << -HistoryRetention::Hour << QString() << 5;
+    QTest::newRow("back a week") << -7 * day << QString() << 6;
+    QTest::newRow("time-zone change") << qint64(0) << QStringLiteral("America/New_York") << 0;
+}
+
+// Five days of reports, each a change, with a compaction after each as the history's thread
+// does; near the end, six reports come from a clock that is off, then the right clock goes on.
+// Whatever the rules keep under the right clock is still there: every sample of the last
+// three days before the day of tolerance, one sample in every local hour before them. The
+// wrong clock's samples are kept, marked as held.
+void TestHistoryStore::clockChangesLoseNothing() {
+    QFETCH(qint64, offBy);
+    QFETCH(QString, zoneAfter);
+    QFETCH(int, held);
+    HistoryStore store(path());
+    store.setTimeZone(QTimeZone("Europe/Berlin"));
+    QVERIFY(store.open());
+    const std::vector<qint64> times = rightClock();
+    const size_t wrongFrom = times.size() - 20;
+    const size_t wrongTo = wrongFrom + 6;
+    std::vector<qint64> wrongTimes;
+    qint64 value = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        const bool wrong = i >= wrongFrom && i < wrongTo;
+        // A clock set wrong by hand is off by a few seconds more.
+        const qint64 time = wrong ? times[i] + offBy + 3 : times[i];
+        if (wrong)
+            wrongTimes.push_back(time);
+        if (i == wrongFrom && !zoneAfter.isEmpty())
+            store.setTimeZone(QTimeZone(zoneAfter.toLatin1()));
+        QCOMPARE(store.write(countingReport(time, ++value)), 1);
+        QVERIFY2(store.compact(), qPrintable(store.lastError()));
+    }
+    const auto kept =
+        store.samples(QStringLiteral("demo"), TodayOfWww, 0, Now + 5 * 365 * HistoryRetention::Day);
+    QVERIFY(kept);
+    QSet<qint64> keptTimes;
+    for (const HistorySample &sample : *kept)
+        keptTimes.insert(sample.time);
+
+    const qint64 trusted = Now - HistoryRetention::Day;
+    const qint64 fullFrom = trusted - HistoryRetention::FullDays * HistoryRetention::Day;
+    HistoryBuckets buckets(QTimeZone(zoneAfter.isEmpty() ? "Europe/Berlin" : zoneAfter.toLatin1()));
+    QSet<qint64> hoursKept;
+    for (const qint64 time : keptTimes)
+        hoursKept.insert(buckets.hourOf(time));
+    for (size_t i = 0; i < times.size(); ++i) {
+        if (i >= wrongFrom && i < wrongTo)
+            continue;
+        if (times[i] >= fullFrom)
+            QVERIFY2(keptTimes.contains(times[i]), qPrintable(QString::number(times[i])));
+        else
+            QVERIFY2(hoursKept.contains(buckets.hourOf(times[i])),
+                     qPrintable(QString::number(times[i])));
+    }
+    for (const qint64 time : wrongTimes)
+        QVERIFY2(keptTimes.contains(time), qPrintable(QString::number(time)));
+    QCOMPARE(
+        queryValue(path(), QStringLiteral("SELECT COUNT(*) FROM samples WHERE held = 1")).toInt(),
+        held);
+}
+
+void TestHistoryStore::keepsEachLocalDaysLastSample_data() {
+    QTest::addColumn<QDateTime>("change");
+    const QTimeZone berlin("Europe/Berlin");
+    QTest::newRow("to summer time") << QDateTime(QDate(2027, 3, 28), QTime(12, 0), berlin);
+    QTest::newRow("to winter time") << QDateTime(QDate(2027, 10, 31), QTime(12, 0), berlin);
+}
+
+// Ten days of reports every 20 minutes around a change of summer time in Berlin, then a report a
+// day for 92 days: the days around the change are thinned to one sample each, and that is the
+// local day's last (23:40), on both sides of the change.
+void TestHistoryStore::keepsEachLocalDaysLastSample() {
+    QFETCH(QDateTime, change);
+    const QTimeZone berlin("Europe/Berlin");
+    HistoryStore store(path());
+    store.setTimeZone(berlin);
+    QVERIFY(store.open());
+    const qint64 from =
+        QDateTime(change.date().addDays(-5), QTime(0, 0), berlin).toSecsSinceEpoch();
+    const qint64 to = QDateTime(change.date().addDays(5), QTime(0, 0), berlin).toSecsSinceEpoch();
+    qint64 value = 0;
+    for (qint64 time = from; time < to; time += 1200)
+        QCOMPARE(store.write(countingReport(time, ++value)), 1);
+    for (qint64 time = to; time < to + 92 * HistoryRetention::Day; time += HistoryRetention::Day)
+        QCOMPARE(store.write(countingReport(time, value)), 0);
+    QVERIFY(store.compact(true));
+    const auto kept = store.samples(QStringLiteral("demo"), TodayOfWww, from, to - 1);
+    QVERIFY(kept);
+    QStringList times;
+    for (const HistorySample &sample : *kept)
+        times << QDateTime::fromSecsSinceEpoch(sample.time, berlin)
+                     .toString(QStringLiteral("dd HH:mm"));
+    QCOMPARE(kept->size(), size_t(10));
+    for (const QString &time : times)
+        QVERIFY2(time.endsWith(QStringLiteral("23:40")), qPrintable(times.join(u' ')));
 }
 
 VANTIRO_TEST_CLASS(TestHistoryStore)

@@ -1,4 +1,5 @@
 #include "ShownServiceText.h"
+#include "TestClass.h"
 
 #include "history/AlertRule.h"
 #include "history/HistoryStore.h"
@@ -119,7 +120,7 @@ void TestHostileServiceText::trendChart() {
     const QString row =
         m_form->model()->nodeData(m_form->model()->index(0, 0, m_form->model()->index(0, 0))).Name;
     TrendChartWindow window(m_folder.filePath(QStringLiteral("history.sqlite")));
-    window.showSeries(QStringLiteral("demo"), m_siteName, row, Now);
+    window.showSeries(QStringLiteral("demo"), {m_siteName, row}, Now);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.series().current.size(), size_t(1));
@@ -145,9 +146,6 @@ void TestHostileServiceText::tray() {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
-int runTestHostileServiceText(int argc, char **argv) {
-    TestHostileServiceText test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestHostileServiceText)
 
 #include "TestHostileServiceText.moc"

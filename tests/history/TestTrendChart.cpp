@@ -72,8 +72,8 @@ void TestTrendChart::init() {
 
 void TestTrendChart::showsTheRowsSeries() {
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.messageText(), QString());
@@ -92,8 +92,8 @@ void TestTrendChart::showsTheRowsSeries() {
 
     // Six hours on without a new sample (the row stopped counting), 30 holds until now.
     window.setSpan(TrendSeries::Span::Day);
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now + 6 * Hour);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now + 6 * Hour);
     const std::vector<QPointF> silent = window.chart(0)->currentLine();
     QCOMPARE(silent.back(), QPointF(24 * Hour, 30));
     QCOMPARE(silent.at(silent.size() - 2), QPointF(18 * Hour, 30));
@@ -101,8 +101,8 @@ void TestTrendChart::showsTheRowsSeries() {
 
 void TestTrendChart::exportsTheSeries() {
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     const QString file = m_folder->filePath(QStringLiteral("trend.csv"));
     // The export's dialog opens in the documents folder, then where the last export went.
     QVERIFY(window.exportStartPath().startsWith(
@@ -142,8 +142,8 @@ void TestTrendChart::exportWritesCountersAsTheReportsExportDoes() {
     QVERIFY(store.open());
     QCOMPARE(store.write(oneRow(Now + Hour, counter, counter)), 1);
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now + Hour);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now + Hour);
     const QByteArray trend = window.series().csv();
     const qsizetype start = trend.indexOf("current,2027-01-15T09");
     const QByteArray trendLine = trend.mid(start, trend.indexOf("\r\n", start) + 2 - start);
@@ -167,8 +167,8 @@ void TestTrendChart::saysWhenTheHistoryCannotBeRead() {
     QFile::remove(path() + QStringLiteral("-wal"));
     QFile::remove(path() + QStringLiteral("-shm"));
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     QVERIFY2(window.messageText().startsWith(QStringLiteral("The history cannot be read: ")),
              qPrintable(window.messageText()));
     QVERIFY(window.chart(0)->currentLine().empty());
@@ -218,8 +218,8 @@ void TestTrendChart::axesShowValuesAndTimes() {
 
 void TestTrendChart::pointerReadsOutValueAndTime() {
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     TrendChartView *chart = window.chart(0);
@@ -238,8 +238,8 @@ void TestTrendChart::pointerReadsOutValueAndTime() {
 
 void TestTrendChart::keyboardReachesAndReadsTheCharts() {
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -276,8 +276,8 @@ void TestTrendChart::escapeAndCtrlWClose() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     TrendChartWindow window(path());
-    window.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                      QStringLiteral("Today"), Now);
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));

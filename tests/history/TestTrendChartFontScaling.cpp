@@ -28,8 +28,8 @@ void TestTrendChartFontScaling::window() {
     useFontOfRow();
     QTemporaryDir folder;
     TrendChartWindow chart(folder.filePath(QStringLiteral("history.sqlite")));
-    chart.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                     QStringLiteral("This Month"), 1800000000);
+    chart.showSeries(QStringLiteral("demo"),
+                     {QStringLiteral("www.example.com"), QStringLiteral("This Month")}, 1800000000);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     for (const auto span : {TrendSeries::Span::Day, TrendSeries::Span::Week,
@@ -41,8 +41,8 @@ void TestTrendChartFontScaling::window() {
     // A history that cannot be read: a folder where the file should be.
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("locked.sqlite")));
     TrendChartWindow failing(folder.filePath(QStringLiteral("locked.sqlite")));
-    failing.showSeries(QStringLiteral("demo"), QStringLiteral("www.example.com"),
-                       QStringLiteral("Today"), 1800000000);
+    failing.showSeries(QStringLiteral("demo"),
+                       {QStringLiteral("www.example.com"), QStringLiteral("Today")}, 1800000000);
     failing.show();
     QVERIFY(QTest::qWaitForWindowExposed(&failing));
     QVERIFY(!failing.messageText().isEmpty());

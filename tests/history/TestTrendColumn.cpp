@@ -84,7 +84,8 @@ private Q_SLOTS:
     void sortsSitesByChange();
     void loadWhileSortedWritesByReportOrder();
     void hiddenWhileNoHistoryIsKept();
-    void repeatedLabelShowsItsOwnChart();
+    void everyRowShowsItsOwnChart_data();
+    void everyRowShowsItsOwnChart();
 
 private:
     std::optional<ContrastLooks> m_looks;
@@ -276,15 +277,35 @@ void TestTrendColumn::hiddenWhileNoHistoryIsKept() {
     QVERIFY(!form.VST()->isColumnHidden(ReportTreeModel::TrendColumn));
 }
 
-// A site with two rows of the same label keeps them as two series; "Show Trend" on the second
-// opens the second's chart.
-void TestTrendColumn::repeatedLabelShowsItsOwnChart() {
+void TestTrendColumn::everyRowShowsItsOwnChart_data() {
+    QTest::addColumn<QStringList>("sites");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("a label repeated in a site")
+        << QStringList{QStringLiteral("a.example")}
+        << QStringList{QStringLiteral("Today"), QStringLiteral("Today")};
+    QTest::newRow("two sites of one name")
+        << QStringList{QStringLiteral("a.example"), QStringLiteral("a.example")}
+        << QStringList{QStringLiteral("Today")};
+    QTest::newRow("a label like a numbered twin")
+        << QStringList{QStringLiteral("a.example"), QStringLiteral("a.example")}
+        << QStringList{QStringLiteral("Today"), QStringLiteral("Today"),
+                       QStringLiteral("Today \u21162")};
+}
+
+// Each row of the report keeps a series of its own, whatever its site's and its own name:
+// "Show Trend" on it opens a chart of its own counters (5 + 10 * site + row).
+void TestTrendColumn::everyRowShowsItsOwnChart() {
+    QFETCH(QStringList, sites);
+    QFETCH(QStringList, labels);
     constexpr qint64 Now = 1800000000;
     TTreeViewForm form(m_settings, [](const QString &) {});
-    const QModelIndex site = form.addSite();
-    form.SetNodeData(site, siteRecord(QStringLiteral("a.example")));
-    form.SetNodeData(form.addRow(site), rowRecord(QStringLiteral("Today"), QStringLiteral("5")));
-    form.SetNodeData(form.addRow(site), rowRecord(QStringLiteral("Today"), QStringLiteral("9")));
+    for (qsizetype s = 0; s < sites.size(); ++s) {
+        const QModelIndex site = form.addSite();
+        form.SetNodeData(site, siteRecord(sites[s]));
+        for (qsizetype r = 0; r < labels.size(); ++r)
+            form.SetNodeData(form.addRow(site),
+                             rowRecord(labels[r], QString::number(5 + 10 * s + r)));
+    }
     QStatusBar bar;
     HistoryController history(m_folder->filePath(QStringLiteral("history.sqlite")), &bar, nullptr,
                               [] { return Now; });
@@ -293,13 +314,16 @@ void TestTrendColumn::repeatedLabelShowsItsOwnChart() {
     QVERIFY(history.recorder());
     QSignalSpy recorded(history.recorder(), &HistoryRecorder::recorded);
     QVERIFY(recorded.wait());
-    QCOMPARE(recorded.at(0).at(0).toInt(), 2);
+    QCOMPARE(recorded.at(0).at(0).toInt(), int(sites.size() * labels.size()));
 
-    for (int row = 0; row < 2; ++row) {
-        form.VST()->setCurrentIndex(form.model()->index(row, 0, site));
-        form.VST()->findChild<QAction *>(QStringLiteral("ShowTrendAction"))->trigger();
-        QVERIFY(history.chartWindow());
-        QCOMPARE(history.chartWindow()->chart(0)->currentLine().back().y(), row == 0 ? 5.0 : 9.0);
+    for (int s = 0; s < int(sites.size()); ++s) {
+        for (int r = 0; r < int(labels.size()); ++r) {
+            form.VST()->setCurrentIndex(form.model()->index(r, 0, form.model()->index(s, 0)));
+            form.VST()->findChild<QAction *>(QStringLiteral("ShowTrendAction"))->trigger();
+            QVERIFY(history.chartWindow());
+            QCOMPARE(history.chartWindow()->chart(0)->currentLine().back().y(),
+                     double(5 + 10 * s + r));
+        }
     }
     delete history.chartWindow();
 }

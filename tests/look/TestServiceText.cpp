@@ -1,3 +1,4 @@
+#include "TestClass.h"
 #include "look/ServiceText.h"
 
 #include <QFontMetrics>
@@ -75,9 +76,6 @@ void TestServiceText::onlyWordsTooWideBreak() {
              QStringLiteral("e\u0301\u200B\U0001F600\u200Bx"));
 }
 
-int runTestServiceText(int argc, char **argv) {
-    TestServiceText test;
-    return QTest::qExec(&test, argc, argv);
-}
+VANTIRO_TEST_CLASS(TestServiceText)
 
 #include "TestServiceText.moc"

@@ -11,6 +11,7 @@
 #include "shell/DesktopAlert.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -80,7 +81,7 @@ class TestReportHistory : public QObject {
 
 private Q_SLOTS:
     void keepsReportsAndShowsTrends();
-    void damagedFileSwitchesHistoryOffForTheRun();
+    void damagedFileIsSetAside();
     void settingsSwitchAndForget();
     void smartAlertGoesOutAsTheReportAlert();
 };
@@ -120,7 +121,9 @@ void TestReportHistory::keepsReportsAndShowsTrends() {
     QVERIFY(!f.control<QLabel>("HistoryStatus")->isVisible());
 }
 
-void TestReportHistory::damagedFileSwitchesHistoryOffForTheRun() {
+// A damaged file is set aside under a name that says so and a new history begins with the
+// report: one line tells it, its tooltip whole; the reports go on.
+void TestReportHistory::damagedFileIsSetAside() {
     MainFormFixture f;
     QFile file(f.folder.filePath(QStringLiteral("history.sqlite")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -132,21 +135,27 @@ void TestReportHistory::damagedFileSwitchesHistoryOffForTheRun() {
     form.LoginTimerTimer();
     f.respond(summary("10"));
     QCOMPARE(f.statusPanel(1).left(11), QStringLiteral("Generated: "));
-    QSignalSpy off(&form.history(), &HistoryController::switchedOff);
-    QVERIFY(off.wait());
+    QVERIFY(form.history().recorder());
+    QSignalSpy recorded(form.history().recorder(), &HistoryRecorder::recorded);
+    QVERIFY(recorded.wait());
+    QCOMPARE(recorded.at(0).at(0).toInt(), 1);
     auto *line = f.control<QLabel>("HistoryStatus");
     QVERIFY(line->isVisible());
-    QVERIFY2(line->text().startsWith(QStringLiteral("History off for this run: ")),
+    QVERIFY2(line->text().startsWith(QStringLiteral("History begun anew: ")),
              qPrintable(line->text()));
-    QVERIFY(line->text().contains(QStringLiteral("not a database")));
-    // Later reports load as before, and nothing more is said.
+    QVERIFY2(line->toolTip().contains(QStringLiteral("not a database")),
+             qPrintable(line->toolTip()));
+    QFile aside(f.folder.filePath(QStringLiteral("history.sqlite.damaged-") +
+                                  QDate::currentDate().toString(Qt::ISODate)));
+    QVERIFY2(aside.open(QIODevice::ReadOnly), qPrintable(aside.fileName()));
+    QCOMPARE(aside.readAll(), QByteArray(4096, '#'));
+    // Later reports load as before.
     form.BtnRefreshClick();
     f.respond(summary("11"));
     QCOMPARE(form.TreeViewForm()
                  .nodeData(form.TreeViewForm().firstChild(form.TreeViewForm().firstSite()))
                  .PageViews,
              QStringLiteral("11"));
-    QCOMPARE(off.size(), 1);
     QVERIFY(f.dialogs.boxes.isEmpty());
 }
 

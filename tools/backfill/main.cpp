@@ -83,8 +83,7 @@ int main(int argc, char **argv) {
     int written = 0;
     for (time = now - qint64(days) * 86400; time < now; time += 600) {
         const int samples = store.write(snapshotOf(reports.report(demo, 0), account, time));
-        if (samples < 0 ||
-            !store.compact(time, int(QDateTime::fromSecsSinceEpoch(time).offsetFromUtc())))
+        if (samples < 0 || !store.compact())
             return fail(store.lastError());
         written += samples;
     }
