@@ -342,6 +342,24 @@ std::optional<qint64> HistoryStore::seriesId(const QString &account,
     const auto found = m_series.constFind(cacheKey);
     if (found != m_series.constEnd())
         return found->id;
+    // Not among the series held in memory: it may be one let go of (see forgetSeriesNotIn).
+    QSqlQuery select(database(m_connection));
+    select.prepare(QStringLiteral("SELECT id FROM series WHERE account = ? AND site = ? AND "
+                                  "site_place = ? AND label = ? AND row_place = ?"));
+    for (const QVariant &value :
+         {QVariant(account), QVariant(seriesKey.site), QVariant(seriesKey.sitePlace),
+          QVariant(seriesKey.label), QVariant(seriesKey.rowPlace)})
+        select.addBindValue(value);
+    if (!select.exec()) {
+        fail(tr("cannot read the history"), select.lastError());
+        return std::nullopt;
+    }
+    if (select.next()) {
+        Series series;
+        series.id = select.value(0).toLongLong();
+        m_series.insert(cacheKey, series);
+        return series.id;
+    }
     if (!create)
         return std::nullopt;
     QSqlQuery insert(database(m_connection));
@@ -456,7 +474,29 @@ int HistoryStore::write(const ReportSnapshot &snapshot) {
     if (verdict == HistoryTimeline::Verdict::Held)
         qCInfo(lcHistory) << "report of" << snapshot.time << "held: the newest accepted is"
                           << *m_timeline.newest();
+    forgetSeriesNotIn(snapshot);
     return written;
+}
+
+void HistoryStore::forgetSeriesNotIn(const ReportSnapshot &snapshot) {
+    // What the store holds in memory across reports is bounded by one report: the series of
+    // the report just written, and at most as many again (plus MaxSeriesKeptBesides) that
+    // an earlier report had. A series let go of is looked up in the file when it comes back,
+    // and writes its next sample whatever it holds.
+    qsizetype inReport = 0;
+    for (const ReportSnapshot::Site &site : snapshot.sites)
+        inReport += qsizetype(site.rows.size());
+    if (m_series.size() <= 2 * inReport + MaxSeriesKeptBesides)
+        return;
+    QSet<QString> keep;
+    keep.reserve(inReport);
+    const auto keys = keysOf(snapshot);
+    for (const auto &siteKeys : keys)
+        for (const HistorySeriesKey &seriesKey : siteKeys)
+            keep.insert(key(snapshot.account, seriesKey));
+    for (auto it = m_series.begin(); it != m_series.end();)
+        it = keep.contains(it.key()) ? std::next(it) : m_series.erase(it);
+    m_series.squeeze();
 }
 
 // Keeps the last sample of each local hour (or day) in [from, until) of every series, in one

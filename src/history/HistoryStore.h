@@ -35,6 +35,10 @@ public:
     // is not the number's own. 3: series keyed by the places of the site and the row among
     // their namesakes; held samples marked; the newest accepted time kept.
     static constexpr int SchemaVersion = 3;
+    // Series held in memory beyond twice the last report's (see forgetSeriesNotIn).
+    static constexpr qsizetype MaxSeriesKeptBesides = 1024;
+    // How many series the store holds in memory now.
+    qsizetype seriesInMemory() const { return m_series.size(); }
 
     enum class Failure {
         None,
@@ -104,6 +108,7 @@ private:
     std::optional<qint64> seriesId(const QString &account, const HistorySeriesKey &key,
                                    bool create);
     bool writeRows(const ReportSnapshot &snapshot, bool held, int &written);
+    void forgetSeriesNotIn(const ReportSnapshot &snapshot);
     bool releaseHeld(qint64 from, qint64 to);
     bool thin(bool hourly, qint64 from, qint64 until);
     bool fillOffsets(qint64 from, qint64 to);
@@ -117,6 +122,7 @@ private:
     Failure m_failure = Failure::None;
     HistoryTimeline m_timeline;
     HistoryBuckets m_buckets;
+    // The series held in memory, with their last counters (see forgetSeriesNotIn).
     QHash<QString, Series> m_series;
     QSet<QString> m_loadedAccounts;
 };

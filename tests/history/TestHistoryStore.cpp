@@ -58,6 +58,7 @@ private Q_SLOTS:
     void init();
 
     void writesOnlyChangedRows();
+    void memoryStaysWithinOneReport();
     void keepsTextsAndNumbers_data();
     void keepsTextsAndNumbers();
     void everyRowKeepsItsOwnSeries_data();
@@ -664,6 +665,40 @@ void TestHistoryStore::keepsEachLocalDaysLastSample() {
     QCOMPARE(kept->size(), size_t(10));
     for (const QString &time : times)
         QVERIFY2(time.endsWith(QStringLiteral("23:40")), qPrintable(times.join(u' ')));
+}
+
+// A service that names every site anew in every report: the series the store holds in
+// memory stay within one report's, while the file keeps them all; a series that comes back
+// after it was let go of keeps its one series in the file and gets its sample again.
+void TestHistoryStore::memoryStaysWithinOneReport() {
+    HistoryStore store(path());
+    QVERIFY(store.open());
+    const int sitesPerReport = 1000;
+    auto sitesOf = [](int report) {
+        QStringList sites;
+        for (int s = 0; s < sitesPerReport; ++s)
+            sites << QStringLiteral("r%1-s%2").arg(report).arg(s);
+        return sites;
+    };
+    const QStringList labels{QStringLiteral("Today")};
+    for (int report = 0; report < 5; ++report) {
+        QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now + report * 600, sitesOf(report),
+                                        labels, 1)),
+                 sitesPerReport);
+        QVERIFY2(store.seriesInMemory() <= 2 * sitesPerReport + HistoryStore::MaxSeriesKeptBesides,
+                 qPrintable(QString::number(store.seriesInMemory())));
+    }
+    QCOMPARE(queryValue(path(), QStringLiteral("SELECT COUNT(*) FROM series")).toInt(),
+             5 * sitesPerReport);
+
+    // The first report's sites again, with the counters they had.
+    QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now + 5 * 600, sitesOf(0), labels, 1)),
+             sitesPerReport);
+    QCOMPARE(queryValue(path(), QStringLiteral("SELECT COUNT(*) FROM series")).toInt(),
+             5 * sitesPerReport);
+    // Held in memory again: the same report once more writes nothing.
+    QCOMPARE(store.write(snapshotOf(QStringLiteral("demo"), Now + 6 * 600, sitesOf(0), labels, 1)),
+             0);
 }
 
 VANTIRO_TEST_CLASS(TestHistoryStore)
