@@ -75,7 +75,6 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     m_table->setHorizontalHeaderLabels({tr("Span"), tr("Time"), tr(CounterNames[0]),
                                         tr(CounterNames[1]), tr(CounterNames[2]),
                                         tr(CounterNames[3])});
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->hide();
     for (const auto span : {TrendSeries::Span::Day, TrendSeries::Span::Week,
                             TrendSeries::Span::Month, TrendSeries::Span::Year})
@@ -130,16 +129,19 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
 void TrendChartWindow::setTableShown(bool shown) {
     if (m_tableButton->isChecked() != shown)
         m_tableButton->setChecked(shown);
+    // Filled while shown only: a year holds a few thousand samples.
+    if (shown)
+        fillTable();
     m_chartArea->setVisible(!shown);
     m_table->setVisible(shown);
 }
 
 void TrendChartWindow::fillTable() {
     m_table->setRowCount(0);
-    auto addRows = [this](const QString &which, const std::vector<HistorySample> &samples) {
+    m_table->setRowCount(int(m_series.current.size() + m_series.previous.size()));
+    int row = 0;
+    auto addRows = [this, &row](const QString &which, const std::vector<HistorySample> &samples) {
         for (const HistorySample &sample : samples) {
-            const int row = m_table->rowCount();
-            m_table->insertRow(row);
             m_table->setItem(row, 0, new QTableWidgetItem(which));
             const QDateTime time = QDateTime::fromSecsSinceEpoch(sample.time);
             m_table->setItem(row, 1,
@@ -149,10 +151,12 @@ void TrendChartWindow::fillTable() {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 m_table->setItem(row, counter + 2, item);
             }
+            ++row;
         }
     };
     addRows(tr("This span"), m_series.current);
     addRows(tr("Span before"), m_series.previous);
+    m_table->resizeColumnsToContents();
 }
 
 TrendChartWindow::~TrendChartWindow() = default;
@@ -206,7 +210,8 @@ void TrendChartWindow::reload() {
             lineOf(m_series.current, counter, m_series.end - span, span),
             lineOf(m_series.previous, counter, m_series.end - 2 * span, span), span,
             m_series.end - span);
-    fillTable();
+    if (!m_table->isHidden())
+        fillTable();
 }
 
 bool TrendChartWindow::exportCsv(const QString &path) {
