@@ -3,7 +3,7 @@
 # bus with the accessibility bus of at-spi2-core on it, the program with Qt's bridge switched on,
 # and a reader of our own in Python (pyatspi). Logged in, the report tree is named, every cell
 # has a name, a row's first cell reads the whole row as one line and the trend cell names its
-# change in words; the Settings page's groups carry their names without the titles' blanks, and
+# change in words, and the trend chart offers its samples as a table; the Settings page's groups carry their names without the titles' blanks, and
 # every control its name and state. Started again with a history of the days before, the trend
 # cells name the change since yesterday. Run under dbus-run-session, which gives the run a private
 # session bus.
@@ -110,7 +110,31 @@ spin button|Alert factor (N times, or 1/N of, the usual):|enabled,value=3
 EXPECTED
 )
 expect_read "the Settings page" settings "$expected_settings"
+
+# The trend chart of "Today" (a double click on its trend cell) offers its samples as a table:
+# the one report so far.
+read -r x y < <(reader trend-cell "$APP" Today 2>>"$E2E_WORK/reader.err") ||
+    fail "no trend cell of \"Today\" to click"
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+wait_for 10 "the trend chart window" window_visible '^Trend of www\.example\.com$'
+trend_table_read() {
+    reader trend-table "$APP" >"$E2E_WORK/read-trend-table.out" 2>>"$E2E_WORK/reader.err"
+}
+wait_for 10 "the trend chart's table" trend_table_read
+table_read=$(cat "$E2E_WORK/read-trend-table.out")
+expected_head='TABLE Trend as a table
+HEADINGS Span|Time|Page Views|Unique Visitors|Return Visitors|Total Visitors'
+# Then one sample: the span, the local time as the locale writes it, the four counters.
+sample='^ROW This span\|[^|]* [0-9]{1,2}:[0-9]{2}(:[0-9]{2})?( [AP]M)?\|54\|21\|6\|27$'
+[[ "$(head -n 2 <<<"$table_read")" == "$expected_head" &&
+    "$(tail -n +3 <<<"$table_read")" =~ $sample ]] || {
+    printf '%s\n' "$table_read" >&2
+    fail "the trend chart's table read through AT-SPI differs from the expected"
+}
+log "read: $(tail -n 1 "$E2E_WORK/read-trend-table.out")"
 screenshot read
+xdotool key Escape
+wait_for 10 "the trend chart window to close" window_not_visible '^Trend of www\.example\.com$'
 
 exit_from_main_menu
 expect_viewer_exit

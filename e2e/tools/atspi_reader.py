@@ -13,6 +13,13 @@
                                  ("text=...") or a spin box's value ("value=..."),
                                  comma-separated
 
+  atspi_reader.py trend-cell APP LABEL
+                                 print "X Y", the middle of the trend cell of the first row
+                                 labelled LABEL, on the screen
+  atspi_reader.py trend-table APP
+                                 press "Show as Table" in the trend chart window and print its
+                                 table: "TABLE name", "HEADINGS ...", then "ROW name|name|..."
+
 A name that is empty is printed as "<none>", so that a missing name shows in the comparison.
 """
 
@@ -93,6 +100,52 @@ def print_tree(name):
     return 0
 
 
+def trend_cell(name, label):
+    app = application(name)
+    tree = report_tree(app) if app else None
+    if tree is None:
+        return 1
+    table = tree.queryTable()
+    for row in range(table.nRows):
+        if table.getAccessibleAt(row, 0).name == label:
+            cell = table.getAccessibleAt(row, table.nColumns - 1)
+            extents = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(f"{extents.x + extents.width // 2} {extents.y + extents.height // 2}")
+            return 0
+    print(f"no row {label!r}", file=sys.stderr)
+    return 1
+
+
+def print_trend_table(name):
+    app = application(name)
+    if app is None:
+        return 1
+    # A checkable button is a toggle button to Qt's bridge.
+    toggles = find_all(app, lambda node: node.getRole() in (pyatspi.ROLE_TOGGLE_BUTTON,
+                                                            pyatspi.ROLE_CHECK_BOX,
+                                                            pyatspi.ROLE_PUSH_BUTTON)
+                       and node.name == "Show as Table")
+    if not toggles:
+        print("no button 'Show as Table'", file=sys.stderr)
+        return 1
+    toggle = toggles[0]
+    if not toggle.getState().contains(pyatspi.STATE_CHECKED):
+        toggle.queryAction().doAction(0)
+    tables = find_all(app, lambda node: node.getRole() == pyatspi.ROLE_TABLE
+                      and node.getState().contains(pyatspi.STATE_SHOWING))
+    if not tables:
+        print("no table shown", file=sys.stderr)
+        return 1
+    table = tables[0].queryTable()
+    print(f"TABLE {shown(tables[0].name)}")
+    headers = [table.getColumnHeader(column) for column in range(table.nColumns)]
+    print("HEADINGS " + "|".join(shown(header.name if header else "") for header in headers))
+    for row in range(table.nRows):
+        cells = [table.getAccessibleAt(row, column) for column in range(table.nColumns)]
+        print("ROW " + "|".join(shown(cell.name if cell else "") for cell in cells))
+    return 0
+
+
 def control_states(node):
     states = node.getState()
     names = []
@@ -132,11 +185,13 @@ def print_settings(name):
 
 
 def main(argv):
-    commands = {"ready": ready, "tree": print_tree, "settings": print_settings}
-    if len(argv) != 3 or argv[1] not in commands:
+    commands = {"ready": ready, "tree": print_tree, "settings": print_settings,
+                "trend-cell": trend_cell, "trend-table": print_trend_table}
+    arguments = {"trend-cell": 2}
+    if len(argv) < 3 or argv[1] not in commands or len(argv) != 2 + arguments.get(argv[1], 1):
         print(__doc__, file=sys.stderr)
         return 2
-    return commands[argv[1]](argv[2])
+    return commands[argv[1]](*argv[2:])
 
 
 if __name__ == "__main__":
