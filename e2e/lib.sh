@@ -628,9 +628,12 @@ expect_equal() {
 # shellcheck disable=SC2034 # used by the scenarios
 ACCOUNT=alice PASSWORD='s3cret pass' SITE=www.example.com
 
-# start_logged_in [service options...]
+# start_logged_in [service options...]: on the run's display when the scenario has started it
+# already (to give the program more of its environment first), else on a new one.
 start_logged_in() {
-    start_display
+    if ((${#X_ENV[@]} == 0)); then
+        start_display
+    fi
     start_tray
     start_server --account "$ACCOUNT:$PASSWORD:1" "$@"
     # A settings file of an older version: account name and password, auto-login on by default.

@@ -25,6 +25,7 @@ tests=(
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-dev
     gnome-keyring libsecret-tools
+    at-spi2-core python3-pyatspi
     clang-format shellcheck
 )
 packages=("${build[@]}" "${runtime[@]}" "${tests[@]}" "$@")

@@ -51,6 +51,75 @@ Das Programm wird noch weiterentwickelt: Bitte melden Sie uns Fehler und schreib
     </message>
 </context>
 <context>
+    <name>AccessibleCellText</name>
+    <message>
+        <source>no label</source>
+        <translation>ohne Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Page Views, no value</source>
+        <translation>Seitenaufrufe, kein Wert</translation>
+    </message>
+    <message>
+        <source>Unique Visitors, no value</source>
+        <translation>Eindeutige Besucher, kein Wert</translation>
+    </message>
+    <message>
+        <source>Return Visitors, no value</source>
+        <translation>Stammbesucher, kein Wert</translation>
+    </message>
+    <message>
+        <source>Total Visitors, no value</source>
+        <translation>Alle Besucher, kein Wert</translation>
+    </message>
+    <message>
+        <source>Page Views %1</source>
+        <translation>Seitenaufrufe %1</translation>
+    </message>
+    <message>
+        <source>Unique Visitors %1</source>
+        <translation>Eindeutige Besucher %1</translation>
+    </message>
+    <message>
+        <source>Return Visitors %1</source>
+        <translation>Stammbesucher %1</translation>
+    </message>
+    <message>
+        <source>Total Visitors %1</source>
+        <translation>Alle Besucher %1</translation>
+    </message>
+    <message>
+        <source>no trend</source>
+        <translation>kein Trend</translation>
+    </message>
+    <message>
+        <source>no value from yesterday yet</source>
+        <translation>noch kein Wert von gestern</translation>
+    </message>
+    <message>
+        <source>up %1 since yesterday</source>
+        <translation>%1 mehr als gestern</translation>
+    </message>
+    <message>
+        <source>down %1 since yesterday</source>
+        <translation>%1 weniger als gestern</translation>
+    </message>
+    <message>
+        <source>unchanged since yesterday</source>
+        <translation>unverändert seit gestern</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, %4, %5, %6, %7</source>
+        <comment>a site, its row&apos;s label, counters and trend</comment>
+        <translation>%1, %2, %3, %4, %5, %6, %7</translation>
+    </message>
+    <message>
+        <source>Site %1, %2</source>
+        <comment>a site and its first row&apos;s trend</comment>
+        <translation>Website %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>AlertRule</name>
     <message>
         <source>minute</source>
@@ -541,6 +610,26 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <source>Alert only when the num&amp;bers changed</source>
         <translation>Nur bei geänderten Zah&amp;len hinweisen</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Account Information</source>
+        <translation>Kontoinformationen</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>General Summary</source>
+        <translation>Gesamtübersicht</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxDialogs</name>
@@ -893,6 +982,14 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <source>Retry &amp;Now</source>
         <translation>&amp;Jetzt erneut versuchen</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>General Summary</source>
+        <translation>Gesamtübersicht</translation>
+    </message>
 </context>
 <context>
     <name>TTreeViewForm</name>
@@ -919,6 +1016,14 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
     <message>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>General Summary</source>
+        <translation>Gesamtübersicht</translation>
+    </message>
+    <message>
+        <source>The sites of the report with their rows and counters; the trend compares with the same time yesterday</source>
+        <translation>Die Websites des Berichts mit ihren Zeilen und Zählern; der Trend vergleicht mit derselben Uhrzeit gestern</translation>
     </message>
 </context>
 <context>
@@ -1032,6 +1137,30 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
     <message>
         <source>Solid: this span. Dashed: the span before, laid over it. Point at a line, or use the arrow keys, to read its value.</source>
         <translation>Durchgezogen: dieser Zeitraum. Gestrichelt: der Zeitraum davor, darübergelegt. Zeigen Sie auf eine Linie oder nutzen Sie die Pfeiltasten, um ihren Wert abzulesen.</translation>
+    </message>
+    <message>
+        <source>Show as &amp;Table</source>
+        <translation>Als &amp;Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Trend as a table</source>
+        <translation>Trend als Tabelle</translation>
+    </message>
+    <message>
+        <source>Span</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>This span</source>
+        <translation>Dieser Zeitraum</translation>
+    </message>
+    <message>
+        <source>Span before</source>
+        <translation>Zeitraum davor</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,75 @@ Le programme est encore en développement&#xa0;: n’hésitez pas à nous signal
     </message>
 </context>
 <context>
+    <name>AccessibleCellText</name>
+    <message>
+        <source>no label</source>
+        <translation>sans libellé</translation>
+    </message>
+    <message>
+        <source>Page Views, no value</source>
+        <translation>Pages vues, aucune valeur</translation>
+    </message>
+    <message>
+        <source>Unique Visitors, no value</source>
+        <translation>Visiteurs uniques, aucune valeur</translation>
+    </message>
+    <message>
+        <source>Return Visitors, no value</source>
+        <translation>Visiteurs fidèles, aucune valeur</translation>
+    </message>
+    <message>
+        <source>Total Visitors, no value</source>
+        <translation>Total visiteurs, aucune valeur</translation>
+    </message>
+    <message>
+        <source>Page Views %1</source>
+        <translation>Pages vues %1</translation>
+    </message>
+    <message>
+        <source>Unique Visitors %1</source>
+        <translation>Visiteurs uniques %1</translation>
+    </message>
+    <message>
+        <source>Return Visitors %1</source>
+        <translation>Visiteurs fidèles %1</translation>
+    </message>
+    <message>
+        <source>Total Visitors %1</source>
+        <translation>Total visiteurs %1</translation>
+    </message>
+    <message>
+        <source>no trend</source>
+        <translation>aucune tendance</translation>
+    </message>
+    <message>
+        <source>no value from yesterday yet</source>
+        <translation>pas encore de valeur d’hier</translation>
+    </message>
+    <message>
+        <source>up %1 since yesterday</source>
+        <translation>%1 de plus qu’hier</translation>
+    </message>
+    <message>
+        <source>down %1 since yesterday</source>
+        <translation>%1 de moins qu’hier</translation>
+    </message>
+    <message>
+        <source>unchanged since yesterday</source>
+        <translation>inchangé depuis hier</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, %4, %5, %6, %7</source>
+        <comment>a site, its row&apos;s label, counters and trend</comment>
+        <translation>%1, %2, %3, %4, %5, %6, %7</translation>
+    </message>
+    <message>
+        <source>Site %1, %2</source>
+        <comment>a site and its first row&apos;s trend</comment>
+        <translation>Site %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>AlertRule</name>
     <message>
         <source>minute</source>
@@ -541,6 +610,26 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <source>Alert only when the num&amp;bers changed</source>
         <translation>Alerter seulement quan&amp;d les chiffres changent</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Account Information</source>
+        <translation>Informations du compte</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Préférences</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>General Summary</source>
+        <translation>Résumé général</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxDialogs</name>
@@ -893,6 +982,14 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <source>Retry &amp;Now</source>
         <translation>&amp;Réessayer maintenant</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>General Summary</source>
+        <translation>Résumé général</translation>
+    </message>
 </context>
 <context>
     <name>TTreeViewForm</name>
@@ -919,6 +1016,14 @@ Veuillez réessayer la mise à jour plus tard.</translation>
     <message>
         <source>Unknown error</source>
         <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>General Summary</source>
+        <translation>Résumé général</translation>
+    </message>
+    <message>
+        <source>The sites of the report with their rows and counters; the trend compares with the same time yesterday</source>
+        <translation>Les sites du rapport avec leurs lignes et leurs compteurs ; la tendance compare avec la même heure hier</translation>
     </message>
 </context>
 <context>
@@ -1032,6 +1137,30 @@ Veuillez réessayer la mise à jour plus tard.</translation>
     <message>
         <source>Solid: this span. Dashed: the span before, laid over it. Point at a line, or use the arrow keys, to read its value.</source>
         <translation>Trait plein&#xa0;: cette période. Tirets&#xa0;: la période précédente, superposée. Pointez une courbe, ou utilisez les flèches, pour lire sa valeur.</translation>
+    </message>
+    <message>
+        <source>Show as &amp;Table</source>
+        <translation>Afficher en &amp;tableau</translation>
+    </message>
+    <message>
+        <source>Trend as a table</source>
+        <translation>Tendance en tableau</translation>
+    </message>
+    <message>
+        <source>Span</source>
+        <translation>Période</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>This span</source>
+        <translation>Cette période</translation>
+    </message>
+    <message>
+        <source>Span before</source>
+        <translation>Période précédente</translation>
     </message>
 </context>
 <context>

@@ -6,13 +6,16 @@
 #include "settings/FileReplacement.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +50,10 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     , m_title(new QLabel(this))
     , m_message(new QLabel(this))
     , m_spanBox(new QComboBox(this))
-    , m_exportButton(new QPushButton(tr("&Export CSV..."), this)) {
+    , m_exportButton(new QPushButton(tr("&Export CSV..."), this))
+    , m_tableButton(new QPushButton(tr("Show as &Table"), this))
+    , m_chartArea(new QWidget(this))
+    , m_table(new QTableWidget(this)) {
     setObjectName(QStringLiteral("TrendChartWindow"));
     setWindowTitle(tr("Trend"));
     m_title->setObjectName(QStringLiteral("TrendTitle"));
@@ -58,6 +64,18 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     m_message->hide();
     m_spanBox->setObjectName(QStringLiteral("SpanBox"));
     m_exportButton->setObjectName(QStringLiteral("ExportCsvButton"));
+    m_tableButton->setObjectName(QStringLiteral("ShowTableButton"));
+    m_tableButton->setCheckable(true);
+    m_table->setObjectName(QStringLiteral("TrendTable"));
+    m_table->setAccessibleName(tr("Trend as a table"));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    m_table->setColumnCount(6);
+    m_table->setHorizontalHeaderLabels({tr("Span"), tr("Time"), tr(CounterNames[0]),
+                                        tr(CounterNames[1]), tr(CounterNames[2]),
+                                        tr(CounterNames[3])});
+    m_table->hide();
     for (const auto span : {TrendSeries::Span::Day, TrendSeries::Span::Week,
                             TrendSeries::Span::Month, TrendSeries::Span::Year})
         m_spanBox->addItem(TrendSeries::name(span), int(span));
@@ -66,9 +84,12 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     top->addWidget(m_title, 1);
     top->addWidget(m_spanBox);
     top->addWidget(m_exportButton);
-    auto *grid = new QGridLayout;
+    top->addWidget(m_tableButton);
+    auto *grid = new QGridLayout(m_chartArea);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (int counter = 0; counter < 4; ++counter) {
-        m_charts[size_t(counter)] = new TrendChartView(tr(CounterNames[size_t(counter)]), this);
+        m_charts[size_t(counter)] =
+            new TrendChartView(tr(CounterNames[size_t(counter)]), m_chartArea);
         grid->addWidget(m_charts[size_t(counter)], counter / 2, counter % 2);
     }
     auto *legend = new QLabel(tr("Solid: this span. Dashed: the span before, laid over it. "
@@ -78,16 +99,20 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_message);
-    layout->addLayout(grid, 1);
+    layout->addWidget(m_chartArea, 1);
+    layout->addWidget(m_table, 1);
     layout->addWidget(legend);
 
-    // The keyboard: the span, the export, then each chart, whose arrow keys read it out.
+    // The keyboard: the span, the export, the table switch, then each chart, whose arrow keys
+    // read it out (or the table).
     setTabOrder(m_spanBox, m_exportButton);
-    QWidget *before = m_exportButton;
+    setTabOrder(m_exportButton, m_tableButton);
+    QWidget *before = m_tableButton;
     for (TrendChartView *chart : m_charts) {
         setTabOrder(before, chart);
         before = chart;
     }
+    setTabOrder(before, m_table);
     m_spanBox->setFocus();
     for (const QKeySequence &keys :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
@@ -98,6 +123,40 @@ TrendChartWindow::TrendChartWindow(const QString &historyPath, QWidget *parent)
     connect(m_spanBox, &QComboBox::currentIndexChanged, this,
             [this] { setSpan(TrendSeries::Span(m_spanBox->currentData().toInt())); });
     connect(m_exportButton, &QPushButton::clicked, this, &TrendChartWindow::askAndExport);
+    connect(m_tableButton, &QPushButton::toggled, this, &TrendChartWindow::setTableShown);
+}
+
+void TrendChartWindow::setTableShown(bool shown) {
+    if (m_tableButton->isChecked() != shown)
+        m_tableButton->setChecked(shown);
+    // Filled while shown only: a year holds a few thousand samples.
+    if (shown)
+        fillTable();
+    m_chartArea->setVisible(!shown);
+    m_table->setVisible(shown);
+}
+
+void TrendChartWindow::fillTable() {
+    m_table->setRowCount(0);
+    m_table->setRowCount(int(m_series.current.size() + m_series.previous.size()));
+    int row = 0;
+    auto addRows = [this, &row](const QString &which, const std::vector<HistorySample> &samples) {
+        for (const HistorySample &sample : samples) {
+            m_table->setItem(row, 0, new QTableWidgetItem(which));
+            const QDateTime time = QDateTime::fromSecsSinceEpoch(sample.time);
+            m_table->setItem(row, 1,
+                             new QTableWidgetItem(locale().toString(time, QLocale::ShortFormat)));
+            for (int counter = 0; counter < 4; ++counter) {
+                auto *item = new QTableWidgetItem(ServiceText::line(sample.texts[size_t(counter)]));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                m_table->setItem(row, counter + 2, item);
+            }
+            ++row;
+        }
+    };
+    addRows(tr("This span"), m_series.current);
+    addRows(tr("Span before"), m_series.previous);
+    m_table->resizeColumnsToContents();
 }
 
 TrendChartWindow::~TrendChartWindow() = default;
@@ -149,6 +208,8 @@ void TrendChartWindow::reload() {
             lineOf(m_series.current, counter, m_series.end - span, span),
             lineOf(m_series.previous, counter, m_series.end - 2 * span, span), span,
             m_series.end - span);
+    if (!m_table->isHidden())
+        fillTable();
 }
 
 bool TrendChartWindow::exportCsv(const QString &path) {

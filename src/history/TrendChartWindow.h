@@ -11,11 +11,14 @@ class HistoryStore;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class TrendChartView;
 
 // The trend chart of one row: its four counters over a day, week, month or year, each against
 // the span before; "Export CSV..." saves the series shown. Escape and Ctrl+W close it; Tab
-// reaches the span, the export and each chart. Reads the history through a
+// reaches the span, the export, the table switch and each chart. "Show as Table" puts the
+// samples in a table in the charts' place, one line per sample, which a screen reader reads
+// cell by cell. Reads the history through a
 // connection of its own, on the GUI thread (a year of one row is a few thousand samples).
 class TrendChartWindow : public QWidget {
     Q_OBJECT
@@ -28,6 +31,9 @@ public:
     void setSpan(TrendSeries::Span span);
     const TrendSeries &series() const { return m_series; }
     TrendChartView *chart(int counter) const { return m_charts[size_t(counter)]; }
+    // The samples as a table (shown in the charts' place while "Show as Table" is on).
+    QTableWidget *table() const { return m_table; }
+    void setTableShown(bool shown);
     QString messageText() const;
     // Writes the series shown as CSV to path, whole or not at all.
     bool exportCsv(const QString &path);
@@ -37,6 +43,7 @@ public:
 private:
     void reload();
     void askAndExport();
+    void fillTable();
 
     QString m_historyPath;
     std::unique_ptr<HistoryStore> m_store;
@@ -46,6 +53,9 @@ private:
     QLabel *m_message;
     QComboBox *m_spanBox;
     QPushButton *m_exportButton;
+    QPushButton *m_tableButton;
+    QWidget *m_chartArea;
+    QTableWidget *m_table;
     std::array<TrendChartView *, 4> m_charts{};
     ExportFolder m_exportFolder;
 };

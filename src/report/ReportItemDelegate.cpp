@@ -1,6 +1,7 @@
 #include "report/ReportItemDelegate.h"
 
 #include "look/ThemeColors.h"
+#include "report/CounterText.h"
 #include "report/ReportColors.h"
 #include "report/ReportTreeModel.h"
 #include "report/RowTrend.h"
@@ -20,15 +21,6 @@ QString textOf(const QModelIndex &index) {
 
 bool isCounterColumn(int column) {
     return column >= 1 && column <= 4;
-}
-
-// "0", or digits without a leading zero after an optional "-".
-bool isPlainInteger(QStringView text) {
-    const QStringView digits = text.startsWith(u'-') ? text.mid(1) : text;
-    if (digits.isEmpty() || (digits.front() == u'0' && (digits.size() > 1 || digits != text)))
-        return false;
-    return std::all_of(digits.begin(), digits.end(),
-                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QStyle *styleOf(const QStyleOptionViewItem &option) {
@@ -67,11 +59,7 @@ QString ReportItemDelegate::cellText(const QModelIndex &index) const {
 }
 
 QString ReportItemDelegate::counterText(const QString &text, const QLocale &locale) {
-    if (!isPlainInteger(text))
-        return text;
-    bool fits = false;
-    const qlonglong value = text.toLongLong(&fits);
-    return fits ? locale.toString(value) : text;
+    return CounterText::inLocale(text, locale);
 }
 
 void ReportItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

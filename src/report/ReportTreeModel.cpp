@@ -1,5 +1,6 @@
 #include "report/ReportTreeModel.h"
 
+#include "report/AccessibleCellText.h"
 #include "report/ReportColors.h"
 #include "report/ReportLog.h"
 
@@ -149,9 +150,29 @@ QVariant ReportTreeModel::data(const QModelIndex &index, int role) const {
         if (const RowTrend *found = trend(index))
             return QVariant::fromValue(*found);
         return {};
+    case Qt::AccessibleTextRole:
+        return AccessibleCellText::name(column, accessibleTexts(*node), trend(index), QLocale());
+    case Qt::AccessibleDescriptionRole:
+        return column == 0 ? rowSentence(index) : QVariant();
     default:
         return {};
     }
+}
+
+AccessibleCellText::Texts ReportTreeModel::accessibleTexts(const NodeRecord &record) {
+    AccessibleCellText::Texts texts;
+    for (int column = 0; column < ColumnCount; ++column)
+        texts[size_t(column)] = cellText(record, column);
+    return texts;
+}
+
+QString ReportTreeModel::rowSentence(const QModelIndex &index) const {
+    const NodeRecord *node = record(index);
+    const Site *site = siteOf(index);
+    if (!site)
+        return AccessibleCellText::siteSentence(accessibleTexts(*node), trend(index), QLocale());
+    return AccessibleCellText::rowSentence(site->data.text(0), accessibleTexts(*node), trend(index),
+                                           QLocale());
 }
 
 QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

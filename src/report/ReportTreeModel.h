@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/AccessibleCellText.h"
 #include "report/NodeRecord.h"
 #include "report/RowTrend.h"
 #include "report/TNodeData.h"
@@ -13,7 +14,8 @@
 // delegate from TrendRole); the display, alignment, colour and font roles carry the tree's cell
 // rules. A cell shows at most DisplayLimit characters of its text, then an ellipsis: painting a
 // cell never measures more than that, however long a name the service sends. Copy and export
-// take the whole text (cellText).
+// take the whole text (cellText). Screen readers get every cell's name and, in the first
+// column, the row as one line (AccessibleCellText).
 class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -115,6 +117,9 @@ private:
     };
 
     static QStringView cellText(const NodeRecord &record, int column);
+    static AccessibleCellText::Texts accessibleTexts(const NodeRecord &record);
+    // The first cell's description: the whole row (or site) as one line.
+    QString rowSentence(const QModelIndex &index) const;
     Site *siteOf(const QModelIndex &rowIndex) const;
     NodeRecord *record(const QModelIndex &node) const;
     void storeRecord(const QModelIndex &node, NodeRecord record);

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -47,6 +48,11 @@ TMainForm::TMainForm(const Parts &parts, QWidget *parent)
     m_settings.setIniFile(parts.settingsPath);
     m_settingsNotice = parts.settingsNotice;
     ui->setupUi(this);
+    // The tabs' captions carry the design's blanks; a screen reader reads the names alone.
+    ui->PageControl->tabBar()->setAccessibleTabName(ui->PageControl->indexOf(ui->TabConfigure),
+                                                    tr("Settings"));
+    ui->PageControl->tabBar()->setAccessibleTabName(ui->PageControl->indexOf(ui->TabTreeView),
+                                                    tr("General Summary"));
     // The Settings page scrolls where the window is lower than its content (the designed
     // height with large fonts, or a small screen) instead of squeezing its rows; it keeps the
     // page's own background.

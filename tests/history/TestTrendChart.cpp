@@ -7,12 +7,15 @@
 #include "report/ReportExport.h"
 #include "report/ReportTreeModel.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void axesShowValuesAndTimes();
     void pointerReadsOutValueAndTime();
     void keyboardReachesAndReadsTheCharts();
+    void showsTheSamplesAsATable();
     void escapeAndCtrlWClose_data();
     void escapeAndCtrlWClose();
 
@@ -249,6 +253,8 @@ void TestTrendChart::keyboardReachesAndReadsTheCharts() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), exportButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ShowTableButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     TrendChartView *chart = window.chart(0);
     QCOMPARE(QApplication::focusWidget(), chart);
 
@@ -263,6 +269,49 @@ void TestTrendChart::keyboardReachesAndReadsTheCharts() {
     QTest::keyClick(chart, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.chart(1));
     QCOMPARE(chart->readOut(), QString());
+}
+
+// "Show as Table" puts the samples of both spans in the charts' place, where a screen reader
+// reads them cell by cell.
+void TestTrendChart::showsTheSamplesAsATable() {
+    TrendChartWindow window(path());
+    window.showSeries(QStringLiteral("demo"),
+                      {QStringLiteral("www.example.com"), QStringLiteral("Today")}, Now);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableWidget *table = window.table();
+    QVERIFY(!table->isVisible());
+    auto *toggle = window.findChild<QPushButton *>(QStringLiteral("ShowTableButton"));
+    QVERIFY(toggle);
+    toggle->click();
+    QVERIFY(table->isVisible());
+    QVERIFY(!window.chart(0)->isVisible());
+
+    auto column = [table](int number) {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts << table->item(row, number)->text();
+        return texts;
+    };
+    QCOMPARE(column(0),
+             (QStringList{"This span", "This span", "This span", "Span before", "Span before"}));
+    QCOMPARE(column(2), (QStringList{"9", "20", "30", "5", "9"}));
+    QCOMPARE(column(3), (QStringList{"1", "1", "1,234", "1", "1"}));
+    QVERIFY2(column(1).at(2).contains(QStringLiteral("8:00")), qPrintable(column(1).at(2)));
+
+    QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(table);
+    QCOMPARE(readOut->text(QAccessible::Name), QStringLiteral("Trend as a table"));
+    QAccessibleTableInterface *cells = readOut->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->columnDescription(2), QStringLiteral("Page Views"));
+    QCOMPARE(cells->cellAt(2, 3)->text(QAccessible::Name), QStringLiteral("1,234"));
+
+    // Another span fills it afresh; the switch brings the charts back.
+    window.setSpan(TrendSeries::Span::Week);
+    QCOMPARE(column(2), (QStringList{"5", "9", "20", "30"}));
+    toggle->click();
+    QVERIFY(!table->isVisible());
+    QVERIFY(window.chart(0)->isVisible());
 }
 
 void TestTrendChart::escapeAndCtrlWClose_data() {
