@@ -1,3 +1,4 @@
+#include "ScopedVariable.h"
 #include "TestClass.h"
 #include "history/HistoryLocation.h"
 #include "settings/SettingsLocation.h"
@@ -10,33 +11,6 @@
 #include <QTest>
 
 namespace {
-// Sets an environment variable (unsets it for a null value) until the object goes.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QString &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedVariable() {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
-
 QString textOf(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedVariable.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -20,27 +22,3 @@ inline bool writeAll(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }
-
-// Sets an environment variable until the object goes, then puts back what was there.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_oldValue(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironmentVariable() {
-        if (m_wasSet)
-            qputenv(m_name, m_oldValue);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
-    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_oldValue;
-};

@@ -21,7 +21,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<ScopedEnvironmentVariable> m_bus;
+    std::unique_ptr<ScopedVariable> m_bus;
 };
 
 void TestKeychainCredentialStore::init() {
@@ -29,7 +29,7 @@ void TestKeychainCredentialStore::init() {
     m_bus.reset();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_bus = std::make_unique<ScopedEnvironmentVariable>(
+    m_bus = std::make_unique<ScopedVariable>(
         "DBUS_SESSION_BUS_ADDRESS",
         "unix:path=" + QFile::encodeName(m_folder->filePath("no-bus-here")));
 }

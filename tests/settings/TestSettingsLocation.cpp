@@ -46,8 +46,8 @@ void TestSettingsLocation::init() {
 void TestSettingsLocation::besideProgram() {
     const QString folder = m_dir->filePath("program");
     QVERIFY(QDir().mkpath(folder));
-    const ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME",
-                                               QFile::encodeName(m_dir->filePath("config")));
+    const ScopedVariable configHome("XDG_CONFIG_HOME",
+                                    QFile::encodeName(m_dir->filePath("config")));
     QCOMPARE(SettingsLocation::resolve(folder, SettingsLocation::Install::Folder),
              folder + "/vantiro.ini");
     QVERIFY(!QFileInfo::exists(m_dir->filePath("config")));
@@ -60,8 +60,7 @@ void TestSettingsLocation::inConfigHomeWhenReadOnly() {
     if (!readOnly.isDone())
         QSKIP(qPrintable(readOnly.error()));
     const QString configHome = m_dir->filePath("config");
-    const ScopedEnvironmentVariable configHomeVariable("XDG_CONFIG_HOME",
-                                                       QFile::encodeName(configHome));
+    const ScopedVariable configHomeVariable("XDG_CONFIG_HOME", QFile::encodeName(configHome));
 
     const QString resolved = SettingsLocation::resolve(folder, SettingsLocation::Install::Folder);
     QCOMPARE(resolved, configHome + "/vantiro/vantiro.ini");
@@ -82,8 +81,7 @@ void TestSettingsLocation::inConfigHomeWhenPackaged() {
     const QString folder = m_dir->filePath("program");
     QVERIFY(QDir().mkpath(folder));
     const QString configHome = m_dir->filePath("config");
-    const ScopedEnvironmentVariable configHomeVariable("XDG_CONFIG_HOME",
-                                                       QFile::encodeName(configHome));
+    const ScopedVariable configHomeVariable("XDG_CONFIG_HOME", QFile::encodeName(configHome));
 
     const QString resolved = SettingsLocation::resolve(folder, SettingsLocation::Install::Packaged);
 
@@ -107,8 +105,7 @@ void TestSettingsLocation::strandedSettingsAreTakenOverOnce() {
     if (!readOnly.isDone())
         QSKIP(qPrintable(readOnly.error()));
     const QString configHome = m_dir->filePath("config");
-    const ScopedEnvironmentVariable configHomeVariable("XDG_CONFIG_HOME",
-                                                       QFile::encodeName(configHome));
+    const ScopedVariable configHomeVariable("XDG_CONFIG_HOME", QFile::encodeName(configHome));
 
     const SettingsLocation::Resolution first =
         SettingsLocation::locate(folder, SettingsLocation::Install::Folder);
@@ -147,8 +144,7 @@ void TestSettingsLocation::strandedSettingsThatCannotBeCopied() {
     const UnwritablePath readOnlyConfig(configHome + "/vantiro");
     if (!readOnly.isDone() || !readOnlyConfig.isDone())
         QSKIP(qPrintable(readOnly.error() + readOnlyConfig.error()));
-    const ScopedEnvironmentVariable configHomeVariable("XDG_CONFIG_HOME",
-                                                       QFile::encodeName(configHome));
+    const ScopedVariable configHomeVariable("XDG_CONFIG_HOME", QFile::encodeName(configHome));
 
     const SettingsLocation::Resolution resolution =
         SettingsLocation::locate(folder, SettingsLocation::Install::Folder);
@@ -171,8 +167,7 @@ void TestSettingsLocation::configFileThereIsKept() {
     QVERIFY(QDir().mkpath(configHome + "/vantiro"));
     const QString moved = configHome + "/vantiro/vantiro.ini";
     QVERIFY(writeAll(moved, "[Layout]\nmfl=2\n"));
-    const ScopedEnvironmentVariable configHomeVariable("XDG_CONFIG_HOME",
-                                                       QFile::encodeName(configHome));
+    const ScopedVariable configHomeVariable("XDG_CONFIG_HOME", QFile::encodeName(configHome));
     for (const auto install :
          {SettingsLocation::Install::Folder, SettingsLocation::Install::Packaged}) {
         const QString folder = m_dir->filePath(install == SettingsLocation::Install::Folder
