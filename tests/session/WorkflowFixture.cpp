@@ -60,32 +60,6 @@ QByteArray WorkflowFixture::lastBody() const {
     return http.requests.isEmpty() ? QByteArray() : http.requests.last().postData;
 }
 
-void WorkflowFixture::answer(const QByteArray &body, const QByteArray &contentType) {
-    QList<QByteArray> headers;
-    if (!contentType.isEmpty())
-        headers << "Content-Type: " + contentType;
-    answer(LoopbackHttpServer::response("HTTP/1.1 200 OK", headers, body));
-}
-
-void WorkflowFixture::answer(const LoopbackHttpServer::Script &script) {
-    server.scriptNext(ViewerPath, script);
-}
-
-QList<QByteArray> WorkflowFixture::bodies() const {
-    QList<QByteArray> out;
-    for (const QByteArray &request : server.requests)
-        out << LoopbackHttpServer::body(request);
-    return out;
-}
-
-bool WorkflowFixture::waitFor(const std::function<bool()> &condition) {
-    return QTest::qWaitFor(condition, 10000);
-}
-
-bool WorkflowFixture::waitForRequests(int count) {
-    return waitFor([this, count] { return server.requests.size() >= count; });
-}
-
 QByteArray WorkflowFixture::iniText() const {
     QFile file(folder.filePath(QStringLiteral("vantiro.ini")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

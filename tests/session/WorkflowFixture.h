@@ -4,6 +4,7 @@
 #include "LoopbackHttpServer.h"
 #include "RecordingTransport.h"
 #include "ScriptedNetworkStatus.h"
+#include "ScriptedService.h"
 #include "service/NetworkHttpTransport.h"
 #include "session/SessionView.h"
 #include "session/SessionWorkflow.h"
@@ -45,10 +46,9 @@ public:
 // The session workflow alone, without a window: over the recording transport, or over the
 // real transport against a scripted loopback service (wire()); a settings file in a fresh
 // folder; the network's reach scripted.
-class WorkflowFixture {
+class WorkflowFixture : public ScriptedService {
 public:
     enum class Transport { Recording, Wire };
-    static constexpr const char *ViewerPath = "/desktop/viewerv0.php";
 
     explicit WorkflowFixture(Transport transport = Transport::Recording);
     ~WorkflowFixture();
@@ -61,13 +61,6 @@ public:
     void respond(const QByteArray &body, const QByteArray &contentType = "text/xml");
     // The body of the request started last, or an empty array.
     QByteArray lastBody() const;
-    // Wire: queues the service's next answer (status 200, text/xml unless given).
-    void answer(const QByteArray &body, const QByteArray &contentType = "text/xml");
-    void answer(const LoopbackHttpServer::Script &script);
-    // Wire: the bodies of the requests the service received, oldest first.
-    QList<QByteArray> bodies() const;
-    static bool waitFor(const std::function<bool()> &condition);
-    bool waitForRequests(int count);
     // The settings file's text, empty when it does not exist.
     QByteArray iniText() const;
     // Logs in as demo/pw and returns once logged in, the follow-up timer stopped.
@@ -89,7 +82,6 @@ public:
     IniSettings settings;
     DialogsRecorder dialogs;
     RecordingTransport http;
-    LoopbackHttpServer server;
     NetworkHttpTransport network;
     ScriptedNetworkStatus networkStatus;
     RecordingSessionView view;
