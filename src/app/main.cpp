@@ -159,7 +159,7 @@ int main(int argc, char *argv[]) {
         QApplication::setWindowIcon(programIcon);
         upgrader.removeLeftovers();
         IniFile(settingsPath).removeLeftovers();
-        FreedMemory::returnToSystem();
+        FreedMemory::returnToSystemInBackground();
     });
     const int status = app.exec();
     loopEnded = true;

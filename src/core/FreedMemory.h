@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <cstddef>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,5 +14,10 @@ public:
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
+    }
+    // The same on a thread of Qt's pool: trimming a large heap takes milliseconds that the
+    // window's thread does not wait for (the C library's allocator locks what it walks).
+    static void returnToSystemInBackground() {
+        QThreadPool::globalInstance()->start([] { returnToSystem(); });
     }
 };

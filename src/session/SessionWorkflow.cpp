@@ -534,7 +534,7 @@ void SessionWorkflow::HTTPDone(const QByteArray &contentType, qint64 fileSize,
         setBusy(false);
         // Once the transport has let go of the body too.
         if (fileSize >= LargeResponseBytes)
-            QTimer::singleShot(0, this, [] { FreedMemory::returnToSystem(); });
+            QTimer::singleShot(0, this, [] { FreedMemory::returnToSystemInBackground(); });
     };
     runAlways(
         [&] {
