@@ -2,8 +2,8 @@
 # "--status" for status bars and scripts: with no copy running it says so and ends with 1; with
 # a copy logged in against the reference service, "--status --json" prints that copy's state,
 # the report's time and the totals of the sites' first rows (as the service sent them), and
-# "--status" the same as lines for people. The asking copy needs no display, takes nothing
-# from the running copy and ends at once.
+# "--status" the same as lines for people; the README's status bar modules show them. The asking
+# copy needs no display, takes nothing from the running copy and ends at once.
 
 # shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
@@ -88,6 +88,21 @@ grep -q '^Report of .*; sites: 2$' "$text" || fail "no line with the report's ti
 grep -qx 'Page Views: 208' "$text" || fail "no line with the page views"
 grep -qx 'Total Visitors: 78' "$text" || fail "no line with the total visitors"
 
+# The status bars of the README: the waybar script and polybar's commands, as written there, with
+# this run's copy of the program first on the PATH.
+SOURCE_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+bar() {
+    "${STATUS_ENV[@]}" PATH="$E2E_APP_DIR:$PATH" sh -c "$1" 2>>"$E2E_WORK/bars.err"
+}
+expect_equal "the waybar module" \
+    '{"text":"208 views","tooltip":"Vantiro: LoggedIn, report of '"$report_time"'","class":"LoggedIn"}' \
+    "$(bar "$SOURCE_ROOT/docs/status-bars/waybar-vantiro.sh")"
+polybar_exec=$(sed -n 's/^    exec = //p' "$SOURCE_ROOT/README.md")
+polybar_exec_if=$(sed -n 's/^    exec-if = //p' "$SOURCE_ROOT/README.md")
+[[ -n "$polybar_exec" && -n "$polybar_exec_if" ]] || fail "no polybar module in the README"
+bar "$polybar_exec_if" || fail "polybar's condition fails with a copy running"
+expect_equal "the polybar module" "208 views" "$(bar "$polybar_exec")"
+
 # The running copy still holds the lock, and its window stays as it was.
 expect_equal "the lock's holder" "$E2E_VIEWER_PID" "$(head -n 1 "$E2E_RUNTIME/Vantiro_Viewer-$(id -un).lock")"
 expect_viewer_running
@@ -96,4 +111,7 @@ main_window_visible || fail "the main window is no longer shown"
 exit_from_tray
 expect_viewer_exit
 expect_no_copy status-after
+# Without a copy the waybar module prints nothing, and polybar's condition hides its module.
+expect_equal "the waybar module without a copy" "" "$(bar "$SOURCE_ROOT/docs/status-bars/waybar-vantiro.sh")"
+! bar "$polybar_exec_if" || fail "polybar's condition holds without a copy"
 log "passed"
