@@ -291,15 +291,14 @@ void SingleInstance::readRequest(QLocalSocket *socket) {
     socket->setProperty("answered", true);
     // The request with its line break, when the break comes within MaxRequestBytes.
     const QByteArray line = socket->readLine(MaxRequestBytes + 1);
-    const QByteArray request = line.chopped(line.endsWith('\n') ? 1 : 0);
-    if (!line.endsWith('\n') || !actOn(request)) {
+    if (!line.endsWith('\n') || !actOn(line.chopped(1))) {
         socket->disconnectFromServer();
         return;
     }
     // The request has been handled (the connections are direct). Written before the close,
     // which sends what is still pending.
     if (!gone)
-        socket->write(answerTo(request));
+        socket->write(answerTo(line.chopped(1)));
     socket->disconnectFromServer();
 }
 
