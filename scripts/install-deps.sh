@@ -20,7 +20,7 @@ runtime=(
 # sources' format and of the shell scripts.
 tests=(
     libpugixml-dev libxdamage-dev libcsv-dev
-    xvfb xauth trayer openbox xdotool x11-apps x11-utils imagemagick minisign procps strace
+    xvfb xauth trayer openbox xdotool x11-apps x11-utils imagemagick minisign procps strace jq
     qt6-wayland qt6ct weston
     desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
     dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0 libglib2.0-dev

@@ -924,6 +924,93 @@ Bitte versuchen Sie die Aktualisierung später noch einmal.</translation>
         <source>%1 is already running, hidden in the tray; &quot;vantiro-viewer --show&quot; shows its window.</source>
         <translation>%1 läuft bereits, verborgen im Benachrichtigungsbereich; „vantiro-viewer --show“ zeigt sein Fenster.</translation>
     </message>
+    <message>
+        <source>%1 is not running.</source>
+        <translation>%1 läuft nicht.</translation>
+    </message>
+    <message>
+        <source>%1 is running, but does not say how it stands.</source>
+        <translation>%1 läuft, sagt aber nicht, wie es steht.</translation>
+    </message>
+</context>
+<context>
+    <name>StatusReadout</name>
+    <message>
+        <source>Page Views</source>
+        <translation>Seitenaufrufe</translation>
+    </message>
+    <message>
+        <source>Unique Visitors</source>
+        <translation>Eindeutige Besucher</translation>
+    </message>
+    <message>
+        <source>Return Visitors</source>
+        <translation>Stammbesucher</translation>
+    </message>
+    <message>
+        <source>Total Visitors</source>
+        <translation>Alle Besucher</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No report is shown.</source>
+        <translation>Es wird kein Bericht angezeigt.</translation>
+    </message>
+    <message>
+        <source>Report of %1; sites: %2</source>
+        <translation>Bericht von %1; Websites: %2</translation>
+    </message>
+    <message>
+        <source>Report; sites: %1</source>
+        <translation>Bericht; Websites: %1</translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <translation>(%1)</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>nicht verbunden</translation>
+    </message>
+    <message>
+        <source>logging in</source>
+        <translation>Anmeldung läuft</translation>
+    </message>
+    <message>
+        <source>logged in</source>
+        <translation>angemeldet</translation>
+    </message>
+    <message>
+        <source>loading the report</source>
+        <translation>Bericht wird geladen</translation>
+    </message>
+    <message>
+        <source>logging out</source>
+        <translation>Abmeldung läuft</translation>
+    </message>
+    <message>
+        <source>waiting for the network</source>
+        <translation>wartet auf das Netzwerk</translation>
+    </message>
+    <message>
+        <source>cannot reach Vantiro, trying again</source>
+        <translation>Vantiro nicht erreichbar, neuer Versuch folgt</translation>
+    </message>
+    <message>
+        <source>logged off</source>
+        <translation>abgemeldet</translation>
+    </message>
+    <message>
+        <source>logged off after a failure</source>
+        <translation>nach einem Fehler abgemeldet</translation>
+    </message>
+    <message>
+        <source>ending</source>
+        <translation>wird beendet</translation>
+    </message>
 </context>
 <context>
     <name>TCommunicatorForm</name>

@@ -924,6 +924,93 @@ Veuillez réessayer la mise à jour plus tard.</translation>
         <source>%1 is already running, hidden in the tray; &quot;vantiro-viewer --show&quot; shows its window.</source>
         <translation>%1 est déjà en cours d’exécution, masqué dans la zone de notification&#xa0;; «&#xa0;vantiro-viewer --show&#xa0;» affiche sa fenêtre.</translation>
     </message>
+    <message>
+        <source>%1 is not running.</source>
+        <translation>%1 n’est pas en cours d’exécution.</translation>
+    </message>
+    <message>
+        <source>%1 is running, but does not say how it stands.</source>
+        <translation>%1 est en cours d’exécution, mais ne dit pas où il en est.</translation>
+    </message>
+</context>
+<context>
+    <name>StatusReadout</name>
+    <message>
+        <source>Page Views</source>
+        <translation>Pages vues</translation>
+    </message>
+    <message>
+        <source>Unique Visitors</source>
+        <translation>Visiteurs uniques</translation>
+    </message>
+    <message>
+        <source>Return Visitors</source>
+        <translation>Visiteurs fidèles</translation>
+    </message>
+    <message>
+        <source>Total Visitors</source>
+        <translation>Total visiteurs</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>No report is shown.</source>
+        <translation>Aucun rapport n’est affiché.</translation>
+    </message>
+    <message>
+        <source>Report of %1; sites: %2</source>
+        <translation>Rapport de %1&#xa0;; sites&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Report; sites: %1</source>
+        <translation>Rapport&#xa0;; sites&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <translation>(%1)</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>non connecté</translation>
+    </message>
+    <message>
+        <source>logging in</source>
+        <translation>connexion en cours</translation>
+    </message>
+    <message>
+        <source>logged in</source>
+        <translation>connecté</translation>
+    </message>
+    <message>
+        <source>loading the report</source>
+        <translation>chargement du rapport</translation>
+    </message>
+    <message>
+        <source>logging out</source>
+        <translation>déconnexion en cours</translation>
+    </message>
+    <message>
+        <source>waiting for the network</source>
+        <translation>en attente du réseau</translation>
+    </message>
+    <message>
+        <source>cannot reach Vantiro, trying again</source>
+        <translation>Vantiro injoignable, nouvel essai à venir</translation>
+    </message>
+    <message>
+        <source>logged off</source>
+        <translation>déconnecté</translation>
+    </message>
+    <message>
+        <source>logged off after a failure</source>
+        <translation>déconnecté après un échec</translation>
+    </message>
+    <message>
+        <source>ending</source>
+        <translation>fermeture en cours</translation>
+    </message>
 </context>
 <context>
     <name>TCommunicatorForm</name>

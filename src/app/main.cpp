@@ -5,6 +5,7 @@
 #include "look/ProgramStyle.h"
 #include "service/NetworkHttpTransport.h"
 #include "service/TCommunicatorForm.h"
+#include "session/StatusReadout.h"
 #include "session/TMainForm.h"
 #include "settings/IniFile.h"
 #include "settings/KeychainCredentialStore.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QSessionManager>
 #include <QTimer>
@@ -38,6 +40,31 @@
 namespace {
 // How long an exit waits at most for the keyring to finish a save.
 constexpr int KeyringExitWaitMs = 10000;
+
+// "--status": prints what the running copy answers, as it came (one JSON line) or as lines for
+// people. This copy takes no lock and makes no window; without an answer it says why on stderr
+// and gives 1.
+int printStatus(int &argc, char **argv, bool asJson) {
+    const QCoreApplication app(argc, argv);
+    ProgramTranslations translations;
+    translations.install(QLocale::system().uiLanguages());
+    const SingleInstance::StatusAnswer answer = SingleInstance().askForStatus();
+    switch (answer.outcome) {
+    case SingleInstance::StatusAnswer::Outcome::Answered:
+        break;
+    case SingleInstance::StatusAnswer::Outcome::NoRunningCopy:
+        std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::noRunningCopyText()));
+        return 1;
+    case SingleInstance::StatusAnswer::Outcome::NoAnswer:
+        std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::noStatusAnswerText()));
+        return 1;
+    }
+    const QByteArray text = asJson
+                                ? QJsonDocument(answer.status).toJson(QJsonDocument::Compact) + '\n'
+                                : StatusReadout::describe(answer.status).toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -45,6 +72,8 @@ int main(int argc, char *argv[]) {
     const StartSwitches switches(StartSwitches::argumentsOf(argc, argv));
     if (const auto status = switches.answerBeforeGui(QProcessEnvironment::systemEnvironment()))
         return *status;
+    if (switches.action() == StartSwitches::Action::ShowStatus)
+        return printStatus(argc, argv, switches.statusAsJson());
 
     QApplication app(argc, argv);
     // Before the first text is made: the user's language where the program speaks it.
@@ -146,6 +175,7 @@ int main(int argc, char *argv[]) {
         loopEnded = true;
     });
     instance.setHiddenInTray([&window] { return window.InTray(); });
+    instance.setStatusSnapshot([&window] { return StatusReadout::of(window); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TMainForm::comeForward);
     QObject::connect(&instance, &SingleInstance::showRequested, &window,

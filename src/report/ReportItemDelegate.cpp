@@ -209,7 +209,8 @@ QString ReportItemDelegate::changeText(qint64 change) {
     if (change > 0)
         return QStringLiteral("\u25B2 +") + QString::number(change);
     if (change < 0)
-        return QStringLiteral("\u25BC -") + QString::number(-change);
+        // Through the unsigned type: the smallest change has no positive counterpart.
+        return QStringLiteral("\u25BC -") + QString::number(0 - quint64(change));
     return QStringLiteral("0");
 }
 

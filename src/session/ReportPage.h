@@ -39,6 +39,8 @@ public:
 
     // The tree, made now if no report has been shown yet.
     TTreeViewForm &tree();
+    // The tree, or none before the first report.
+    const TTreeViewForm *shownTree() const { return m_tree; }
     // Loads a summary into the tree (reportCount 0 builds it anew), stamps the tray and the
     // history, announces it when alert is true; the status text of the load comes back.
     QString load(XmlDocument &document, int &reportCount, bool alert, const QString &account);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/OneWarningAtATime.h"
+#include "session/ReportPage.h"
 #include "session/ServiceLinks.h"
 #include "session/SessionView.h"
 #include "session/SessionWorkflow.h"
@@ -28,7 +29,6 @@ class DesktopAlert;
 class DesktopNotifications;
 class HistoryController;
 class ProgressWindow;
-class ReportPage;
 class ReportAnnouncer;
 class SavedPassword;
 class SettingsPage;
@@ -165,6 +165,8 @@ public:
 
     // The General Summary page's tree, made now if no report has been shown yet.
     TTreeViewForm &TreeViewForm();
+    // The tree, or none before the first report; asking makes nothing.
+    const TTreeViewForm *shownReport() const { return m_reportPage->shownTree(); }
     ProgressWindow &ProgressDialog() { return *m_progressDialog; }
     DesktopAlert &desktopAlert() { return *m_desktopAlert; }
     ReportAnnouncer &announcer() { return *m_announcer; }

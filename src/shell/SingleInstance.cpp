@@ -2,8 +2,11 @@
 
 #include "shell/ShellLog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -16,6 +19,7 @@
 namespace {
 const QByteArray ActivateRequest = QByteArrayLiteral("activate");
 const QByteArray ShowRequest = QByteArrayLiteral("show");
+const QByteArray StatusRequest = QByteArrayLiteral("status");
 // The first copy's answer, once it has handled the request: its window is hidden in the tray
 // (or shown).
 const QByteArray InTrayAnswer = QByteArrayLiteral("in-tray");
@@ -23,6 +27,8 @@ const QByteArray ShownAnswer = QByteArrayLiteral("shown");
 // A request is one line of at most this many bytes, its line break included.
 constexpr qint64 MaxRequestBytes = 512;
 constexpr int AnswerWaitMs = 1000;
+// How long a later copy waits for the whole status answer.
+constexpr int StatusWaitMs = 3000;
 
 // Activation tokens are opaque printable text; anything else is not passed on.
 bool plausibleToken(const QByteArray &token) {
@@ -41,6 +47,18 @@ QByteArray requestLine(const SingleInstance::Request &request) {
     if (plausibleToken(token))
         return ShowRequest + ' ' + token + '\n';
     return ShowRequest + '\n';
+}
+
+// The first line of what the socket has sent or sends within the deadline, its break included,
+// when it comes within maxBytes; empty otherwise.
+QByteArray readAnswerLine(QLocalSocket &socket, qint64 maxBytes, const QDeadlineTimer &deadline) {
+    while (!socket.canReadLine() && socket.bytesAvailable() < maxBytes &&
+           socket.state() == QLocalSocket::ConnectedState) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    const QByteArray line = socket.readLine(maxBytes + 1);
+    return line.endsWith('\n') ? line : QByteArray();
 }
 
 QString currentUserName() {
@@ -204,6 +222,38 @@ void SingleInstance::readAnswer(QLocalSocket &socket) {
     m_runningCopyStaysInTray = socket.readLine(MaxRequestBytes).trimmed() == InTrayAnswer;
 }
 
+SingleInstance::StatusAnswer SingleInstance::askForStatus() const {
+    using Outcome = StatusAnswer::Outcome;
+    // Without the private folder no copy can have started; a socket of another user's is not
+    // this program's, and one that refuses the connection is left by a copy that is gone.
+    if (!m_folderError.isEmpty() || !isOwnSocket(m_serverName))
+        return {Outcome::NoRunningCopy, {}};
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(AnswerWaitMs)) {
+        const bool refused = socket.error() == QLocalSocket::ConnectionRefusedError ||
+                             socket.error() == QLocalSocket::ServerNotFoundError;
+        return {refused ? Outcome::NoRunningCopy : Outcome::NoAnswer, {}};
+    }
+    socket.write(StatusRequest + '\n');
+    const QDeadlineTimer deadline(StatusWaitMs);
+    QJsonParseError error{};
+    const QJsonDocument answer =
+        QJsonDocument::fromJson(readAnswerLine(socket, MaxStatusBytes, deadline), &error);
+    socket.disconnectFromServer();
+    if (error.error != QJsonParseError::NoError || !answer.isObject())
+        return {Outcome::NoAnswer, {}};
+    return {Outcome::Answered, answer.object()};
+}
+
+QString SingleInstance::noRunningCopyText() {
+    return tr("%1 is not running.").arg(productName());
+}
+
+QString SingleInstance::noStatusAnswerText() {
+    return tr("%1 is running, but does not say how it stands.").arg(productName());
+}
+
 QString SingleInstance::inTrayNotice() {
     return tr("%1 is already running, hidden in the tray; \"vantiro-viewer --show\" shows its "
               "window.")
@@ -245,18 +295,30 @@ void SingleInstance::readRequest(QLocalSocket *socket) {
         socket->disconnectFromServer();
         return;
     }
-    // The request has been handled (the connections are direct): the later copy learns where
-    // the window is now. Written before the close, which sends what is still pending.
-    if (!gone) {
-        const bool inTray = m_hiddenInTray && m_hiddenInTray();
-        socket->write((inTray ? InTrayAnswer : ShownAnswer) + '\n');
-    }
+    // The request has been handled (the connections are direct). Written before the close,
+    // which sends what is still pending.
+    if (!gone)
+        socket->write(answerTo(line.chopped(1)));
     socket->disconnectFromServer();
 }
 
-// Only the lines requestLine() makes are requests; any other text is not one of ours.
+QByteArray SingleInstance::answerTo(const QByteArray &request) const {
+    // A compact JSON document is one line: line breaks in its texts are escaped.
+    if (request == StatusRequest)
+        return QJsonDocument(m_statusSnapshot ? m_statusSnapshot() : QJsonObject())
+                   .toJson(QJsonDocument::Compact) +
+               '\n';
+    // The later copy learns where the window is now.
+    const bool inTray = m_hiddenInTray && m_hiddenInTray();
+    return (inTray ? InTrayAnswer : ShownAnswer) + '\n';
+}
+
+// Only the lines requestLine() and askForStatus() make are requests; any other text is not one
+// of ours.
 bool SingleInstance::actOn(const QByteArray &request) {
-    if (request == ActivateRequest) {
+    if (request == StatusRequest) {
+        // Only answered.
+    } else if (request == ActivateRequest) {
         Q_EMIT activationRequested();
     } else if (request == ShowRequest) {
         Q_EMIT showRequested(QString());

@@ -3,6 +3,7 @@
 #include "core/ProductName.h"
 #include "shell/InstanceLock.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -21,9 +22,12 @@ class QLocalSocket;
 // A request is the first line a connection sends, at most 512 bytes with its line break:
 // "activate" (come forward), "show" (show the window) or "show " and the activation token (1 to
 // 400 printable ASCII characters without blanks; a show whose token is anything else comes
-// without it). The running copy ends the connection once it has that line, or 512 bytes without
-// a line break, and acts on nothing else: no other line, no line that is longer, cut off or
-// never ended, nothing after the first line.
+// without it), or "status" (what the copy is doing, for "--status"; nothing is done). The
+// running copy ends the connection once it has that line, or 512 bytes without a line break,
+// and acts on nothing else: no other line, no line that is longer, cut off or never ended,
+// nothing after the first line. Before it ends the connection it answers a request with one
+// line: "in-tray" or "shown" (where its window is now), or for "status" its status as one JSON
+// object, which a later copy reads up to MaxStatusBytes.
 //
 // The runtime folder is $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else
 // may write to; else the folder "vantiro-runtime" in the user's cache
@@ -56,10 +60,33 @@ public:
     bool runningCopyStaysInTray() const { return m_runningCopyStaysInTray; }
     static QString inTrayNotice();
 
+    // The most bytes of a status answer a later copy reads, its line break included.
+    static constexpr qint64 MaxStatusBytes = 16384;
+    // What a later copy learns from askForStatus().
+    struct StatusAnswer {
+        enum class Outcome {
+            Answered,      // status holds the running copy's answer
+            NoRunningCopy, // no copy of this user's listens
+            NoAnswer,      // a copy listens, but gave no status (hung, or of an older version)
+        };
+        Outcome outcome = Outcome::NoRunningCopy;
+        QJsonObject status;
+    };
+    // Asks the running copy for its status, without taking the lock: this copy neither runs
+    // nor keeps a later one from running.
+    StatusAnswer askForStatus() const;
+    // What "--status" says on stderr when askForStatus() has no answer.
+    static QString noRunningCopyText();
+    static QString noStatusAnswerText();
     // The first copy: asked after a later copy's request has been handled, whether the window
     // is (still) hidden in the tray. Without it the answer is that it is not.
     void setHiddenInTray(std::function<bool()> hiddenInTray) {
         m_hiddenInTray = std::move(hiddenInTray);
+    }
+    // The first copy: its status, asked whenever a later copy wants it. Without it the answer
+    // is an empty object.
+    void setStatusSnapshot(std::function<QJsonObject()> snapshot) {
+        m_statusSnapshot = std::move(snapshot);
     }
 
     // The private runtime folder as described above, made when needed; "" with *error set
@@ -91,6 +118,8 @@ private:
     void readRequest(QLocalSocket *socket);
     // Acts on a request line (without its break); false when the line is none of ours.
     bool actOn(const QByteArray &request);
+    // The answer line to a request that has been handled.
+    QByteArray answerTo(const QByteArray &request) const;
 
     QString m_folderError;
     QString m_lockPath;
@@ -98,6 +127,7 @@ private:
     QString m_failure;
     bool m_runningCopyStaysInTray = false;
     std::function<bool()> m_hiddenInTray;
+    std::function<QJsonObject()> m_statusSnapshot;
     InstanceLock m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -19,6 +19,11 @@ StartSwitches::StartSwitches(const QStringList &arguments) {
         } else if (argument == QLatin1String("--version")) {
             if (m_action == Action::Run)
                 m_action = Action::ShowVersion;
+        } else if (argument == QLatin1String("--status")) {
+            if (m_action == Action::Run)
+                m_action = Action::ShowStatus;
+        } else if (argument == QLatin1String("--json")) {
+            m_statusAsJson = true;
         } else if (arguments.at(i) == QLatin1String("-platform") ||
                    arguments.at(i) == QLatin1String("--platform")) {
             m_platformForced = true;
@@ -42,6 +47,8 @@ std::optional<int> StartSwitches::answerBeforeGui(const QProcessEnvironment &env
     case Action::ShowVersion:
         std::printf("%s\n", qPrintable(versionText()));
         return 0;
+    case Action::ShowStatus:
+        return std::nullopt;
     case Action::Run:
         break;
     }
@@ -68,6 +75,10 @@ QString StartSwitches::usageText() {
                           "  --minimized, /minimized   the same\n"
                           "  --show                    show the window; a copy already running\n"
                           "                            shows its window, also from the tray\n"
+                          "  --status                  print the running copy's state, report\n"
+                          "                            time, totals and changes, and exit (with\n"
+                          "                            status 1 when no copy runs)\n"
+                          "  --json                    with --status: print them as JSON\n"
                           "  -h, --help                show this text and exit\n"
                           "  --version                 show the version and exit\n"
                           "\n"

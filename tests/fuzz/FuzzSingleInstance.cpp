@@ -11,13 +11,15 @@
 // line of a connection, its line break included at most 512 bytes; exactly "activate" asks the
 // copy to come forward, "show" to show its window, "show " and a token to show it with the
 // token, which is passed on only when it is 1 to 400 printable ASCII characters other than the
-// blank (otherwise the window is shown without one). Nothing else is acted on: no other line,
-// no line longer than that, no line whose break never comes, nothing after the first line; so
-// a connection makes at most one request, however its bytes are split. The running copy ends a
-// connection once it has the line or 512 bytes without a break, after a request it did with
-// one line that says where its window is ("shown" here) and after anything else with nothing;
-// it serves other connections while one hangs half-written, and it keeps answering after every
-// input.
+// blank (otherwise the window is shown without one), and "status" asks for its status, which
+// does nothing. Nothing else is acted on: no other line, no line longer than that, no line
+// whose break never comes, nothing after the first line; so a connection makes at most one
+// request, however its bytes are split. The running copy ends a connection once it has the
+// line or 512 bytes without a break; after "status" with one line that is its status as a
+// JSON object (line breaks in its texts escaped, within the 16 KiB a later copy reads), after
+// another request it did with one line that says where its window is ("shown" here), and
+// after anything else with nothing; it serves other connections while one hangs half-written,
+// and it keeps answering after every input.
 
 #include "FuzzCheck.h"
 #include "FuzzEnvironment.h"
@@ -28,6 +30,8 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 
 #include <cerrno>
@@ -45,11 +49,24 @@ namespace {
 constexpr qsizetype MostLineBytes = 512;
 constexpr qsizetype MostTokenBytes = 400;
 constexpr int PatienceMs = 10000;
+constexpr qsizetype MostStatusBytes = 16384;
+
+// The running copy's status here: texts with a line break and beyond ASCII, which its one line
+// must carry.
+QJsonObject fuzzStatus() {
+    return QJsonObject{{QStringLiteral("state"), QStringLiteral("LoggedIn")},
+                       {QStringLiteral("note"), QStringLiteral("two\nlines, \u00fcber \u2192")}};
+}
 
 struct Action {
     bool show = false; // false: come forward
     QString token;
     bool operator==(const Action &other) const = default;
+};
+
+// A request of the protocol: an action the running copy takes, or the question for its status.
+struct Request {
+    std::optional<Action> action; // none: "status"
 };
 
 QString describe(const QList<Action> &actions) {
@@ -69,15 +86,17 @@ bool isValidToken(const QByteArray &token) {
     return true;
 }
 
-// What the running copy does with a connection's first line (without its break).
-std::optional<Action> actionFor(const QByteArray &line) {
+// What a connection's first line (without its break) asks of the running copy.
+std::optional<Request> requestFor(const QByteArray &line) {
+    if (line == "status")
+        return Request{};
     if (line == "activate")
-        return Action{false, {}};
+        return Request{Action{false, {}}};
     if (line == "show")
-        return Action{true, {}};
+        return Request{Action{true, {}}};
     if (line.startsWith("show ")) {
         const QByteArray token = line.mid(5);
-        return Action{true, isValidToken(token) ? QString::fromLatin1(token) : QString()};
+        return Request{Action{true, isValidToken(token) ? QString::fromLatin1(token) : QString()}};
     }
     return std::nullopt;
 }
@@ -86,14 +105,24 @@ std::optional<Action> actionFor(const QByteArray &line) {
 // none at all).
 struct Settled {
     bool settled = false;
-    std::optional<Action> action;
+    std::optional<Request> request;
 };
 
 Settled settledBy(const QByteArray &stream) {
     const qsizetype lineBreak = stream.indexOf('\n');
     if (lineBreak >= 0 && lineBreak < MostLineBytes)
-        return {true, actionFor(stream.left(lineBreak))};
+        return {true, requestFor(stream.left(lineBreak))};
     return {stream.size() >= MostLineBytes, std::nullopt};
+}
+
+// What the running copy answers a request with: its status as one JSON line, or where its
+// window is; nothing when there was no request.
+QByteArray expectedAnswer(const std::optional<Request> &request) {
+    if (!request)
+        return {};
+    if (!request->action)
+        return QJsonDocument(fuzzStatus()).toJson(QJsonDocument::Compact) + '\n';
+    return "shown\n";
 }
 
 // Turns the event loop until done() holds; false when it still does not after PatienceMs.
@@ -152,7 +181,8 @@ public:
             const ssize_t got = ::recv(m_fd, bytes, sizeof bytes, MSG_DONTWAIT);
             if (got > 0) {
                 received.append(bytes, qsizetype(got));
-                fuzzRequire(received.size() <= 64, "the running copy writes one short answer");
+                fuzzRequire(received.size() <= MostStatusBytes,
+                            "the running copy's answer is within what a later copy reads");
                 continue;
             }
             return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
@@ -177,6 +207,7 @@ public:
     Stage()
         : m_instance(QStringLiteral("vantiro-fuzz"), fuzzScratchFolder()) {
         fuzzRequire(m_instance.tryToRun(), "the first copy runs");
+        m_instance.setStatusSnapshot(&fuzzStatus);
         QObject::connect(&m_instance, &SingleInstance::activationRequested, [this] {
             m_actions << Action{false, {}};
         });
@@ -224,12 +255,19 @@ void Stage::run(const QByteArray &input) {
         fuzzRequire(turnUntil([&] { return client.endedByPeer(); }),
                     "the running copy ends a connection once it has its line or 512 bytes",
                     [&] { return fuzzShow(sent, 600); });
-        if (settled.action)
-            expected << *settled.action;
-        // The answer says where the window is, and comes only after a request was done.
-        fuzzRequire(client.received == (settled.action ? QByteArray("shown\n") : QByteArray()),
-                    "the running copy answers a request it did with where its window is",
-                    [&] { return fuzzShow(client.received, 80) + u'\n' + fuzzShow(sent, 600); });
+        if (settled.request && settled.request->action)
+            expected << *settled.request->action;
+        // The answer comes only after a request was done: the status, or where the window is.
+        fuzzRequire(client.received == expectedAnswer(settled.request),
+                    "the running copy answers a request it did with its one line",
+                    [&] { return fuzzShow(client.received, 200) + u'\n' + fuzzShow(sent, 600); });
+        if (settled.request && !settled.request->action) {
+            const QByteArray line = client.received.chopped(1);
+            fuzzRequire(!line.contains('\n') && !line.contains('\r') &&
+                            QJsonDocument::fromJson(line).object() == fuzzStatus(),
+                        "the status is one line that reads back as the running copy's status",
+                        [&] { return fuzzShow(client.received, 200); });
+        }
     } else if (keepOpen) {
         askToComeForward(expected);
     }

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -113,6 +114,8 @@ void TestTrendColumn::changeTexts_data() {
     QTest::newRow("rise") << qint64(12) << QStringLiteral("\u25B2 +12");
     QTest::newRow("fall") << qint64(-5) << QStringLiteral("\u25BC -5");
     QTest::newRow("none") << qint64(0) << QStringLiteral("0");
+    QTest::newRow("the smallest change")
+        << std::numeric_limits<qint64>::min() << QStringLiteral("\u25BC -9223372036854775808");
 }
 
 void TestTrendColumn::changeTexts() {

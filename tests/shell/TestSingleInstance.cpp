@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -16,8 +18,12 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cstring>
+#include <thread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +77,61 @@ QString uniqueBaseName() {
     return QStringLiteral("Vantiro Viewer test ") +
            QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
+
+// A local socket at path, bound and (when listening) taking connections, with nothing of Qt in
+// between: what it is sent and what it sends are the bytes on the wire.
+class RawPeer {
+public:
+    RawPeer(const QString &path, bool listening)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_ready = m_fd >= 0 &&
+                  ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+                  (!listening || ::listen(m_fd, 1) == 0);
+    }
+    ~RawPeer() {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawPeer(const RawPeer &) = delete;
+    RawPeer &operator=(const RawPeer &) = delete;
+
+    bool ready() const { return m_ready; }
+    // Takes one connection, reads its first line, writes answer and ends the connection, or
+    // with keepOpen waits for the other side to end it.
+    void answerOnce(const QByteArray &answer, bool keepOpen) {
+        m_thread = std::thread([this, answer, keepOpen] {
+            const int connection = ::accept(m_fd, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            char c = 0;
+            while (!m_received.endsWith('\n') && ::recv(connection, &c, 1, 0) == 1)
+                m_received.append(c);
+            if (!answer.isEmpty())
+                ::send(connection, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            while (keepOpen && ::recv(connection, &c, 1, 0) == 1) {
+            }
+            ::close(connection);
+        });
+    }
+    // What the connection sent, once it has ended.
+    QByteArray received() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_received;
+    }
+
+private:
+    int m_fd;
+    bool m_ready = false;
+    std::thread m_thread;
+    QByteArray m_received;
+};
 } // namespace
 
 // One copy of the program at a time: the lock file and the socket in the runtime folder, a
@@ -96,6 +157,11 @@ private Q_SLOTS:
     void runtimeFolder();
     void foreignFilesAreNotOurs_data();
     void foreignFilesAreNotOurs();
+    void statusOfTheRunningCopy();
+    void statusWithoutARunningCopy_data();
+    void statusWithoutARunningCopy();
+    void statusAnswersThatSayNothing_data();
+    void statusAnswersThatSayNothing();
 
 private:
     QTemporaryDir m_runtimeDir;
@@ -464,6 +530,108 @@ void TestSingleInstance::foreignFilesAreNotOurs() {
     struct stat info {};
     QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
     QCOMPARE(info.st_uid, ::getuid());
+}
+
+void TestSingleInstance::statusOfTheRunningCopy() {
+    // The first copy answers from its own event loop, on a thread of its own, while the later
+    // copy waits for the answer here.
+    const QString name = uniqueBaseName();
+    const QJsonObject status{{QStringLiteral("state"), QStringLiteral("LoggedIn")},
+                             {QStringLiteral("note"), QStringLiteral("two\nlines, \u00fcber")},
+                             {QStringLiteral("sites"), QJsonArray{1, 2}}};
+    std::atomic<int> requests = 0;
+    QThread thread;
+    QObject context;
+    context.moveToThread(&thread);
+    thread.start();
+    SingleInstance *first = nullptr;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            first = new SingleInstance(name);
+            first->setStatusSnapshot([&status] { return status; });
+            // Asking for the status brings nothing forward.
+            QObject::connect(first, &SingleInstance::activationRequested, [&] { ++requests; });
+            QObject::connect(first, &SingleInstance::showRequested, [&] { ++requests; });
+            QVERIFY(first->tryToRun());
+        },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(first);
+
+    const SingleInstance asking(name);
+    const SingleInstance::StatusAnswer answer = asking.askForStatus();
+    QCOMPARE(answer.outcome, SingleInstance::StatusAnswer::Outcome::Answered);
+    QCOMPARE(answer.status, status);
+    // The running copy goes on answering: the asking copy took nothing from it.
+    QCOMPARE(asking.askForStatus().status, status);
+
+    QMetaObject::invokeMethod(
+        &context, [first] { delete first; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    QVERIFY(thread.wait());
+    QCOMPARE(requests.load(), 0);
+}
+
+void TestSingleInstance::statusWithoutARunningCopy_data() {
+    QTest::addColumn<bool>("socketLeft");
+    QTest::newRow("no socket") << false;
+    // A copy that is gone left its socket file, where nobody listens.
+    QTest::newRow("a socket nobody listens on") << true;
+}
+
+void TestSingleInstance::statusWithoutARunningCopy() {
+    QFETCH(bool, socketLeft);
+    const QString name = uniqueBaseName();
+    const SingleInstance asking(name);
+    std::optional<RawPeer> left;
+    if (socketLeft) {
+        left.emplace(asking.serverName(), false);
+        QVERIFY(left->ready());
+    }
+
+    QCOMPARE(asking.askForStatus().outcome, SingleInstance::StatusAnswer::Outcome::NoRunningCopy);
+    // The asking copy holds no lock: a copy started meanwhile runs.
+    QVERIFY(!QFile::exists(asking.lockFilePath()));
+    left.reset();
+    QFile::remove(asking.serverName());
+    SingleInstance next(name);
+    QVERIFY(next.tryToRun());
+}
+
+void TestSingleInstance::statusAnswersThatSayNothing_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("keepOpen");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("an object") << QByteArray("{\"state\":\"LoggedIn\"}\n") << false << true;
+    // A copy of a version without the status ends the connection without a word.
+    QTest::newRow("nothing") << QByteArray() << false << false;
+    QTest::newRow("where the window is") << QByteArray("shown\n") << false << false;
+    QTest::newRow("an array") << QByteArray("[1,2]\n") << false << false;
+    QTest::newRow("an object cut off") << QByteArray("{\"state\":\"LoggedIn\"") << false << false;
+    QTest::newRow("the line never ends")
+        << QByteArray("{\"state\":\"LoggedIn\"}") << false << false;
+    // Past the most a later copy reads, with the connection kept open: it stops reading there.
+    const QByteArray padding(SingleInstance::MaxStatusBytes, ' ');
+    QTest::newRow("longer than the limit")
+        << QByteArray("{\"state\":\"LoggedIn\"" + padding + "}\n") << true << false;
+    QTest::newRow("longer than the limit, never ended")
+        << QByteArray("{\"state\":\"" + padding) << true << false;
+}
+
+void TestSingleInstance::statusAnswersThatSayNothing() {
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, keepOpen);
+    QFETCH(bool, answered);
+    const SingleInstance asking(uniqueBaseName());
+    RawPeer peer(asking.serverName(), true);
+    QVERIFY(peer.ready());
+    peer.answerOnce(answer, keepOpen);
+
+    const SingleInstance::StatusAnswer status = asking.askForStatus();
+    QCOMPARE(peer.received(), QByteArray("status\n"));
+    QCOMPARE(status.outcome, answered ? SingleInstance::StatusAnswer::Outcome::Answered
+                                      : SingleInstance::StatusAnswer::Outcome::NoAnswer);
+    QCOMPARE(status.status.isEmpty(), !answered);
 }
 
 VANTIRO_TEST_CLASS(TestSingleInstance)

@@ -14,6 +14,8 @@ class TestStartSwitches : public QObject {
 private Q_SLOTS:
     void actions_data();
     void actions();
+    void status_data();
+    void status();
     void texts();
     void seeADisplay_data();
     void seeADisplay();
@@ -64,12 +66,39 @@ void TestStartSwitches::actions() {
     QCOMPARE(switches.showWindow(), show);
 }
 
+void TestStartSwitches::status_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartSwitches::Action>("action");
+    QTest::addColumn<bool>("json");
+    using A = StartSwitches::Action;
+    QTest::newRow("--status") << QStringList{"--status"} << A::ShowStatus << false;
+    QTest::newRow("--status --json") << QStringList{"--status", "--json"} << A::ShowStatus << true;
+    QTest::newRow("--JSON first") << QStringList{"--JSON", "--Status"} << A::ShowStatus << true;
+    QTest::newRow("--json alone runs") << QStringList{"--json"} << A::Run << true;
+    QTest::newRow("help before status")
+        << QStringList{"--help", "--status"} << A::ShowHelp << false;
+    QTest::newRow("status before version")
+        << QStringList{"--status", "--version"} << A::ShowStatus << false;
+}
+
+void TestStartSwitches::status() {
+    QFETCH(QStringList, arguments);
+    QFETCH(StartSwitches::Action, action);
+    QFETCH(bool, json);
+    const StartSwitches switches(QStringList{QStringLiteral("vantiro-viewer")} + arguments);
+    QCOMPARE(switches.action(), action);
+    QCOMPARE(switches.statusAsJson(), json);
+    // The running copy is asked also where no display can be reached.
+    if (action == StartSwitches::Action::ShowStatus)
+        QCOMPARE(switches.answerBeforeGui(QProcessEnvironment()), std::nullopt);
+}
+
 void TestStartSwitches::texts() {
     QCOMPARE(StartSwitches::versionText(),
              QStringLiteral("Vantiro Viewer ") + QStringLiteral(VANTIRO_PROJECT_VERSION));
     const QString usage = StartSwitches::usageText();
-    for (const char *option :
-         {"--autorun", "/autorun", "--minimized", "--show", "--help", "--version"})
+    for (const char *option : {"--autorun", "/autorun", "--minimized", "--show", "--status",
+                               "--json", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
 }
 
