@@ -28,8 +28,10 @@ SessionWorkflow::SessionWorkflow(const Parts &parts, QObject *parent)
     , m_settings(parts.settings)
     , m_preferences(parts.settings)
     , m_network(parts.network)
-    , m_jitter(parts.jitter ? parts.jitter
-                            : [] { return 0.9 + QRandomGenerator::global()->bounded(0.2); })
+    , m_retries(
+          FirstRetryMs, RefreshIntervalMs,
+          parts.jitter ? parts.jitter
+                       : [] { return 0.9 + QRandomGenerator::global()->bounded(0.2); })
     , m_communicator(std::make_unique<TCommunicatorForm>(parts.http, parts.dialogs, *this)) {
     // The session's timers keep their times to the millisecond, not within Qt's coarse 5 %.
     for (QTimer *timer : {&m_jvTimer, &m_loginTimer, &m_retryTimer, &m_requestTimer})
@@ -342,7 +344,7 @@ void SessionWorkflow::waitForNetwork(Request what) {
     // A hint, never a gate: the request goes out when the network is back, and at the latest
     // when the next try is due.
     m_retryRequest = what;
-    m_retryTimer.start(retryDelay(m_retries + 1));
+    m_retryTimer.start(m_retries.delayAfter(m_retries.failures() + 1));
     Q_EMIT activityChanged(tr("Waiting for the network…"));
     setState(SessionState::WaitingForNetwork);
 }
@@ -389,16 +391,6 @@ void SessionWorkflow::NetworkWaitTimerTimer() {
 }
 
 // ---- automatic requests that fail ----
-
-int SessionWorkflow::retryDelay(int failures) const {
-    // 30 s, then doubling, at most the refresh interval; a little jitter keeps many copies
-    // from coming back at the same moment.
-    qint64 delay = FirstRetryMs;
-    for (int i = 1; i < failures && delay < RefreshIntervalMs; ++i)
-        delay *= 2;
-    delay = qMin<qint64>(delay, RefreshIntervalMs);
-    return int(delay * m_jitter());
-}
 
 void SessionWorkflow::retryNow() {
     if (isTerminating() ||
@@ -466,20 +458,14 @@ void SessionWorkflow::automaticRequestFailed(const QString &reason) {
     setBusy(false);
     m_jvTimer.stop();
     m_loginTimer.stop();
-    const QDateTime now = QDateTime::currentDateTime();
-    if (m_retries == 0)
-        m_outageSince = now;
-    ++m_retries;
     if (m_request != Request::None)
         m_retryRequest = m_request == Request::Report ? Request::Refresh : m_request;
     m_request = Request::None;
-    const int delay = retryDelay(m_retries);
-    m_retryTimer.start(delay);
-    m_nextTry = now.addMSecs(delay);
+    m_retryTimer.start(m_retries.failed(QDateTime::currentDateTime()));
     const QString text = outageText(reason);
     qCInfo(lcSession).noquote() << "automatic request failed:" << text;
     // An outage shorter than one try is not announced.
-    if (m_retries == 2)
+    if (m_retries.failures() == 2)
         Q_EMIT outageAnnounced(reason);
     Q_EMIT activityChanged(text);
     setState(SessionState::Retrying, text);
@@ -488,8 +474,8 @@ void SessionWorkflow::automaticRequestFailed(const QString &reason) {
 QString SessionWorkflow::outageText(const QString &reason) const {
     const QLocale locale;
     QString text = tr("%1 since %2; next try %3.")
-                       .arg(reason, locale.toString(m_outageSince.time(), QLocale::ShortFormat),
-                            locale.toString(m_nextTry.time(), QLocale::ShortFormat));
+                       .arg(reason, locale.toString(m_retries.since().time(), QLocale::ShortFormat),
+                            locale.toString(m_retries.nextTry().time(), QLocale::ShortFormat));
     if (m_lastReport.isValid())
         text += QLatin1Char(' ') +
                 tr("Report of %1.").arg(locale.toString(m_lastReport.time(), QLocale::ShortFormat));
@@ -498,8 +484,8 @@ QString SessionWorkflow::outageText(const QString &reason) const {
 
 void SessionWorkflow::recovered() {
     m_retryTimer.stop();
-    const bool announced = m_retries >= 2;
-    m_retries = 0;
+    const bool announced = m_retries.outageLasts();
+    m_retries.reset();
     m_retryRequest = Request::None;
     if (announced)
         Q_EMIT outageEnded();
@@ -717,7 +703,7 @@ void SessionWorkflow::DoLogout() {
     // A refresh that waited for the network, or tried again, has nothing left to refresh.
     m_retryTimer.stop();
     m_requestTimer.stop();
-    m_retries = 0;
+    m_retries.reset();
     m_retryRequest = Request::None;
     m_request = Request::None;
     if (m_state != SessionState::Failed)

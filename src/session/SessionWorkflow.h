@@ -2,6 +2,7 @@
 
 #include "response/XmlDocument.h"
 #include "service/CommunicatorOwner.h"
+#include "session/RetrySchedule.h"
 #include "session/SessionState.h"
 #include "settings/Preferences.h"
 
@@ -102,7 +103,7 @@ public:
     bool isAutomaticRequest() const { return m_automatic; }
     // The next try at once (the "Retry Now" command), while Retrying or waiting.
     void retryNow();
-    QDateTime nextTry() const { return m_nextTry; }
+    QDateTime nextTry() const { return m_retries.nextTry(); }
     QTimer &RetryTimer() { return m_retryTimer; }
     // The time-out of an automatic request without a progress window, and its handler.
     QTimer &RequestTimer() { return m_requestTimer; }
@@ -206,7 +207,6 @@ private:
     void saveForExitAfterLogout();
     void accountNotStored(const QString &reason);
     void waitForNetwork(Request what);
-    int retryDelay(int failures) const;
     void stopRetrying();
     void automaticRequestFailed(const QString &reason);
     QString outageText(const QString &reason) const;
@@ -231,7 +231,8 @@ private:
     IniSettings &m_settings;
     Preferences m_preferences;
     NetworkStatus *m_network;
-    std::function<double()> m_jitter;
+    // When a failed automatic request goes out again.
+    RetrySchedule m_retries;
     std::unique_ptr<TCommunicatorForm> m_communicator;
     XmlDocument m_xmlDoc;
     QTimer m_jvTimer;
@@ -250,9 +251,6 @@ private:
     bool m_responseUnreadable = false;
     // What the next try sends, failed tries in a row, and since when.
     Request m_retryRequest = Request::None;
-    int m_retries = 0;
-    QDateTime m_outageSince;
-    QDateTime m_nextTry;
     QString m_failureReason;
     QDateTime m_lastReport;
     bool m_networkWasDown = false;
