@@ -629,13 +629,14 @@ expect_equal() {
 ACCOUNT=alice PASSWORD='s3cret pass' SITE=www.example.com
 
 # start_logged_in [service options...]: on the run's display when the scenario has started it
-# already (to give the program more of its environment first), else on a new one.
+# already (to give the program more of its environment first), else on a new one; the account
+# has E2E_LOGIN_SITES sites (1 unless set).
 start_logged_in() {
     if ((${#X_ENV[@]} == 0)); then
         start_display
     fi
     start_tray
-    start_server --account "$ACCOUNT:$PASSWORD:1" "$@"
+    start_server --account "$ACCOUNT:$PASSWORD:${E2E_LOGIN_SITES:-1}" "$@"
     # A settings file of an older version: account name and password, auto-login on by default.
     ini_set Account Username "$ACCOUNT"
     ini_set Account Password "$PASSWORD"

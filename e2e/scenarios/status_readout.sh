@@ -44,17 +44,7 @@ expect_no_copy status-json-before --json
 [[ ! -e "$E2E_RUNTIME/Vantiro_Viewer-$(id -un).lock" ]] || fail "--status left a lock file"
 
 # Logged in with a report of two sites.
-start_display
-start_tray
-start_server --account "$ACCOUNT:$PASSWORD:2"
-ini_set Account Username "$ACCOUNT"
-ini_set Account Password "$PASSWORD"
-start_viewer
-wait_for 20 "the login request at the service" request_logged login 200
-wait_for 20 "the keyring information box" box_shown '^Vantiro Viewer$'
-dismiss_box '^Vantiro Viewer$' >/dev/null
-wait_for 20 "the summary request at the service" request_logged summary 200
-wait_for 20 "the status text \"Generated: \"" status_logged 1 "Generated: "
+E2E_LOGIN_SITES=2 start_logged_in
 asked_after=$(date -u +%s)
 
 ask_status status-json --json

@@ -18,6 +18,8 @@ import sys
 import dbus
 import dbus.service
 
+import stand_in
+
 SERVICE = "org.freedesktop.NetworkManager"
 PATH = "/org/freedesktop/NetworkManager"
 PROPERTIES = "org.freedesktop.DBus.Properties"
@@ -61,31 +63,6 @@ class NetworkManager(dbus.service.Object):
         return properties[name]
 
 
-def serve(calls_file):
-    from dbus.mainloop.glib import DBusGMainLoop
-    from gi.repository import GLib
-
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SystemBus()
-    open(calls_file, "w", encoding="utf-8").close()
-    manager = NetworkManager(bus, calls_file)
-    name = dbus.service.BusName(SERVICE, bus, do_not_queue=True)
-    GLib.MainLoop().run()
-    del manager, name
-
-
-def ready():
-    return 0 if dbus.SystemBus().name_has_owner(SERVICE) else 1
-
-
-def main(arguments):
-    if arguments[:1] == ["serve"] and len(arguments) == 2:
-        return serve(arguments[1]) or 0
-    if arguments == ["ready"]:
-        return ready()
-    print(__doc__, file=sys.stderr)
-    return 2
-
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(stand_in.main(sys.argv[1:], dbus.SystemBus, SERVICE, NetworkManager, __doc__))

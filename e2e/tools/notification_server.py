@@ -16,6 +16,8 @@ import sys
 import dbus
 import dbus.service
 
+import stand_in
+
 SERVICE = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
 
@@ -71,31 +73,6 @@ class Server(dbus.service.Object):
         pass
 
 
-def serve(calls_file):
-    from dbus.mainloop.glib import DBusGMainLoop
-    from gi.repository import GLib
-
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    open(calls_file, "w", encoding="utf-8").close()
-    server = Server(bus, calls_file)
-    name = dbus.service.BusName(SERVICE, bus, do_not_queue=True)
-    GLib.MainLoop().run()
-    del server, name
-
-
-def ready():
-    return 0 if dbus.SessionBus().name_has_owner(SERVICE) else 1
-
-
-def main(arguments):
-    if arguments[:1] == ["serve"] and len(arguments) == 2:
-        return serve(arguments[1]) or 0
-    if arguments == ["ready"]:
-        return ready()
-    print(__doc__, file=sys.stderr)
-    return 2
-
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(stand_in.main(sys.argv[1:], dbus.SessionBus, SERVICE, Server, __doc__))

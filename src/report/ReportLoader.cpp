@@ -1,7 +1,5 @@
 #include "report/ReportLoader.h"
 
-#include <QCryptographicHash>
-
 #include "BuildConfig.h"
 #include "report/CounterRises.h"
 #include "report/ReportLog.h"
@@ -160,12 +158,12 @@ ReportLoader::Outcome ReportLoader::loadReport(XmlNode documentElement, XmlDocum
                                                int &reportCount, bool summaryAlert) {
     const bool firstLoad = reportCount == 0;
     CounterRises rises;
-    QCryptographicHash fingerprint(QCryptographicHash::Sha256);
+    size_t fingerprint = 0;
     const bool compare = summaryAlert && !firstLoad;
     const int siteCounter =
         loadSites(documentElement, firstLoad, passed, compare ? &rises : nullptr, fingerprint);
     Outcome outcome = finishLoad(siteCounter, firstLoad, reportCount, summaryAlert, rises);
-    outcome.fingerprint = fingerprint.result();
+    outcome.fingerprint = fingerprint;
     return outcome;
 }
 
@@ -178,7 +176,7 @@ void ReportLoader::hearSiteBefore(CounterRises &rises, const QModelIndex &siteNo
 // Steps through the sites and their rows, writing each record into the node at the same
 // position and appending nodes where the tree has none; returns the number of sites.
 int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed,
-                            CounterRises *rises, QCryptographicHash &fingerprint) {
+                            CounterRises *rises, size_t &fingerprint) {
     int siteCounter = 0;
     bool lastFlag = false;
     QModelIndex lastSiteNode;
@@ -212,8 +210,7 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
         if (!siteNode.isValid())
             siteNode = m_tree.addSite();
         m_tree.SetNodeData(siteNode, siteRecord);
-        fingerprint.addData(siteRecord.Name.toUtf8());
-        fingerprint.addData(QByteArrayView("\0", 1));
+        fingerprint = qHash(QStringView(siteRecord.Name), fingerprint);
 
         const XmlNode firstRow = XmlFields::childElement(site, "row");
         if (!firstRow)
@@ -231,10 +228,8 @@ int ReportLoader::loadSites(XmlNode documentElement, bool firstLoad, XmlDocument
             if (!rowNode.isValid())
                 rowNode = m_tree.addRow(siteNode);
             m_tree.SetNodeTexts(rowNode, texts, 1);
-            for (const QByteArrayView text : texts) {
-                fingerprint.addData(text);
-                fingerprint.addData(QByteArrayView("\0", 1));
-            }
+            for (const QByteArrayView text : texts)
+                fingerprint = qHash(text, fingerprint);
             rowNode = m_tree.nextSibling(rowNode);
         }
         if (rowNode.isValid())

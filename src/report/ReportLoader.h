@@ -10,7 +10,6 @@
 #include <optional>
 
 class CounterRises;
-class QCryptographicHash;
 class IniSettings;
 class TTreeViewForm;
 class XmlDocument;
@@ -48,9 +47,9 @@ public:
         // The desktop alert's message, present when the alert was asked for: the report's
         // announcement, its stamp and, when there are any, the rises on a line of their own.
         std::optional<QString> alertText;
-        // Every site's name and every row's texts, in order, as one digest: equal for two
+        // Every site's name and every row's texts, in order, as one hash: equal for two
         // reports whose numbers and sites are the same.
-        QByteArray fingerprint;
+        size_t fingerprint = 0;
     };
 
     ReportLoader(TTreeViewForm &tree, IniSettings &settings,
@@ -73,7 +72,7 @@ private:
     // passed, when given, lets go of the nodes of each site loaded; rises, when given, hears
     // each site's counter before and after.
     int loadSites(XmlNode documentElement, bool firstLoad, XmlDocument *passed, CounterRises *rises,
-                  QCryptographicHash &fingerprint);
+                  size_t &fingerprint);
     Outcome finishLoad(int siteCounter, bool firstLoad, int &reportCount, bool summaryAlert,
                        const CounterRises &rises);
     // The site's name and its first row's first counter as the tree holds them now.

@@ -65,6 +65,6 @@ private:
     TTreeViewForm *m_tree = nullptr;
     ExportFolder m_exportFolder;
     bool m_alertOnlyOnChange = false;
-    // The report before's digest, empty before the first of the session.
-    QByteArray m_lastFingerprint;
+    // The report before's hash (ReportLoader::Outcome::fingerprint).
+    size_t m_lastFingerprint = 0;
 };

@@ -386,10 +386,6 @@ void SessionWorkflow::networkChanged() {
         automaticRefresh(true);
 }
 
-void SessionWorkflow::NetworkWaitTimerTimer() {
-    retryNow();
-}
-
 // ---- automatic requests that fail ----
 
 void SessionWorkflow::retryNow() {

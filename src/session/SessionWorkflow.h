@@ -90,10 +90,9 @@ public:
 
     // Sleep and the network. While the network is known to be down, an automatic refresh
     // and the auto-login at start wait for it, at most until the next try is due
-    // (NetworkWaitTimerTimer then sends them all the same).
+    // (the next try then sends them all the same).
     void resumedFromSleep();
     void networkChanged();
-    void NetworkWaitTimerTimer();
     bool networkKnownDown() const;
 
     // Automatic requests (the timer's refresh, the refresh after a wake-up or the network's
@@ -103,7 +102,7 @@ public:
     bool isAutomaticRequest() const { return m_automatic; }
     // The next try at once (the "Retry Now" command), while Retrying or waiting.
     void retryNow();
-    QDateTime nextTry() const { return m_retries.nextTry(); }
+    // The next try after a failure, and the end of a wait for the network.
     QTimer &RetryTimer() { return m_retryTimer; }
     // The time-out of an automatic request without a progress window, and its handler.
     QTimer &RequestTimer() { return m_requestTimer; }
@@ -141,8 +140,6 @@ public:
     XmlDocument &XMLDoc() { return m_xmlDoc; }
     QTimer &JvTimer() { return m_jvTimer; }       // the 10-minute refresh
     QTimer &LoginTimer() { return m_loginTimer; } // the follow-up report 750 ms after a login
-    // The wait for the network ends with the next try.
-    QTimer &NetworkWaitTimer() { return m_retryTimer; }
 
     // The four preferences in force (changed only at start and by Save).
     bool AutoLogin = true;

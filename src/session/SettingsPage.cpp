@@ -48,6 +48,7 @@ void SettingsPage::showPreferences() {
     m_announcer.setUseDesktopNotifications(UseDesktopNotifications);
     m_ui.ChkStartAtLogin->setChecked(AutostartEntry(m_autostartFolder).isEnabled());
     m_alertOnlyOnChange = m_preferences.flag(Preferences::Flag::AlertOnlyOnChange);
+    m_alertOnlyOnChangeStored = m_alertOnlyOnChange;
     m_ui.ChkAlertOnlyOnChange->setChecked(m_alertOnlyOnChange);
     m_reportPage.setAlertOnlyOnChange(m_alertOnlyOnChange);
 }
@@ -70,7 +71,8 @@ void SettingsPage::storePreferences() {
     if (m_notificationsChosen)
         m_preferences.setFlag(Preferences::Flag::DesktopNotifications, UseDesktopNotifications);
     // Left out of the file until the user has switched it on once.
-    if (m_alertOnlyOnChange || m_preferences.flag(Preferences::Flag::AlertOnlyOnChange))
+    m_alertOnlyOnChangeStored = m_alertOnlyOnChangeStored || m_alertOnlyOnChange;
+    if (m_alertOnlyOnChangeStored)
         m_preferences.setFlag(Preferences::Flag::AlertOnlyOnChange, m_alertOnlyOnChange);
 }
 

@@ -61,4 +61,6 @@ private:
     QString m_autostartFolder;
     bool m_notificationsChosen = false;
     bool m_alertOnlyOnChange = false;
+    // The file holds the choice: switched on now or once before.
+    bool m_alertOnlyOnChangeStored = false;
 };

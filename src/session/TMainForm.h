@@ -102,7 +102,7 @@ public:
     void ProgressDialogProgress() { m_workflow->ProgressDialogProgress(); }
     void resumedFromSleep() { m_workflow->resumedFromSleep(); }
     void networkChanged() { m_workflow->networkChanged(); }
-    void NetworkWaitTimerTimer() { m_workflow->NetworkWaitTimerTimer(); }
+    void retryNow() { m_workflow->retryNow(); }
     bool networkKnownDown() const { return m_workflow->networkKnownDown(); }
     void LoadXMLHeader() { m_workflow->LoadXMLHeader(); }
     void LoadXMLData() { m_workflow->LoadXMLData(); }
@@ -117,7 +117,7 @@ public:
     XmlDocument &XMLDoc() { return m_workflow->XMLDoc(); }
     QTimer &JvTimer() { return m_workflow->JvTimer(); }
     QTimer &LoginTimer() { return m_workflow->LoginTimer(); }
-    QTimer &NetworkWaitTimer() { return m_workflow->NetworkWaitTimer(); }
+    QTimer &RetryTimer() { return m_workflow->RetryTimer(); }
     bool &AutoLogin = m_workflow->AutoLogin;
     bool &AutoRefresh = m_workflow->AutoRefresh;
     bool &SummaryAlert = m_workflow->SummaryAlert;

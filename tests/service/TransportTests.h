@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedVariable.h"
+
 #include "LoopbackHttpServer.h"
 #include "core/HttpTransport.h"
 
@@ -87,23 +89,8 @@ QByteArray bodyOf(const QByteArray &request);
 #define WAIT_IDLE(http) QTRY_VERIFY_WITH_TIMEOUT(!(http).isBusy(), 10000)
 
 // Sets VANTIRO_BASE_URL until the object goes, then puts back what was there.
-class ScopedBaseUrl {
+class ScopedBaseUrl : public ScopedVariable {
 public:
     explicit ScopedBaseUrl(const QByteArray &url)
-        : m_wasSet(qEnvironmentVariableIsSet("VANTIRO_BASE_URL"))
-        , m_old(qgetenv("VANTIRO_BASE_URL")) {
-        qputenv("VANTIRO_BASE_URL", url);
-    }
-    ~ScopedBaseUrl() {
-        if (m_wasSet)
-            qputenv("VANTIRO_BASE_URL", m_old);
-        else
-            qunsetenv("VANTIRO_BASE_URL");
-    }
-    ScopedBaseUrl(const ScopedBaseUrl &) = delete;
-    ScopedBaseUrl &operator=(const ScopedBaseUrl &) = delete;
-
-private:
-    bool m_wasSet;
-    QByteArray m_old;
+        : ScopedVariable("VANTIRO_BASE_URL", url) {}
 };

@@ -61,7 +61,7 @@ inline void takeSessionStep(SessionWorkflow &w, RecordingTransport &http,
     else if (name == QLatin1String("network up"))
         network.set(Reach::Up);
     else if (name == QLatin1String("wait runs out"))
-        w.NetworkWaitTimerTimer();
+        w.retryNow();
     else if (name == QLatin1String("turn"))
         QTest::qWait(0); // what was left for the event loop
     else

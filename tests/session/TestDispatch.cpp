@@ -1,3 +1,4 @@
+#include "ServiceResponse.h"
 #include "TestClass.h"
 #include "WireFixture.h"
 
@@ -23,25 +24,6 @@
 #include <QTreeView>
 
 namespace {
-const QByteArray OneSiteReport = "<body><site><name>My+Site%21</name>"
-                                 "<row><val0>Today</val0><val1>1</val1><val2>2</val2>"
-                                 "<val3>3</val3><val4>4</val4></row></site></body>";
-
-QByteArray summary(const QByteArray &sites, const QByteArray &body = OneSiteReport) {
-    return MainFormFixture::response("summary", "0", "S1", sites, {}, body);
-}
-
-// A report of count sites, one row each, named Site1, Site2 ...; the last site's name is
-// lastName as it stands in the document.
-QByteArray manySites(int count, const QByteArray &lastName) {
-    QByteArray body = "<body>";
-    for (int i = 1; i <= count; ++i) {
-        body += "<site><name>" + (i == count ? lastName : "Site" + QByteArray::number(i)) +
-                "</name><row><val0>Today</val0><val1>1</val1><val2>2</val2><val3>3</val3>"
-                "<val4>4</val4></row></site>";
-    }
-    return body + "</body>";
-}
 
 // A report of one site per name, whose first row's page views are the matching counter.
 QByteArray countersReport(const QList<QByteArray> &names, const QList<int> &pageViews) {
@@ -159,7 +141,7 @@ void TestDispatch::summaryWithoutSites() {
     WireFixture f;
     TMainForm &w = f.create();
     QVERIFY(f.logInOverWire());
-    f.answer(summary("0"));
+    f.answer(summaryResponse("0"));
 
     QVERIFY(f.waitForRequests(2));
     QVERIFY(f.waitFor([&f] { return currentPage(f) == QStringLiteral("TabTreeView"); }));
@@ -173,7 +155,7 @@ void TestDispatch::summaryLoadsTheTree() {
     WireFixture f;
     TMainForm &w = f.create();
     QVERIFY(f.logInOverWire());
-    f.answer(summary("1"));
+    f.answer(summaryResponse("1"));
     QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));
 
     QTreeView *tree = w.TreeViewForm().VST();
@@ -224,13 +206,13 @@ void TestDispatch::alertSaysWhatRose() {
         return w.desktopAlert().isShown() ? w.desktopAlert().messageText() : QString();
     };
     QVERIFY(f.logInOverWire());
-    f.answer(summary("3", countersReport(sites, {5, 100, 40})));
+    f.answer(summaryResponse("3", countersReport(sites, {5, 100, 40})));
     QVERIFY(f.waitFor([&] { return w.ReportCount == 1 && !announced().isEmpty(); }));
     const QString first = announced();
     QVERIFY2(!first.contains(QStringLiteral("page view")), qPrintable(first));
     w.desktopAlert().close();
 
-    f.answer(summary("3", countersReport(sites, {5, 228, 43})));
+    f.answer(summaryResponse("3", countersReport(sites, {5, 228, 43})));
     f.control<QToolButton>("BtnRefresh")->click();
     QVERIFY(f.waitFor([&] { return w.ReportCount == 2 && announced() != first; }));
 
@@ -252,8 +234,8 @@ void TestDispatch::failedReportLoad() {
     WireFixture f;
     TMainForm &w = f.create();
     QVERIFY(f.logInOverWire());
-    f.answer(summary("1", "<body><site><name>A</name><row><val0>x</val0>"
-                          "<val1><b>1</b></val1></row></site></body>"));
+    f.answer(summaryResponse("1", "<body><site><name>A</name><row><val0>x</val0>"
+                                  "<val1><b>1</b></val1></row></site></body>"));
 
     QVERIFY(f.waitFor([&f] { return !f.dialogs.boxes.isEmpty(); }));
 
@@ -268,7 +250,7 @@ void TestDispatch::largeReportIsReadAsItArrives() {
     WireFixture f;
     TMainForm &w = f.create();
     QVERIFY(f.logInOverWire());
-    const QByteArray body = summary("300", manySites(300, "Last+Site"));
+    const QByteArray body = summaryResponse("300", manySites(300, "Last+Site"));
     QVERIFY(body.size() > 5 * 4096); // many pieces of the transport
     f.answer(body);
     QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));
@@ -306,7 +288,7 @@ void TestDispatch::summaryPageRequestsFirstReportOnly() {
     w.LoginTimer().stop();
     auto *pages = f.control<QTabWidget>("PageControl");
     pages->setTabVisible(pages->indexOf(f.control<QWidget>("TabTreeView")), true);
-    f.answer(summary("1"));
+    f.answer(summaryResponse("1"));
 
     pages->setCurrentWidget(f.control<QWidget>("TabTreeView"));
     QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));

@@ -64,10 +64,10 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
     QCOMPARE(f.statusPanel(1), Waiting);
     QCOMPARE(trayToolTip(w), WaitingToolTip);
     QCOMPARE(w.trayIcon().StatusLine->text(), QStringLiteral("Waiting for the network"));
-    QVERIFY(w.NetworkWaitTimer().isActive());
+    QVERIFY(w.RetryTimer().isActive());
     // At the latest when the first try after a failure would be due.
-    QVERIFY(w.NetworkWaitTimer().interval() >= 27000);
-    QVERIFY(w.NetworkWaitTimer().interval() <= 33000);
+    QVERIFY(w.RetryTimer().interval() >= 27000);
+    QVERIFY(w.RetryTimer().interval() <= 33000);
     QVERIFY(!w.ProgressDialog().isShown());
     network.set(Reach::Down); // still down: nothing changes
     QTest::qWait(0);
@@ -78,7 +78,7 @@ void TestSleepAndNetwork::autoLoginWaitsForTheNetwork() {
 
     QVERIFY(f.waitForRequests(1));
     QCOMPARE(f.bodies(), QList<QByteArray>{LoginBody});
-    QVERIFY(!w.NetworkWaitTimer().isActive());
+    QVERIFY(!w.RetryTimer().isActive());
     QVERIFY(f.waitFor([&f] { return f.statusPanel(0) == QStringLiteral("Logged In"); }));
     QCOMPARE(trayToolTip(w), LoggedInToolTip);
     QCOMPARE(f.server.requests.size(), 1);

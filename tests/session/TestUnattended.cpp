@@ -212,10 +212,10 @@ void TestUnattended::networkDownIsOnlyAHint() {
     QCOMPARE(w.state(), SessionState::WaitingForNetwork);
     QCOMPARE(f.http.requests.size(), sent);
     // The system never says the network is back: the next try goes out all the same.
-    QVERIFY(w.NetworkWaitTimer().isActive());
-    QCOMPARE(w.NetworkWaitTimer().interval(), 30000);
-    w.NetworkWaitTimer().stop();
-    w.NetworkWaitTimerTimer();
+    QVERIFY(w.RetryTimer().isActive());
+    QCOMPARE(w.RetryTimer().interval(), 30000);
+    w.RetryTimer().stop();
+    w.retryNow();
 
     QCOMPARE(f.http.requests.size(), sent + 1);
     QCOMPARE(f.lastBody(), AutomaticReport);

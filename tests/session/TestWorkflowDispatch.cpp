@@ -12,28 +12,9 @@
 namespace {
 using Transport = WorkflowFixture::Transport;
 const QString Failed = QStringLiteral("Connection to Vantiro failed.");
-const QByteArray OneSiteReport = "<body><site><name>My+Site%21</name>"
-                                 "<row><val0>Today</val0><val1>1</val1><val2>2</val2>"
-                                 "<val3>3</val3><val4>4</val4></row></site></body>";
 const QByteArray LoginBody = "&vda=1&ac=demo&pw=pw&view=xml&action=login&slp=1";
 const QByteArray FollowUpSummaryBody = "&vda=1&ac=demo&pw=pw&vtSession=S1&slp=1&action=summary";
 const QByteArray LogoutBody = "&vda=1&action=logout&vtSession=S1&slp=1";
-
-QByteArray summary(const QByteArray &sites, const QByteArray &body = OneSiteReport) {
-    return serviceResponse("summary", "0", "S1", sites, {}, body);
-}
-
-// A report of count sites, one row each, named Site1, Site2 ...; the last site's name is
-// lastName as it stands in the document.
-QByteArray manySites(int count, const QByteArray &lastName) {
-    QByteArray body = "<body>";
-    for (int i = 1; i <= count; ++i) {
-        body += "<site><name>" + (i == count ? lastName : "Site" + QByteArray::number(i)) +
-                "</name><row><val0>Today</val0><val1>1</val1><val2>2</val2><val3>3</val3>"
-                "<val4>4</val4></row></site>";
-    }
-    return body + "</body>";
-}
 
 bool loadedAReport(const QStringList &calls) {
     return calls.filter(QStringLiteral("loadReport")).size() > 0;
@@ -92,7 +73,7 @@ void TestWorkflowDispatch::loginSuccessAndFollowUpReport() {
     QCOMPARE(w.LoginTimer().interval(), 750);
     QVERIFY(f.dialogs.boxes.isEmpty());
 
-    f.answer(summary("0"));
+    f.answer(summaryResponse("0"));
     QVERIFY(f.waitForRequests(2));
     QCOMPARE(f.bodies().last(), FollowUpSummaryBody);
     QVERIFY(!w.LoginTimer().isActive());
@@ -216,7 +197,7 @@ void TestWorkflowDispatch::summaryIsShown() {
     SessionWorkflow &w = f.create();
     QVERIFY(f.logIn());
     f.view.calls.clear();
-    f.answer(summary(sites));
+    f.answer(summaryResponse(sites));
 
     w.LoginTimerTimer();
 
@@ -239,13 +220,13 @@ void TestWorkflowDispatch::malformedReportIsRefused_data() {
     const auto declaredUtf8 = [](QByteArray response) {
         return response.replace("encoding=\"windows-1252\"", "encoding=\"UTF-8\"");
     };
-    QTest::newRow("bare &") << summary("1", manySites(1, "AT&T"));
-    QTest::newRow("not UTF-8") << declaredUtf8(summary("1", manySites(1, "Caf\xE9")));
-    QTest::newRow("undefined entity") << summary("1", manySites(1, "A&nbsp;B"));
+    QTest::newRow("bare &") << summaryResponse("1", manySites(1, "AT&T"));
+    QTest::newRow("not UTF-8") << declaredUtf8(summaryResponse("1", manySites(1, "Caf\xE9")));
+    QTest::newRow("undefined entity") << summaryResponse("1", manySites(1, "A&nbsp;B"));
     // The fault comes long after the first pieces of the body have been read.
-    QTest::newRow("bare & after 100 sites") << summary("100", manySites(100, "AT&T"));
+    QTest::newRow("bare & after 100 sites") << summaryResponse("100", manySites(100, "AT&T"));
     QTest::newRow("not UTF-8 after 100 sites")
-        << declaredUtf8(summary("100", manySites(100, "Caf\xE9")));
+        << declaredUtf8(summaryResponse("100", manySites(100, "Caf\xE9")));
 }
 
 void TestWorkflowDispatch::malformedReportIsRefused() {
@@ -387,7 +368,7 @@ void TestWorkflowDispatch::summaryPageRequestsFirstReportOnly() {
     SessionWorkflow &w = f.create();
     w.PageControlChange(); // no session: nothing to ask for
     QVERIFY(f.logIn());
-    f.answer(summary("1"));
+    f.answer(summaryResponse("1"));
 
     w.PageControlChange();
     QVERIFY(f.waitFor([&w] { return w.ReportCount == 1; }));
@@ -426,8 +407,9 @@ void TestWorkflowDispatch::transportFailures() {
         f.answer(LoopbackHttpServer::response("HTTP/1.1 " + QByteArray::number(status) + " Gone",
                                               {"Content-Type: text/html"}, "gone"));
     else
-        f.answer(LoopbackHttpServer::response(
-            "HTTP/1.1 200 OK", {"Content-Type: text/xml", "Content-Length: 5000"}, summary("1")));
+        f.answer(LoopbackHttpServer::response("HTTP/1.1 200 OK",
+                                              {"Content-Type: text/xml", "Content-Length: 5000"},
+                                              summaryResponse("1")));
 
     w.BtnRefreshClick();
 

@@ -62,9 +62,9 @@ void TestWorkflowNetwork::autoLoginWaitsForTheNetwork() {
     if (!then.isEmpty()) {
         QCOMPARE(f.activity.last(), Waiting);
         QCOMPARE(w.state(), SessionState::WaitingForNetwork);
-        QVERIFY(w.NetworkWaitTimer().isActive());
+        QVERIFY(w.RetryTimer().isActive());
         // At the latest when the first try after a failure would be due.
-        QCOMPARE(w.NetworkWaitTimer().interval(), SessionWorkflow::FirstRetryMs);
+        QCOMPARE(w.RetryTimer().interval(), SessionWorkflow::FirstRetryMs);
         QVERIFY(!f.progressShown);
         f.networkStatus.set(Reach::Down); // still down: nothing changes
         QTest::qWait(0);
@@ -73,7 +73,7 @@ void TestWorkflowNetwork::autoLoginWaitsForTheNetwork() {
         if (then == QLatin1String("up"))
             f.networkStatus.set(Reach::Up);
         else if (then == QLatin1String("time"))
-            w.NetworkWaitTimerTimer();
+            w.retryNow();
         else
             w.Login();
         // The login is on its way: no longer waiting, not logged in yet.
@@ -83,7 +83,7 @@ void TestWorkflowNetwork::autoLoginWaitsForTheNetwork() {
 
     QVERIFY(f.waitForRequests(1));
     QCOMPARE(f.bodies(), QList<QByteArray>{LoginBody});
-    QVERIFY(!w.NetworkWaitTimer().isActive());
+    QVERIFY(!w.RetryTimer().isActive());
     QVERIFY(f.waitFor([&w] { return w.state() == SessionState::LoggedIn; }));
     QCOMPARE(f.server.requests.size(), 1);
     QVERIFY(f.dialogs.boxes.isEmpty());

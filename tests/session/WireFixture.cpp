@@ -4,15 +4,13 @@
 #include <QTest>
 
 WireFixture::WireFixture()
-    : m_savedBaseUrl(qgetenv("VANTIRO_BASE_URL")) {
-    transport = &network;
     // The program takes its service address from this variable, as in the demo.
-    qputenv("VANTIRO_BASE_URL", server.url("").toString().toUtf8());
+    : m_baseUrl("VANTIRO_BASE_URL", server.url("").toString().toUtf8()) {
+    transport = &network;
 }
 
 WireFixture::~WireFixture() {
     window.reset(); // before the transport it is bound to
-    qputenv("VANTIRO_BASE_URL", m_savedBaseUrl);
 }
 
 bool WireFixture::logInOverWire(const QByteArray &sessionId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainFormFixture.h"
+#include "ScopedVariable.h"
 #include "ScriptedService.h"
 #include "service/NetworkHttpTransport.h"
 
@@ -16,5 +17,5 @@ public:
     NetworkHttpTransport network;
 
 private:
-    QByteArray m_savedBaseUrl;
+    ScopedVariable m_baseUrl;
 };

@@ -15,17 +15,15 @@ void RecordingSessionView::loadReport(XmlDocument &, int &reportCount, bool aler
 }
 
 WorkflowFixture::WorkflowFixture(Transport transport)
-    : m_transport(transport)
-    , m_savedBaseUrl(qgetenv("VANTIRO_BASE_URL")) {
+    : m_transport(transport) {
     settings.setIniFile(folder.filePath(QStringLiteral("vantiro.ini")));
     // The program takes its service address from this variable, as in the demo.
     if (transport == Transport::Wire)
-        qputenv("VANTIRO_BASE_URL", server.url("").toString().toUtf8());
+        m_baseUrl.emplace("VANTIRO_BASE_URL", server.url("").toString().toUtf8());
 }
 
 WorkflowFixture::~WorkflowFixture() {
     m_workflow.reset(); // before the transport it is bound to
-    qputenv("VANTIRO_BASE_URL", m_savedBaseUrl);
 }
 
 SessionWorkflow &WorkflowFixture::create() {

@@ -3,6 +3,7 @@
 #include "DialogsRecorder.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingTransport.h"
+#include "ScopedVariable.h"
 #include "ScriptedNetworkStatus.h"
 #include "ScriptedService.h"
 #include "service/NetworkHttpTransport.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // A window for the session workflow that records what it is asked to do.
 class RecordingSessionView : public SessionView {
@@ -88,6 +90,6 @@ public:
 
 private:
     Transport m_transport;
-    QByteArray m_savedBaseUrl;
+    std::optional<ScopedVariable> m_baseUrl;
     std::unique_ptr<SessionWorkflow> m_workflow;
 };

@@ -1,3 +1,4 @@
+#include "ScopedVariable.h"
 #include "ShellTests.h"
 #include "TestClass.h"
 
@@ -36,33 +37,6 @@ qint64 deadProcessId() {
     process.waitForFinished();
     return pid;
 }
-
-// Sets an environment variable (unsets it for a null value) until the object goes.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QString &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedVariable() {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
 
 constexpr uid_t AnotherUser = 65534; // nobody
 
